@@ -1,0 +1,50 @@
+// Fault-guarded access to game code and game memory, and the usability test every game object passes
+// before it is touched.
+#pragma once
+
+#include "rc/unreal.hpp"
+
+#include <cstdint>
+#include <type_traits>
+
+namespace Lanternwick {
+
+using RC::Unreal::UFunction;
+using RC::Unreal::UObject;
+
+// Faults caught since the library was loaded; shared by every mod object.
+std::uint32_t swallow_count();
+
+// Address from 0x10000 to 0x7FFFFFFFFFFF and a multiple of 8.
+constexpr bool is_plausible_object(std::uintptr_t p) {
+    return p >= 0x10000 && p <= 0x7FFFFFFFFFFF && p % 8 == 0;
+}
+inline bool is_plausible_object(const void* p) { return is_plausible_object(reinterpret_cast<std::uintptr_t>(p)); }
+
+// The object's entry in the engine's object array exists and is not marked unreachable; a fault counts
+// as not live.
+bool is_live(const UObject* object);
+
+// Plausible, then live.
+inline bool is_usable(const void* p) {
+    return is_plausible_object(p) && is_live(static_cast<const UObject*>(p));
+}
+
+// Counts a caught fault and logs it, throttled (faults 1 to 8, then every 512th).
+void report_fault(std::uint32_t code, const UObject* named_object, const wchar_t* label, std::uintptr_t address);
+
+// ProcessEvent under the guard. The block's size is checked against the function's own parameter size
+// first; a block too small for the function is never handed to it.
+bool call_guarded_raw(UObject* object, UFunction* function, void* block, std::size_t block_size);
+
+template <typename Block>
+bool call_guarded(UObject* object, UFunction* function, Block& block) {
+    static_assert(std::is_trivially_copyable_v<Block>, "parameter blocks are plain bytes");
+    return call_guarded_raw(object, function, &block, sizeof(Block));
+}
+
+// One guarded read; 0 after a fault. A null label reports as "rawread".
+std::uint64_t guarded_read_u64(std::uintptr_t address, const wchar_t* label);
+std::int32_t guarded_read_u32(std::uintptr_t address, const wchar_t* label);
+
+} // namespace Lanternwick

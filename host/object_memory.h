@@ -1,0 +1,23 @@
+// Direct reads of fields of game objects at the byte offsets of the game build the mod serves. Only for
+// objects that just passed is_usable; anything read through game-owned arrays goes through the guard.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace Lanternwick {
+
+template <typename T>
+T read_field(const void* object, std::size_t offset) {
+    T value;
+    std::memcpy(&value, static_cast<const std::byte*>(object) + offset, sizeof(T));
+    return value;
+}
+
+template <typename T = void>
+T* read_pointer(const void* object, std::size_t offset) {
+    return reinterpret_cast<T*>(read_field<std::uintptr_t>(object, offset));
+}
+
+} // namespace Lanternwick

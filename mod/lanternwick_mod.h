@@ -1,0 +1,181 @@
+// The mod object: owns every piece of the mod's state, from start_mod to uninstall_mod. Its operations are
+// defined in the folder of the subsystem they belong to; this header is where they meet.
+#pragma once
+
+#include "host/engine_array.h"
+#include "mod/answer_cache.h"
+#include "mod/types.h"
+#include "rc/mod_base.hpp"
+#include "rc/unreal.hpp"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Lanternwick {
+
+using RC::Unreal::FName;
+using RC::Unreal::FWeakObjectPtr;
+using RC::Unreal::UClass;
+using RC::Unreal::UFunction;
+using RC::Unreal::UObject;
+
+using ObjectSet = std::unordered_set<ObjectAddress>;
+
+inline constexpr int kUnlootableClassCount = 7;
+
+class LanternwickMod final : public RC::CppUserModBase {
+public:
+    LanternwickMod();
+    ~LanternwickMod() override;
+    LanternwickMod(const LanternwickMod&) = delete;
+    LanternwickMod& operator=(const LanternwickMod&) = delete;
+
+    // mod/
+    void on_engine_init() override;
+    void on_tick();
+
+    // host/
+    void resolve_symbols();
+    std::int32_t resolve_unlootable_classes();
+    bool core_symbols_present() const;
+
+    // settings/
+    void load_settings();
+    bool settings_changed() const;
+    void save_toggle_state(bool enabled);
+
+    // player/
+    void find_player();
+    void update_player_state();
+    UObject* query_view_target(bool& is_player);
+
+    // classify/
+    const ClassTraits& class_traits(UClass* cls);
+    std::int32_t count_character_loot(UObject* character);
+    std::int32_t count_container_items(UObject* actor, bool use_cache);
+    bool is_junk_weapon(UObject* item);
+    bool is_trophy_class(UClass* cls);
+    bool query_ownership(UObject* object, bool is_item);
+    bool query_ownership_cached(UObject* object, bool is_item);
+
+    // highlight/
+    EngineArray<UObject*> find_nearby(const Location& location, UClass* cls);
+    void add_outline(UObject* target, std::uint8_t stencil);
+    void remove_outline(UObject* target);
+    void remove_all_outlines();
+    void run_highlight_pass();
+    void apply_outline_parameters();
+    UObject* find_stencil_collection();
+    UObject* world_context();
+    void set_collection_colour(UObject* context, UObject* collection, FName parameter, const LinearColour& colour);
+    void on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableContext& context, void* custom_data);
+    bool is_forbidden_target(UObject* object);
+
+    // diag/
+    void dump_diagnostics();
+    void dump_character_items(UObject* character);
+    void dump_container_items(UObject* module);
+
+    // State, in the order the mod has always declared it. Public: each subsystem's logic reads and writes it.
+    float range = 500.0f;
+    bool filter_empty_loot = true;
+    bool highlight_enabled = true;
+    std::uint32_t toggle_key = 0x70; // F1; 0 = no hotkey
+    bool hotkey_was_down = false;
+    bool dump_key_was_down = false;
+    std::int32_t highlight_start_tick = 0;
+    std::int32_t query_budget = 0;
+    bool start_applied = false;
+    bool highlight_items = true;
+    bool highlight_containers = true;
+    bool highlight_corpses = true;
+    bool highlight_pouches = true;
+    bool highlight_ore_veins = true;
+    bool highlight_forbidden = false;
+    bool highlight_defeated = true;
+    bool highlight_trophies = true;
+    bool highlight_furniture = true;
+    bool apply_stencil_colors = false;
+    LinearColour colour_default{1.0f, 1.0f, 1.0f, 1.0f};
+    LinearColour colour_forbidden{1.0f, 0.5f, 0.0f, 1.0f};
+    FWeakObjectPtr outline_subsystem;
+    FWeakObjectPtr player;
+    FWeakObjectPtr player_sensor;
+    UFunction* add_outline_fn = nullptr;
+    UFunction* remove_outline_fn = nullptr;
+    UFunction* sensor_update_fn = nullptr;
+    bool sensor_hook_installed = false;
+    UFunction* get_controller_fn = nullptr;
+    UFunction* get_view_target_fn = nullptr;
+    UFunction* get_location_fn = nullptr;
+    UClass* actor_class = nullptr;
+    UClass* interactive_class = nullptr;
+    UClass* character_class = nullptr;
+    UFunction* is_dead_fn = nullptr;
+    UFunction* is_defeated_fn = nullptr;
+    UFunction* get_inventory_fn = nullptr;
+    UFunction* get_items_fn = nullptr;
+    UFunction* get_item_type_fn = nullptr;
+    UClass* container_module_class = nullptr;
+    UClass* pouch_class = nullptr;
+    UClass* item_visual_class = nullptr;
+    UFunction* own_item_fn = nullptr;
+    UFunction* own_object_fn = nullptr;
+    FWeakObjectPtr ownership_subsystem;
+    UFunction* set_scalar_fn = nullptr;
+    UFunction* set_vector_fn = nullptr;
+    UObject* material_library_cdo = nullptr;
+    UFunction* get_container_module_fn = nullptr;
+    UObject* data_module_library_cdo = nullptr;
+    FWeakObjectPtr stencil_collection;
+    std::array<UClass*, kUnlootableClassCount> unlootable_classes{};
+    std::int32_t unlootable_resolved = 0;
+    std::unordered_map<ObjectAddress, OutlineRecord> outlined_actors;
+    std::vector<std::uint64_t> callback_ids;
+    std::uint32_t tick_count = 0; // compared as signed
+    std::unordered_map<const UClass*, ClassTraits> class_traits_cache;
+    std::unordered_map<const UClass*, bool> junk_weapon_cache;
+    std::unordered_map<const UClass*, bool> trophy_class_cache;
+    std::unordered_map<ObjectAddress, DeadEntry> dead_cache;
+    std::unordered_map<ObjectAddress, OwnershipEntry> ownership_cache;
+    std::unordered_map<ObjectAddress, FWeakObjectPtr> ownership_blacklist;
+    std::unordered_map<ObjectAddress, LootCountEntry> character_loot_cache;
+    std::unordered_map<ObjectAddress, LootCountEntry> container_loot_cache;
+    std::unordered_map<std::string, float> key_values;
+    std::int64_t loaded_write_time = 0;
+    const void* params_applied_for = nullptr; // identity only, never dereferenced
+    bool suspended = false;
+    ObjectSet ore_shown;
+    ObjectSet ore_hidden;
+    ObjectSet sensor_ore_seen;
+    ObjectSet readd_requests;
+    ObjectSet corpses_shown;
+    ObjectSet furniture_hidden;
+    ObjectSet gathered_last_pass;
+    FWeakObjectPtr nearby_actors_subsystem;
+    UFunction* find_in_radius_fn = nullptr;
+    UFunction* track_class_fn = nullptr;
+    UFunction* is_tracking_fn = nullptr;
+    bool tracking_registered = false;
+    bool symbols_warning_shown = false;
+
+    // What update_player_state remembers between calls: whether a view-target line was logged, and the
+    // view target's class at the last logged change.
+    bool view_target_logged = false;
+    const UClass* last_view_class = nullptr;
+
+private:
+    void register_hooks();
+    void ensure_sensor_hook();
+
+    // Shared with the sensor post-hook, which the host never detaches: cleared by the destructor so that a
+    // hook call after uninstall reaches nothing.
+    std::shared_ptr<LanternwickMod*> hook_anchor_;
+};
+
+} // namespace Lanternwick

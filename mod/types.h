@@ -1,0 +1,67 @@
+// Value types shared by the subsystems and held by the mod object.
+#pragma once
+
+#include "rc/unreal.hpp"
+
+#include <cstdint>
+
+namespace Lanternwick {
+
+struct LinearColour {
+    float r = 1.0f;
+    float g = 1.0f;
+    float b = 1.0f;
+    float a = 1.0f;
+};
+static_assert(sizeof(LinearColour) == 16);
+
+// A location in the game world.
+struct Location {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+static_assert(sizeof(Location) == 24);
+
+// Outline stencils the game understands.
+inline constexpr std::uint8_t kStencilDefault = 1;
+inline constexpr std::uint8_t kStencilForbidden = 4;
+
+// Byte offsets of the outline target reference inside an actor.
+inline constexpr std::size_t kInteractiveTargetOffset = 768; // 0x300
+inline constexpr std::size_t kCharacterTargetOffset = 2480;  // 0x9B0
+
+struct OutlineRecord {
+    RC::Unreal::FWeakObjectPtr target;
+    std::uint8_t stencil = kStencilDefault;
+};
+
+struct DeadEntry {
+    std::uint32_t stamp = 0;
+    std::uint8_t dead_or_defeated = 0;
+    RC::Unreal::FWeakObjectPtr character;
+};
+
+struct LootCountEntry {
+    std::int32_t stamp = 0;
+    std::int32_t count = 0;
+    RC::Unreal::FWeakObjectPtr object;
+};
+
+struct OwnershipEntry {
+    std::int32_t stamp = 0;
+    bool forbidden = false;
+    RC::Unreal::FWeakObjectPtr object;
+};
+
+struct ClassTraits {
+    bool is_itai = false;
+    bool is_loot_body = false;
+    bool is_mining_spot = false;
+    bool is_pouch = false;
+    bool is_world_item = false;
+};
+
+enum class ObjectKind { Itai, OreVein, LootBody, Pouch, Item, Container };
+
+} // namespace Lanternwick

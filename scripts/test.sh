@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs every test: the normal build, then the same suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the fuzz targets for a bounded time, then the Windows build under wine
+# where this machine can run it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+LWK_WITH_FUZZ=1 scripts/setup.sh
+
+echo "== normal build"
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs"
+ctest --preset default -j"$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:allow_user_segv_handler=1:handle_segv=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --preset asan -j"$jobs"
+
+if [[ -d fuzz ]] && ls fuzz/*.cpp >/dev/null 2>&1; then
+    echo "== fuzz targets"
+    scripts/fuzz.sh 20
+fi
+
+if [[ -f scripts/test-windows.sh ]]; then
+    echo "== Windows build under wine"
+    scripts/test-windows.sh
+fi
+echo "all tests passed"

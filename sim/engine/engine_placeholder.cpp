@@ -1,0 +1,2 @@
+// Placeholder until the engine model is built.
+namespace Lanternwick::Sim {}

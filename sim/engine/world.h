@@ -1,0 +1,221 @@
+// The reference engine: objects in real memory at the byte layout the mod reads, the object array with
+// serial numbers and the unreachable mark, reflected classes, functions and properties, ProcessEvent, the
+// engine allocator and a record of contract violations. One World is one running game; several may live in
+// one process, and the host interface works on the one bound as current (ScopedWorld).
+//
+// Faults it can inject, and why the mod must survive each:
+//  - a destroyed object: its memory becomes unreadable, so any read faults, and weak handles read null;
+//    the real game frees objects under the mod's feet whenever it collects garbage;
+//  - a new object at a freed address: stale raw pointers then name a different object;
+//  - a game function that faults (access violation, before or after writing part of its result) or
+//    throws: game code run on half-destroyed objects does both.
+// Contract violations (a destroyed object handed to the game, a result field not zeroed before a call, a
+// block too small for its function, an engine array freed twice or never) are recorded, and a run that has
+// any fails.
+#pragma once
+
+#include "rc/unreal.hpp"
+
+#include <cstddef>
+#include <cstring>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if defined(_WIN32)
+#if defined(RC_HOST_BUILD)
+#define SIM_API __declspec(dllexport)
+#else
+#define SIM_API __declspec(dllimport)
+#endif
+#else
+#define SIM_API __attribute__((visibility("default")))
+#endif
+
+namespace Lanternwick::Sim {
+
+using RC::Unreal::FField;
+using RC::Unreal::FName;
+using RC::Unreal::FUObjectItem;
+using RC::Unreal::UClass;
+using RC::Unreal::UField;
+using RC::Unreal::UFunction;
+using RC::Unreal::UObject;
+using RC::Unreal::UStruct;
+
+// Byte layout of engine memory in this engine build.
+namespace Layout {
+// every object
+inline constexpr std::size_t kObjectFlags = 0x08;  // int32
+inline constexpr std::size_t kInternalIndex = 0x0C; // int32
+inline constexpr std::size_t kClass = 0x10;         // UClass*
+inline constexpr std::size_t kName = 0x18;          // FName
+inline constexpr std::size_t kOuter = 0x20;         // UObject*
+// UField
+inline constexpr std::size_t kNext = 0x28; // UField*
+// UStruct
+inline constexpr std::size_t kSuperStruct = 0x30;     // UStruct*
+inline constexpr std::size_t kChildren = 0x38;        // UField*
+inline constexpr std::size_t kChildProperties = 0x40; // FField*
+// UClass
+inline constexpr std::size_t kClassCastFlags = 0x48; // uint64
+// UFunction
+inline constexpr std::size_t kParmsSize = 0x48;  // uint16
+inline constexpr std::size_t kFunctionId = 0x4C; // uint32, index into the world's function table
+// FField (not an object)
+inline constexpr std::size_t kFieldClass = 0x00;    // field class record
+inline constexpr std::size_t kFieldOwner = 0x08;    // owning struct
+inline constexpr std::size_t kFieldNext = 0x10;     // FField*
+inline constexpr std::size_t kFieldName = 0x18;     // FName
+inline constexpr std::size_t kPropertyFlags = 0x20; // uint64
+inline constexpr std::size_t kFieldSize = 0x28;
+// field class record
+inline constexpr std::size_t kFieldClassName = 0x00;      // FName
+inline constexpr std::size_t kFieldClassCastFlags = 0x08; // uint64
+// object array item flags
+inline constexpr std::int32_t kUnreachableFlag = 1 << 28;
+} // namespace Layout
+
+inline constexpr std::size_t kDefaultObjectSize = 4096;
+
+class World;
+
+// One execution of a game function.
+struct Call {
+    World& world;
+    UObject* self;
+    UFunction* function;
+    std::byte* params;
+};
+
+using NativeFunction = std::function<void(Call&)>;
+
+struct FunctionSpec {
+    std::wstring name;             // short name, e.g. L"AddOutline"
+    std::uint16_t parms_size = 0;  // the function's whole parameter block
+    std::size_t result_offset = 0; // first byte the function writes back (for partial-write faults)
+    NativeFunction native;
+};
+
+enum class FaultKind {
+    None,
+    AccessViolation,                 // faults before touching the block
+    AccessViolationAfterPartialWrite, // writes the first 8 result bytes, then faults
+    Throw,                           // throws a C++ exception out of game code
+};
+
+class SIM_API World {
+public:
+    struct Options {
+        int engine_major = 5;
+        int engine_minor = 1;
+    };
+
+    explicit World(Options options);
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    int engine_major() const;
+    int engine_minor() const;
+    // Properties are field-chain records from engine 4.25 on, object-chain children before.
+    bool uses_field_properties() const;
+
+    // Names live in one process-wide table, like the engine's.
+    static FName name(std::wstring_view text);
+    static std::wstring name_text(FName name);
+
+    // --- reflection
+    // full_path: "/Script/Module.ShortName"
+    UClass* define_class(std::wstring_view full_path, UClass* super, std::uint64_t cast_flags = 0);
+    UFunction* define_function(UClass* owner, FunctionSpec spec);
+    void define_property(UStruct* owner, std::wstring_view name, std::uint64_t property_flags = 0);
+    // "/Script/Module.Default__ShortName"
+    UObject* define_default_object(UClass* cls);
+    UClass* find_class(std::wstring_view short_name) const;
+
+    // --- objects
+    UObject* spawn(UClass* cls, std::wstring_view name, UObject* outer = nullptr,
+                   std::size_t size = kDefaultObjectSize);
+    // Takes the object out of the object array, makes its memory unreadable and keeps the block for reuse.
+    void destroy(UObject* object);
+    // Builds a new object in the block of a destroyed one, at the same address.
+    UObject* spawn_at(void* freed_address, UClass* cls, std::wstring_view name, UObject* outer = nullptr);
+    // Marks or clears the object's unreachable mark (garbage collection in progress).
+    void set_unreachable(UObject* object, bool unreachable);
+    // The world's own bookkeeping; never faults.
+    bool is_alive(const void* address) const;
+    bool was_destroyed(const void* address) const;
+    std::wstring object_name(const UObject* object) const;
+    std::wstring object_path(const UObject* object) const;
+
+    template <typename T>
+    void write(void* object, std::size_t offset, const T& value) {
+        std::memcpy(static_cast<std::byte*>(object) + offset, &value, sizeof(T));
+    }
+    template <typename T>
+    T read(const void* object, std::size_t offset) const {
+        T value;
+        std::memcpy(&value, static_cast<const std::byte*>(object) + offset, sizeof(T));
+        return value;
+    }
+
+    // Game-owned memory (container slots, entries); freed with the world.
+    std::byte* alloc_game_memory(std::size_t size);
+
+    // --- engine allocator: arrays a game function hands to its caller
+    void* engine_alloc(std::size_t size);
+    void engine_free(void* data); // a pointer it never handed out, or one freed twice, is a violation
+    std::size_t outstanding_engine_blocks() const;
+
+    // --- object search
+    UObject* find_object(std::wstring_view full_path) const;
+    void find_all_of(std::wstring_view class_short_name, std::vector<UObject*>& out) const;
+    FUObjectItem* item(std::int32_t index);
+    std::int32_t object_count() const;
+
+    // --- functions
+    // The host's ProcessEvent: runs the native (with any injected fault), then the post-hooks.
+    void process_event(UObject* self, UFunction* function, void* params);
+    // The game running one of its own functions: the same, from the game's side.
+    void call_from_game(UObject* self, UFunction* function, void* params);
+    void set_fault(UFunction* function, FaultKind kind);
+    // Calls of the function so far (the mod's and the game's).
+    std::uint64_t call_count(const UFunction* function) const;
+    // Time spent inside native game functions, for benchmarks that show the mod's own cost apart.
+    std::uint64_t native_nanoseconds() const;
+    std::int32_t add_post_hook(UFunction* function, RC::Unreal::UnrealScriptFunctionCallable callable,
+                               void* custom_data);
+
+    // --- contract violations
+    void violation(std::string message);
+    const std::vector<std::string>& violations() const;
+    // Checks an object the game is handed: records a violation naming `what` when it is destroyed.
+    bool check_object(const void* object, std::string_view what);
+
+    // The world the host interface works on.
+    static World* current();
+
+private:
+    friend class ScopedWorld;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Binds a world as the current one for the host interface while in scope.
+class SIM_API ScopedWorld {
+public:
+    explicit ScopedWorld(World& world);
+    ~ScopedWorld();
+    ScopedWorld(const ScopedWorld&) = delete;
+    ScopedWorld& operator=(const ScopedWorld&) = delete;
+
+private:
+    World* previous_;
+};
+
+} // namespace Lanternwick::Sim

@@ -1,0 +1,2 @@
+// Placeholder until the game model is built.
+namespace Lanternwick::Sim {}

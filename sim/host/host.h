@@ -1,0 +1,77 @@
+// The reference mod host: loads a mod library from its install folder through its two exports, calls its
+// engine-init handler, runs the engine tick and its post callbacks, and sends each log line to standard
+// output and to a log file (UTF-8, as formatted). Constructing a Host binds it and its world as the current
+// ones for the host interface until it is destroyed.
+#pragma once
+
+#include "rc/mod_base.hpp"
+#include "rc/unreal.hpp"
+#include "sim/engine/world.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Lanternwick::Sim {
+
+class SIM_API Host {
+public:
+    struct Options {
+        bool echo_stdout = false;                  // print each log line to standard output
+        std::optional<std::filesystem::path> log_file; // also append each line to this file
+    };
+
+    Host(World& world, Options options);
+    explicit Host(World& world);
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    static Host* current();
+    World& world();
+
+    // --- output
+    void send_line(std::wstring_view line);
+    // Every line sent so far, as formatted (each normally ends with a line feed).
+    const std::vector<std::wstring>& log() const;
+    // Lines that contain the text.
+    std::size_t count_lines_containing(std::wstring_view text) const;
+    // Extra observer of each line (the scenario runner's trace uses it).
+    void set_line_observer(std::function<void(std::wstring_view)> observer);
+
+    // --- engine tick
+    std::uint64_t register_tick_callback(RC::Unreal::Hook::EngineTickCallback callback,
+                                         RC::Unreal::Hook::FCallbackOptions options);
+    bool unregister_callback(std::uint64_t id);
+    // When set, the next registrations fail (return 0).
+    void set_tick_registration_fails(bool fails);
+    std::size_t tick_callback_count() const;
+    const std::vector<RC::Unreal::Hook::FCallbackOptions>& registered_options() const;
+    // Runs every registered tick callback once, in registration order.
+    void tick();
+
+    // --- keys (process-wide, like the operating system's)
+    static void set_key_down(std::uint32_t virtual_key, bool down);
+    static bool key_down(std::uint32_t virtual_key);
+
+    // --- the mod
+    // Loads <mod_folder>/dlls/main.so (main.dll on Windows) and resolves start_mod and uninstall_mod.
+    // Returns an error message, or nothing on success.
+    std::optional<std::string> load_mod(const std::filesystem::path& mod_folder);
+    // Uses entry points that are already linked in (tests).
+    void use_entry_points(StartModFn start, UninstallModFn uninstall);
+    void start_mod();
+    void engine_init();
+    void uninstall_mod();
+    RC::CppUserModBase* mod() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace Lanternwick::Sim

@@ -1,0 +1,2 @@
+// Placeholder until the scenario format is built.
+namespace Lanternwick::Sim {}
