@@ -1,2 +1,0 @@
-// Placeholder until the engine model is built.
-namespace Lanternwick::Sim {}
