@@ -19,7 +19,9 @@ std::uint32_t swallow_count();
 constexpr bool is_plausible_object(std::uintptr_t p) {
     return p >= 0x10000 && p <= 0x7FFFFFFFFFFF && p % 8 == 0;
 }
-inline bool is_plausible_object(const void* p) { return is_plausible_object(reinterpret_cast<std::uintptr_t>(p)); }
+inline bool is_plausible_object(const void* p) {
+    return is_plausible_object(reinterpret_cast<std::uintptr_t>(p));
+}
 
 // The object's entry in the engine's object array exists and is not marked unreachable; a fault counts
 // as not live.
@@ -31,7 +33,8 @@ inline bool is_usable(const void* p) {
 }
 
 // Counts a caught fault and logs it, throttled (faults 1 to 8, then every 512th).
-void report_fault(std::uint32_t code, const UObject* named_object, const wchar_t* label, std::uintptr_t address);
+void report_fault(std::uint32_t code, const UObject* named_object, const wchar_t* label,
+                  std::uintptr_t address);
 
 // ProcessEvent under the guard. The block's size is checked against the function's own parameter size
 // first; a block too small for the function is never handed to it.

@@ -11,7 +11,9 @@ namespace Lanternwick {
 
 using ObjectAddress = std::uintptr_t;
 
-inline ObjectAddress address_of(const void* object) { return reinterpret_cast<ObjectAddress>(object); }
+inline ObjectAddress address_of(const void* object) {
+    return reinterpret_cast<ObjectAddress>(object);
+}
 
 // Ticks from stamp to now as a signed 32-bit difference, so that the counter may wrap.
 inline std::int32_t ticks_since(std::uint32_t now, std::uint32_t stamp) {

@@ -72,7 +72,8 @@ public:
     void apply_outline_parameters();
     UObject* find_stencil_collection();
     UObject* world_context();
-    void set_collection_colour(UObject* context, UObject* collection, FName parameter, const LinearColour& colour);
+    void set_collection_colour(UObject* context, UObject* collection, FName parameter,
+                               const LinearColour& colour);
     void on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableContext& context, void* custom_data);
     bool is_forbidden_target(UObject* object);
 

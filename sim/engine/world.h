@@ -17,8 +17,8 @@
 #include "rc/unreal.hpp"
 
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,7 +49,7 @@ using RC::Unreal::UStruct;
 // Byte layout of engine memory in this engine build.
 namespace Layout {
 // every object
-inline constexpr std::size_t kObjectFlags = 0x08;  // int32
+inline constexpr std::size_t kObjectFlags = 0x08;   // int32
 inline constexpr std::size_t kInternalIndex = 0x0C; // int32
 inline constexpr std::size_t kClass = 0x10;         // UClass*
 inline constexpr std::size_t kName = 0x18;          // FName
@@ -102,9 +102,9 @@ struct FunctionSpec {
 
 enum class FaultKind {
     None,
-    AccessViolation,                 // faults before touching the block
+    AccessViolation,                  // faults before touching the block
     AccessViolationAfterPartialWrite, // writes the first 8 result bytes, then faults
-    Throw,                           // throws a C++ exception out of game code
+    Throw,                            // throws a C++ exception out of game code
 };
 
 class SIM_API World {

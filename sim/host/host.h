@@ -21,7 +21,7 @@ namespace Lanternwick::Sim {
 class SIM_API Host {
 public:
     struct Options {
-        bool echo_stdout = false;                  // print each log line to standard output
+        bool echo_stdout = false;                      // print each log line to standard output
         std::optional<std::filesystem::path> log_file; // also append each line to this file
     };
 

@@ -1,0 +1,107 @@
+// The only ways the mod touches the game's outline system and its neighbourhood search.
+#include "host/guard.h"
+#include "mod/lanternwick_mod.h"
+
+#include <cstddef>
+
+namespace Lanternwick {
+
+namespace {
+
+struct FindInRadiusBlock {
+    UClass* actor_class;
+    double x;
+    double y;
+    double z;
+    float radius;
+    std::uint8_t zero[4];
+    UObject** found_data;
+    std::int32_t found_count;
+    std::int32_t found_capacity;
+    std::uint8_t reserved[16];
+};
+static_assert(offsetof(FindInRadiusBlock, actor_class) == 0);
+static_assert(offsetof(FindInRadiusBlock, x) == 8);
+static_assert(offsetof(FindInRadiusBlock, y) == 16);
+static_assert(offsetof(FindInRadiusBlock, z) == 24);
+static_assert(offsetof(FindInRadiusBlock, radius) == 32);
+static_assert(offsetof(FindInRadiusBlock, found_data) == 40);
+static_assert(offsetof(FindInRadiusBlock, found_count) == 48);
+static_assert(offsetof(FindInRadiusBlock, found_capacity) == 52);
+
+struct AddOutlineBlock {
+    UObject* target;
+    std::uint8_t stencil;
+    std::uint8_t zero[2];
+    std::uint8_t reserved[21];
+};
+static_assert(offsetof(AddOutlineBlock, target) == 0);
+static_assert(offsetof(AddOutlineBlock, stencil) == 8);
+static_assert(offsetof(AddOutlineBlock, zero) == 9);
+
+struct RemoveOutlineBlock {
+    UObject* target;
+    std::uint8_t zero;
+    std::uint8_t reserved[23];
+};
+static_assert(offsetof(RemoveOutlineBlock, target) == 0);
+static_assert(offsetof(RemoveOutlineBlock, zero) == 8);
+
+} // namespace
+
+EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UClass* cls) {
+    UObject* subsystem = nearby_actors_subsystem.Get();
+    if (!is_usable(subsystem) || find_in_radius_fn == nullptr || cls == nullptr) {
+        return {};
+    }
+    FindInRadiusBlock block{};
+    block.actor_class = cls;
+    block.x = location.x;
+    block.y = location.y;
+    block.z = location.z;
+    block.radius = range;
+    const bool ok = call_guarded(subsystem, find_in_radius_fn, block);
+    // Whatever the game handed back is ours to free, also after a fault part-way.
+    EngineArray<UObject*> found(block.found_data, block.found_count);
+    if (!ok) {
+        return {};
+    }
+    return found;
+}
+
+void LanternwickMod::add_outline(UObject* target, std::uint8_t stencil) {
+    UObject* subsystem = outline_subsystem.Get();
+    if (!is_usable(target) || !is_usable(subsystem) || add_outline_fn == nullptr) {
+        return;
+    }
+    AddOutlineBlock block{};
+    block.target = target;
+    block.stencil = stencil;
+    call_guarded(subsystem, add_outline_fn, block);
+}
+
+void LanternwickMod::remove_outline(UObject* target) {
+    UObject* subsystem = outline_subsystem.Get();
+    if (!is_usable(target) || !is_usable(subsystem) || remove_outline_fn == nullptr) {
+        return;
+    }
+    RemoveOutlineBlock block{};
+    block.target = target;
+    call_guarded(subsystem, remove_outline_fn, block);
+}
+
+void LanternwickMod::remove_all_outlines() {
+    for (const auto& [address, record] : outlined_actors) {
+        remove_outline(record.target.Get());
+    }
+    outlined_actors.clear();
+    ore_shown.clear();
+    ore_hidden.clear();
+    corpses_shown.clear();
+    furniture_hidden.clear();
+    gathered_last_pass.clear();
+    sensor_ore_seen.clear();
+    readd_requests.clear();
+}
+
+} // namespace Lanternwick

@@ -1,0 +1,16 @@
+#include "host/engine_array.h"
+
+#include "host/guard.h"
+
+namespace Lanternwick {
+
+void free_engine_memory(void* data) {
+    if (data == nullptr || !is_plausible_object(data)) {
+        return;
+    }
+    if (RC::Unreal::GMalloc != nullptr && *RC::Unreal::GMalloc != nullptr) {
+        (*RC::Unreal::GMalloc)->Free(data);
+    }
+}
+
+} // namespace Lanternwick

@@ -1,0 +1,131 @@
+// The guarded primitives: ProcessEvent, the liveness test and raw reads, each turning a fault into a
+// neutral result, a count and a throttled report.
+#include "host/guard.h"
+
+#include "platform/platform.h"
+#include "rc/output.hpp"
+
+#include <unordered_set>
+
+namespace Lanternwick {
+
+namespace {
+
+std::uint32_t g_swallow_count = 0;
+
+struct CallStep {
+    UObject* object;
+    UFunction* function;
+    void* block;
+};
+
+struct LiveStep {
+    const UObject* object;
+    bool live;
+};
+
+template <typename T>
+struct ReadStep {
+    std::uintptr_t address;
+    T value;
+};
+
+template <typename T>
+T guarded_read(std::uintptr_t address, const wchar_t* label) {
+    ReadStep<T> step{address, 0};
+    std::uint32_t code = 0;
+    const bool ok = Platform::run_guarded(
+        [](void* context) {
+            auto* s = static_cast<ReadStep<T>*>(context);
+            s->value = *reinterpret_cast<const volatile T*>(s->address);
+        },
+        &step, code);
+    if (ok) {
+        return step.value;
+    }
+    report_fault(code, nullptr, label, address);
+    return 0;
+}
+
+// Says once per function that its parameter block outgrew the one the mod reserves: after a game update
+// the mod would otherwise stay silent about a feature that stopped working.
+void report_block_too_small(UFunction* function, std::size_t needed, std::size_t reserved) {
+    static std::unordered_set<const UFunction*> reported;
+    if (reported.insert(function).second) {
+        RC::Output::send(
+            L"[LWK] game function {} needs a {}-byte parameter block, more than the {} bytes reserved "
+            L"— not called.\n",
+            function->GetName(), needed, reserved);
+    }
+}
+
+} // namespace
+
+std::uint32_t swallow_count() {
+    return g_swallow_count;
+}
+
+void report_fault(std::uint32_t code, const UObject* named_object, const wchar_t* label,
+                  std::uintptr_t address) {
+    ++g_swallow_count;
+    if (g_swallow_count > 8 && g_swallow_count % 512 != 0) {
+        return;
+    }
+    std::wstring name;
+    if (named_object != nullptr) {
+        name = named_object->GetName();
+    } else {
+        name = label != nullptr ? label : L"rawread";
+    }
+    RC::Output::send(
+        L"[LWK] guarded game call faulted (SEH 0x{:08X}) at [{}] obj=0x{:012X} — skipped it; swallow #{}\n",
+        code, name, address, g_swallow_count);
+}
+
+bool is_live(const UObject* object) {
+    LiveStep step{object, false};
+    std::uint32_t code = 0;
+    const bool ok = Platform::run_guarded(
+        [](void* context) {
+            auto* s = static_cast<LiveStep*>(context);
+            const auto* item = RC::Unreal::FUObjectArray::IndexToObject(s->object->GetInternalIndex());
+            s->live = item != nullptr && !item->IsUnreachable();
+        },
+        &step, code);
+    if (ok) {
+        return step.live;
+    }
+    report_fault(code, nullptr, L"is_live", reinterpret_cast<std::uintptr_t>(object));
+    return false;
+}
+
+bool call_guarded_raw(UObject* object, UFunction* function, void* block, std::size_t block_size) {
+    const std::size_t needed = function->GetParmsSize();
+    if (needed > block_size) {
+        report_block_too_small(function, needed, block_size);
+        return false;
+    }
+    CallStep step{object, function, block};
+    std::uint32_t code = 0;
+    const bool ok = Platform::run_guarded(
+        [](void* context) {
+            auto* s = static_cast<CallStep*>(context);
+            s->object->ProcessEvent(s->function, s->block);
+        },
+        &step, code);
+    if (ok) {
+        return true;
+    }
+    report_fault(code, function, nullptr, reinterpret_cast<std::uintptr_t>(object));
+    return false;
+}
+
+std::uint64_t guarded_read_u64(std::uintptr_t address, const wchar_t* label) {
+    return guarded_read<std::uint64_t>(address, label);
+}
+
+std::int32_t guarded_read_u32(std::uintptr_t address, const wchar_t* label) {
+    return guarded_read<std::int32_t>(address, label);
+}
+
+} // namespace Lanternwick

@@ -1,0 +1,61 @@
+// Construction, engine init and destruction of the mod object.
+#include "mod/lanternwick_mod.h"
+#include "rc/output.hpp"
+
+namespace Lanternwick {
+
+LanternwickMod::LanternwickMod() : hook_anchor_(std::make_shared<LanternwickMod*>(this)) {
+    ModName = L"Lanternwick";
+    ModVersion = L"1.1.8";
+    ModDescription = L"Lanternwick — highlights interactable world objects at a configurable range";
+    ModAuthors = L"Orlin";
+    RC::Output::send(L"[LWK] Loaded.\n");
+}
+
+LanternwickMod::~LanternwickMod() {
+    // The sensor post-hook stays registered with the host; from now on it reaches nothing.
+    *hook_anchor_ = nullptr;
+    remove_all_outlines();
+    for (std::uint64_t id : callback_ids) {
+        RC::Unreal::Hook::UnregisterCallback(id);
+    }
+}
+
+void LanternwickMod::on_engine_init() {
+    load_settings();
+    resolve_symbols();
+    register_hooks();
+}
+
+void LanternwickMod::register_hooks() {
+    RC::Unreal::Hook::FCallbackOptions options;
+    options.Once = false;
+    options.Enabled = true;
+    options.OwnerModName = ModName;
+    options.HookName = L"LWN_Tick";
+    const std::uint64_t id = RC::Unreal::Hook::RegisterEngineTickPostCallback(
+        [this](RC::Unreal::Hook::TCallbackIterationData&, RC::Unreal::UEngine*, float, bool) { on_tick(); },
+        options);
+    if (id != 0) {
+        callback_ids.push_back(id);
+    }
+    RC::Output::send(L"[LWK] Hooks registered: {}\n", callback_ids.size());
+}
+
+void LanternwickMod::ensure_sensor_hook() {
+    if (sensor_hook_installed || sensor_update_fn == nullptr) {
+        return;
+    }
+    std::shared_ptr<LanternwickMod*> anchor = hook_anchor_;
+    sensor_update_fn->RegisterPostHook(
+        [anchor](RC::Unreal::UnrealScriptFunctionCallableContext& context, void* custom_data) {
+            if (LanternwickMod* mod = *anchor) {
+                mod->on_sensor_update(context, custom_data);
+            }
+        },
+        nullptr);
+    sensor_hook_installed = true;
+    RC::Output::send(L"[LWK] sensor hook registered\n");
+}
+
+} // namespace Lanternwick
