@@ -18,6 +18,11 @@ std::optional<std::wstring> own_library_path();
 // Last-write time of a file, following symbolic links; nothing when the file cannot be examined.
 std::optional<std::int64_t> file_write_time(const std::wstring& path);
 
+// Replaces the file at target with the file at replacement in one step, so that target names the old or the
+// new contents at every moment, never a part of either. False when that could not be done, target missing
+// included; both files then stay as they were.
+bool replace_file(const std::wstring& replacement, const std::wstring& target);
+
 // Exception codes in the form the game's platform raises them.
 inline constexpr std::uint32_t kAccessViolation = 0xC0000005;
 inline constexpr std::uint32_t kBreakpoint = 0x80000003;

@@ -1,0 +1,28 @@
+// Reading "settings.ini" into the mod's options, the start state of the highlighting switch, and the
+// change check behind live reload.
+#pragma once
+
+#include "mod/types.h"
+#include "settings/settings_text.h"
+
+#include <string>
+#include <string_view>
+
+namespace Lanternwick {
+
+class LanternwickMod;
+
+// Sets the field to (number != 0) when the key is present; leaves it otherwise.
+void read_bool_key(const KeyValues& key_values, std::string_view key, bool& field);
+
+// Sets R, G and B of the colour from base + "R", "G", "B", each only when present.
+void read_colour_keys(const KeyValues& key_values, std::string_view base, LinearColour& colour);
+
+// Reads the file at path into the mod's options. At the first load the start state is decided and
+// written back into the file. Logs nothing.
+void load_settings_from(LanternwickMod& mod, const std::wstring& path);
+
+// Whether the file at path has a readable write time other than the one of the last load or write-back.
+bool settings_changed_at(const LanternwickMod& mod, const std::wstring& path);
+
+} // namespace Lanternwick
