@@ -1,8 +1,165 @@
-// Placeholder until this subsystem is built.
+// The F10 report: the mod's state and what it knows about every interactive object and character within
+// 500 units of the player. It places and removes no outline.
+#include "classify/object_kind.h"
+#include "diag/class_name.h"
+#include "highlight/actor_queries.h"
+#include "host/guard.h"
+#include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
+#include "rc/output.hpp"
+
+#include <cstddef>
 
 namespace Lanternwick {
-void LanternwickMod::dump_diagnostics() {}
-void LanternwickMod::dump_character_items(UObject*) {}
-void LanternwickMod::dump_container_items(UObject*) {}
+
+namespace {
+
+constexpr float kDumpRange = 500.0f;
+
+// Where an interactive object keeps the holder of its data modules, and the holder its module array.
+constexpr std::size_t kModuleHolderOffset = 0x318;
+constexpr std::size_t kModuleArrayOffset = 0xA0;
+constexpr std::size_t kModuleCountOffset = 0xA8;
+constexpr std::int32_t kMaxModules = 64;
+
+struct ContainerModuleBlock {
+    UObject* character;
+    UObject* module;
+    std::array<std::byte, 16> reserve;
+};
+static_assert(offsetof(ContainerModuleBlock, character) == 0);
+static_assert(offsetof(ContainerModuleBlock, module) == 8);
+static_assert(offsetof(ContainerModuleBlock, reserve) == 16);
+
+// The outline stencil the mod has placed on the object's target, or -1.
+std::int32_t shown_stencil(const LanternwickMod& mod, const UObject* object, std::size_t target_offset) {
+    const UObject* target = read_pointer<UObject>(object, target_offset);
+    if (!is_usable(target)) {
+        return -1;
+    }
+    const auto record = mod.outlined_actors.find(address_of(target));
+    return record == mod.outlined_actors.end() ? -1 : record->second.stencil;
+}
+
+// The first usable container module among an interactive object's data modules, or null.
+UObject* container_module_of(const LanternwickMod& mod, const UObject* actor) {
+    const UObject* holder = read_pointer<UObject>(actor, kModuleHolderOffset);
+    if (!is_usable(holder)) {
+        return nullptr;
+    }
+    const auto modules = read_field<std::uintptr_t>(holder, kModuleArrayOffset);
+    const auto count = read_field<std::int32_t>(holder, kModuleCountOffset);
+    if (!is_plausible_object(modules) || count < 1 || count > kMaxModules) {
+        return nullptr;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::uintptr_t address = modules + static_cast<std::uintptr_t>(i) * sizeof(std::uint64_t);
+        auto* module = reinterpret_cast<UObject*>(guarded_read_u64(address, L"rawread"));
+        if (is_usable(module) && module->IsA(mod.container_module_class)) {
+            return module;
+        }
+    }
+    return nullptr;
+}
+
+std::int32_t element_count(const EngineArray<UObject*>& array) {
+    return is_plausible_object(array.data()) ? array.count() : 0;
+}
+
+void dump_interactive(LanternwickMod& mod, const Location& location) {
+    const EngineArray<UObject*> objects = mod.find_nearby(location, mod.interactive_class);
+    RC::Output::send(L"[LWK][DIAG] interactive: {}\n", objects.count());
+    const std::int32_t count = element_count(objects);
+    for (std::int32_t i = 0; i < count; ++i) {
+        UObject* object = objects.data()[i];
+        if (!is_usable(object) || (mod.interactive_class != nullptr && !object->IsA(mod.interactive_class))) {
+            continue;
+        }
+        UClass* cls = object->GetClassPrivate();
+        if (cls == nullptr) {
+            continue;
+        }
+        const ClassTraits traits = mod.class_traits(cls);
+        const ObjectKind kind = classify_actor(traits);
+        const bool holds_loot = kind == ObjectKind::Container || traits.is_loot_body || traits.is_mining_spot;
+        const std::int32_t items = holds_loot ? mod.count_container_items(object, true) : -1;
+        const bool forbidden = mod.query_ownership(object, traits.is_world_item && !traits.is_pouch);
+        RC::Output::send(L"[LWK][DIAG] INT {} | {} | kind={} count={} forbidden={} stencil={}\n",
+                         object->GetName(), cls->GetName(), kind_label(kind), items,
+                         static_cast<int>(forbidden), shown_stencil(mod, object, kInteractiveTargetOffset));
+        if (holds_loot && items > 0 && is_live(object) && mod.container_module_class != nullptr) {
+            UObject* module = container_module_of(mod, object);
+            if (module != nullptr) {
+                mod.dump_container_items(module);
+            }
+        }
+    }
+}
+
+void dump_characters(LanternwickMod& mod, const Location& location, const UObject* player) {
+    const EngineArray<UObject*> characters = mod.find_nearby(location, mod.character_class);
+    RC::Output::send(L"[LWK][DIAG] characters: {}\n", characters.count());
+    const std::int32_t count = element_count(characters);
+    for (std::int32_t i = 0; i < count; ++i) {
+        UObject* character = characters.data()[i];
+        if (!is_usable(character) || character == player ||
+            (mod.character_class != nullptr && !character->IsA(mod.character_class))) {
+            continue;
+        }
+        const bool dead = ask_actor_flag(character, mod.is_dead_fn);
+        const bool defeated = ask_actor_flag(character, mod.is_defeated_fn);
+        const std::int32_t items = mod.count_character_loot(character);
+        RC::Output::send(L"[LWK][DIAG] CHR {} | {} | dead={} defeated={} count={} stencil={}\n",
+                         character->GetName(), class_name_or_unknown(character), static_cast<int>(dead),
+                         static_cast<int>(defeated), items,
+                         shown_stencil(mod, character, kCharacterTargetOffset));
+        if (!dead && !defeated) {
+            continue;
+        }
+        mod.dump_character_items(character);
+        if (is_live(character) && is_usable(mod.data_module_library_cdo) &&
+            mod.get_container_module_fn != nullptr) {
+            ContainerModuleBlock block{};
+            block.character = character;
+            if (call_guarded(mod.data_module_library_cdo, mod.get_container_module_fn, block) &&
+                is_usable(block.module)) {
+                mod.dump_container_items(block.module);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void LanternwickMod::dump_diagnostics() {
+    UObject* player_object = player.Get();
+    if (!is_usable(player_object) || get_location_fn == nullptr) {
+        RC::Output::send(L"[LWK][DIAG] no player / location fn\n");
+        return;
+    }
+    Location location;
+    if (!read_actor_location(player_object, get_location_fn, location)) {
+        RC::Output::send(L"[LWK][DIAG] location read failed\n");
+        return;
+    }
+    const float saved_range = range;
+    range = kDumpRange;
+    query_budget = 0;
+
+    bool view_is_player = true;
+    UObject* view_target = query_view_target(view_is_player);
+    RC::Output::send(
+        L"[LWK][DIAG] ===== dump @500u (suspended={} playerValid={} viewIsPlayer={} viewTarget={} "
+        L"swallows={}) =====\n",
+        static_cast<int>(suspended), static_cast<int>(is_live(player_object)),
+        static_cast<int>(view_is_player),
+        is_usable(view_target) ? class_name_or_unknown(view_target) : std::wstring(L"?"), swallow_count());
+
+    dump_interactive(*this, location);
+    dump_characters(*this, location, player_object);
+
+    range = saved_range;
+    RC::Output::send(L"[LWK][DIAG] ===== end =====\n");
+}
+
 } // namespace Lanternwick

@@ -1,9 +1,126 @@
-// Placeholder until this subsystem is built.
+// Writes the outline shape parameters from the settings and the outline colours into the game's material
+// parameter collection "MPC_StencilColor", through the engine's material library.
+#include "highlight/outline_parameter_names.h"
+#include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 namespace Lanternwick {
-void LanternwickMod::apply_outline_parameters() {}
-UObject* LanternwickMod::find_stencil_collection() { return nullptr; }
-UObject* LanternwickMod::world_context() { return nullptr; }
-void LanternwickMod::set_collection_colour(UObject*, UObject*, FName, const LinearColour&) {}
+
+namespace {
+
+constexpr std::wstring_view kCollectionName = L"MPC_StencilColor";
+
+// The game's blocks may be larger than the bytes the mod uses; the reserve keeps a bigger block in bounds.
+struct ScalarParameterBlock {
+    UObject* world_context;
+    UObject* collection;
+    FName parameter;
+    float value;
+    std::array<std::byte, 20> reserve;
+};
+static_assert(offsetof(ScalarParameterBlock, world_context) == 0);
+static_assert(offsetof(ScalarParameterBlock, collection) == 8);
+static_assert(offsetof(ScalarParameterBlock, parameter) == 16);
+static_assert(offsetof(ScalarParameterBlock, value) == 24);
+static_assert(offsetof(ScalarParameterBlock, reserve) == 28);
+static_assert(sizeof(ScalarParameterBlock) == 48);
+
+struct VectorParameterBlock {
+    UObject* world_context;
+    UObject* collection;
+    FName parameter;
+    LinearColour value;
+    std::array<std::byte, 16> reserve;
+};
+static_assert(offsetof(VectorParameterBlock, world_context) == 0);
+static_assert(offsetof(VectorParameterBlock, collection) == 8);
+static_assert(offsetof(VectorParameterBlock, parameter) == 16);
+static_assert(offsetof(VectorParameterBlock, value) == 24);
+static_assert(offsetof(VectorParameterBlock, reserve) == 40);
+static_assert(sizeof(VectorParameterBlock) == 56);
+
+} // namespace
+
+void LanternwickMod::apply_outline_parameters() {
+    UObject* subsystem = outline_subsystem.Get();
+    if (!is_usable(subsystem)) {
+        return;
+    }
+    UObject* collection = find_stencil_collection();
+    UObject* context = world_context();
+    if (!is_usable(collection) || !is_usable(context)) {
+        return;
+    }
+    // Set before writing: a write that fails is not retried at the next tick-driver step.
+    params_applied_for = subsystem;
+
+    const OutlineParameterNames& names = outline_parameter_names();
+    for (const ScalarParameter& parameter : names.scalars) {
+        const auto value = key_values.find(std::string(parameter.settings_key));
+        // An absent key writes nothing: the collection keeps whatever value it had.
+        if (value == key_values.end()) {
+            continue;
+        }
+        if (!is_live(context) || !is_live(collection) || material_library_cdo == nullptr ||
+            set_scalar_fn == nullptr) {
+            continue;
+        }
+        ScalarParameterBlock block{};
+        block.world_context = context;
+        block.collection = collection;
+        block.parameter = parameter.name;
+        block.value = value->second;
+        call_guarded(material_library_cdo, set_scalar_fn, block);
+    }
+
+    if (!apply_stencil_colors) {
+        return;
+    }
+    set_collection_colour(context, collection, names.in_sight, colour_default);
+    set_collection_colour(context, collection, names.telekinesis_out_range, colour_forbidden);
+    set_collection_colour(context, collection, names.action, colour_default);
+}
+
+UObject* LanternwickMod::find_stencil_collection() {
+    UObject* held = stencil_collection.Get();
+    if (is_usable(held)) {
+        return held;
+    }
+    std::vector<UObject*> collections;
+    RC::Unreal::UObjectGlobals::FindAllOf(L"MaterialParameterCollection", collections);
+    for (UObject* candidate : collections) {
+        if (is_usable(candidate) && candidate->GetName() == kCollectionName) {
+            stencil_collection = candidate;
+            return candidate;
+        }
+    }
+    return nullptr;
+}
+
+UObject* LanternwickMod::world_context() {
+    UObject* player_object = player.Get();
+    if (is_usable(player_object)) {
+        return player_object;
+    }
+    return outline_subsystem.Get();
+}
+
+void LanternwickMod::set_collection_colour(UObject* context, UObject* collection, FName parameter,
+                                           const LinearColour& colour) {
+    if (!is_usable(context) || !is_usable(collection) || material_library_cdo == nullptr ||
+        set_vector_fn == nullptr) {
+        return;
+    }
+    VectorParameterBlock block{};
+    block.world_context = context;
+    block.collection = collection;
+    block.parameter = parameter;
+    block.value = colour;
+    call_guarded(material_library_cdo, set_vector_fn, block);
+}
+
 } // namespace Lanternwick

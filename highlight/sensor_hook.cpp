@@ -1,7 +1,174 @@
-// Placeholder until this subsystem is built.
+// Runs after each call of the game's OnActorsInSensorUpdate, inside the game's own call: keeps the game's
+// sensor outlines in line with the last pass's decisions and leaves re-add requests for the next pass.
+// Nothing here may let a fault or an error escape into the game.
+#include "highlight/outline_parameter_names.h"
+#include "host/guard.h"
+#include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
 
+#include <cstddef>
+
 namespace Lanternwick {
-void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableContext&, void*) {}
-bool LanternwickMod::is_forbidden_target(UObject*) { return false; }
+
+namespace {
+
+// The hooked function's parameter block.
+struct SensorUpdateParams {
+    std::uintptr_t data;
+    std::int32_t count;
+    std::int32_t capacity;
+    UObject* action_object;
+};
+static_assert(offsetof(SensorUpdateParams, data) == 0);
+static_assert(offsetof(SensorUpdateParams, count) == 8);
+static_assert(offsetof(SensorUpdateParams, capacity) == 12);
+static_assert(offsetof(SensorUpdateParams, action_object) == 16);
+
+// Where the InteractSensor component keeps the object it focuses.
+constexpr std::size_t kSensorFocusOffset = 0x340;
+
+// The objects the sensor reported. The array lives in game memory: each element is read through the guard,
+// and an array that breaks its own invariants counts as empty.
+class SensorElements {
+public:
+    SensorElements(std::uintptr_t data, std::int32_t count, std::int32_t capacity) {
+        const bool malformed = count < 0 || count > capacity || (count > 0 && !is_plausible_object(data));
+        if (!malformed) {
+            data_ = data;
+            count_ = count;
+        }
+    }
+    std::int32_t size() const { return count_; }
+    UObject* operator[](std::int32_t index) const {
+        const std::uintptr_t address = data_ + static_cast<std::uintptr_t>(index) * sizeof(std::uint64_t);
+        return reinterpret_cast<UObject*>(guarded_read_u64(address, L"rawread"));
+    }
+
+private:
+    std::uintptr_t data_ = 0;
+    std::int32_t count_ = 0;
+};
+
+// The object the player's sensor focuses, or null.
+UObject* sensor_focus(LanternwickMod& mod) {
+    UObject* sensor = mod.player_sensor.Get();
+    if (!is_usable(sensor)) {
+        return nullptr;
+    }
+    auto* focus =
+        reinterpret_cast<UObject*>(guarded_read_u64(address_of(sensor) + kSensorFocusOffset, L"rawread"));
+    return is_usable(focus) ? focus : nullptr;
+}
+
+} // namespace
+
+bool LanternwickMod::is_forbidden_target(UObject* object) {
+    if (!is_usable(object)) {
+        return false;
+    }
+    const auto record = outlined_actors.find(address_of(object));
+    if (record != outlined_actors.end() && record->second.stencil == kStencilForbidden) {
+        return true;
+    }
+    UObject* outer = object->GetOuterPrivate();
+    return is_usable(outer) && query_ownership_cached(outer, false);
+}
+
+void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
+    if (!highlight_enabled) {
+        return;
+    }
+    const auto params = read_field<SensorUpdateParams>(context.TheStack.Locals(), 0);
+    const SensorElements elements(params.data, params.count, params.capacity);
+    UObject* action = params.action_object;
+
+    apply_outline_parameters();
+
+    // While the player has no control, nothing the sensor reports keeps an outline.
+    if (suspended) {
+        for (std::int32_t i = 0; i < elements.size(); ++i) {
+            remove_outline(elements[i]);
+        }
+        remove_outline(action);
+        return;
+    }
+
+    if (!furniture_hidden.empty()) {
+        for (std::int32_t i = 0; i < elements.size(); ++i) {
+            UObject* element = elements[i];
+            if (is_usable(element) && furniture_hidden.contains(address_of(element))) {
+                remove_outline(element);
+            }
+        }
+        if (is_usable(action) && furniture_hidden.contains(address_of(action))) {
+            remove_outline(action);
+        }
+    }
+
+    if (highlight_forbidden) {
+        UObject* focus = sensor_focus(*this);
+        // An action object apart from the sensor's focus keeps the game's own outline; only the colour of
+        // the action outline shows that it is forbidden.
+        const bool action_is_separate =
+            is_usable(action) && (focus == nullptr || action->GetOuterPrivate() != focus);
+        for (std::int32_t i = 0; i < elements.size(); ++i) {
+            UObject* element = elements[i];
+            if (action_is_separate && element == action) {
+                continue;
+            }
+            if (is_usable(element) && is_forbidden_target(element)) {
+                add_outline(element, kStencilForbidden);
+            }
+        }
+        if (!action_is_separate) {
+            if (is_forbidden_target(action)) {
+                add_outline(action, kStencilForbidden);
+            }
+        } else if (apply_stencil_colors && is_forbidden_target(action)) {
+            UObject* collection = find_stencil_collection();
+            if (collection != nullptr) {
+                set_collection_colour(world_context(), collection, outline_parameter_names().action,
+                                      colour_forbidden);
+            }
+        }
+    }
+
+    if (highlight_corpses && !corpses_shown.empty()) {
+        for (std::int32_t i = 0; i < elements.size(); ++i) {
+            UObject* element = elements[i];
+            if (is_usable(element) && corpses_shown.contains(address_of(element))) {
+                add_outline(element, kStencilDefault);
+            }
+        }
+        if (is_usable(action) && corpses_shown.contains(address_of(action))) {
+            add_outline(action, kStencilDefault);
+        }
+    }
+
+    if (highlight_ore_veins || !ore_hidden.empty()) {
+        ObjectSet seen_now;
+        const auto handle_ore = [&](UObject* object) {
+            if (!is_usable(object)) {
+                return;
+            }
+            if (ore_hidden.contains(address_of(object))) {
+                remove_outline(object);
+            } else if (ore_shown.contains(address_of(object))) {
+                seen_now.insert(address_of(object));
+            }
+        };
+        for (std::int32_t i = 0; i < elements.size(); ++i) {
+            handle_ore(elements[i]);
+        }
+        handle_ore(action);
+        // A shown vein that left the sensor may have lost its outline to the game; the next pass adds it.
+        for (const ObjectAddress seen : sensor_ore_seen) {
+            if (!seen_now.contains(seen)) {
+                readd_requests.insert(seen);
+            }
+        }
+        sensor_ore_seen = std::move(seen_now);
+    }
+}
+
 } // namespace Lanternwick

@@ -1,0 +1,19 @@
+// The two kinds of question the pass and the report put to a game actor directly: where it stands, and a
+// yes-or-no state such as dead or defeated.
+#pragma once
+
+#include "mod/types.h"
+#include "rc/unreal.hpp"
+
+namespace Lanternwick {
+
+// K2_GetActorLocation on a usable actor. False, with nothing written, when the actor is not usable, the
+// function is missing or the call failed.
+bool read_actor_location(RC::Unreal::UObject* actor, RC::Unreal::UFunction* get_location_fn,
+                         Location& location);
+
+// A function whose only parameter is a returned boolean (IsDead, IsDefeated). False when the object is not
+// usable, the function is missing or the call failed.
+bool ask_actor_flag(RC::Unreal::UObject* actor, RC::Unreal::UFunction* flag_fn);
+
+} // namespace Lanternwick

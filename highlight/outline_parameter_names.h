@@ -1,0 +1,27 @@
+// The names of the outline parameters inside the game's material parameter collection, made once per
+// process by looking them up in the engine's name table (never adding them).
+#pragma once
+
+#include "rc/unreal.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace Lanternwick {
+
+// One scalar parameter: the settings key that carries its value, and its name in the collection.
+struct ScalarParameter {
+    std::string_view settings_key;
+    RC::Unreal::FName name;
+};
+
+struct OutlineParameterNames {
+    std::array<ScalarParameter, 6> scalars;
+    RC::Unreal::FName in_sight;
+    RC::Unreal::FName telekinesis_out_range;
+    RC::Unreal::FName action;
+};
+
+const OutlineParameterNames& outline_parameter_names();
+
+} // namespace Lanternwick
