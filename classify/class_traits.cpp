@@ -1,6 +1,41 @@
-// Placeholder until this subsystem is built.
+// Per-class traits, computed once per class from its name, its ancestry and its properties. Classes live
+// as long as the game, so an entry is never revisited.
+#include "classify/name_text.h"
+#include "host/property.h"
 #include "mod/lanternwick_mod.h"
 
 namespace Lanternwick {
-const ClassTraits& LanternwickMod::class_traits(UClass* cls) { return class_traits_cache[cls]; }
+
+namespace {
+
+bool derives_from(const UClass* cls, const UClass* ancestor) {
+    if (ancestor == nullptr) {
+        return false;
+    }
+    for (const RC::Unreal::UStruct* level = cls; level != nullptr; level = level->GetSuperStruct()) {
+        if (level == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+const ClassTraits& LanternwickMod::class_traits(UClass* cls) {
+    if (auto found = class_traits_cache.find(cls); found != class_traits_cache.end()) {
+        return found->second;
+    }
+    const std::wstring name = cls->GetName();
+    const std::wstring lower = ascii_lower(name);
+    ClassTraits traits;
+    traits.is_itai = contains_text(name, L"ItAI");
+    traits.is_loot_body = contains_text(name, L"LootBody");
+    traits.is_mining_spot = contains_text(lower, L"miningspot");
+    traits.is_pouch = derives_from(cls, pouch_class);
+    traits.is_world_item =
+        derives_from(cls, item_visual_class) && find_property(cls, L"m_WorldItemDefinition");
+    return class_traits_cache.emplace(cls, traits).first->second;
+}
+
 } // namespace Lanternwick

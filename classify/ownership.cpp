@@ -1,7 +1,79 @@
-// Placeholder until this subsystem is built.
+// The game's answer to whether an object is forbidden to the player. An object whose query ever faulted
+// is not asked about again; answers are reused briefly because every pass asks about everything in range.
+#include "host/guard.h"
+#include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
+#include "rc/output.hpp"
+
+#include <cstddef>
 
 namespace Lanternwick {
-bool LanternwickMod::query_ownership(UObject*, bool) { return false; }
-bool LanternwickMod::query_ownership_cached(UObject*, bool) { return false; }
+
+namespace {
+
+// The player's ownership identity inside the player character.
+inline constexpr std::size_t kIdentityOffset = 0x938;
+// A world item is asked about only once this field is set.
+inline constexpr std::size_t kReadinessOffset = 0x2E0;
+// Relation bits that mean the object belongs to someone else.
+inline constexpr std::uint8_t kForbiddenRelationBits = 0x30;
+
+// OwnershipSubsystem:GetOwnershipRelationOf...InWorld. Room is left for a larger block in the game build.
+struct OwnershipBlock {
+    UObject* identity;
+    UObject* object;
+    std::uint8_t relation;
+    std::byte reserved[31];
+};
+static_assert(offsetof(OwnershipBlock, identity) == 0);
+static_assert(offsetof(OwnershipBlock, object) == 8);
+static_assert(offsetof(OwnershipBlock, relation) == 16);
+static_assert(sizeof(OwnershipBlock) == 48);
+
+} // namespace
+
+bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
+    if (auto listed = ownership_blacklist.find(address_of(object)); listed != ownership_blacklist.end()) {
+        if (resolves_to(listed->second, object)) {
+            return false;
+        }
+        // The faulting object is gone; whatever lives at its address now is asked normally.
+        ownership_blacklist.erase(listed);
+    }
+    if (is_item && guarded_read_u64(address_of(object) + kReadinessOffset, L"readiness") == 0) {
+        return false;
+    }
+
+    UObject* subsystem = ownership_subsystem.Get();
+    UObject* owner = player.Get();
+    UObject* identity = is_usable(owner) ? read_pointer<UObject>(owner, kIdentityOffset) : nullptr;
+    UFunction* function = is_item ? own_item_fn : own_object_fn;
+    if (!is_plausible_object(subsystem) || !is_live(subsystem) || !is_usable(identity) ||
+        function == nullptr || !is_usable(object)) {
+        return false;
+    }
+
+    OwnershipBlock block{};
+    block.identity = identity;
+    block.object = object;
+    if (call_guarded(subsystem, function, block)) {
+        return (block.relation & kForbiddenRelationBits) != 0;
+    }
+    ownership_blacklist[address_of(object)] = FWeakObjectPtr(object);
+    RC::Output::send(L"[LWK] ownership query faulted on obj=0x{:012X} — blacklisted\n", address_of(object));
+    return false;
+}
+
+bool LanternwickMod::query_ownership_cached(UObject* object, bool is_item) {
+    const auto cached = ownership_cache.find(address_of(object));
+    if (cached != ownership_cache.end() && resolves_to(cached->second.object, object) &&
+        ticks_since(tick_count, static_cast<std::uint32_t>(cached->second.stamp)) < kFreshTicks) {
+        return cached->second.forbidden;
+    }
+    const bool forbidden = query_ownership(object, is_item);
+    ownership_cache[address_of(object)] =
+        OwnershipEntry{static_cast<std::int32_t>(tick_count), forbidden, FWeakObjectPtr(object)};
+    return forbidden;
+}
+
 } // namespace Lanternwick

@@ -1,11 +1,107 @@
-// Placeholder until this subsystem is built.
+// The player character and the camera's view target. Highlighting belongs to the player while the player
+// controls the character: when the camera looks through anything else (dialogue, looting) every outline
+// comes down until control returns.
+#include "host/guard.h"
 #include "mod/lanternwick_mod.h"
+#include "rc/output.hpp"
+
+#include <cstddef>
+#include <vector>
 
 namespace Lanternwick {
-void LanternwickMod::find_player() {}
-void LanternwickMod::update_player_state() {}
+
+namespace {
+
+inline constexpr std::uint32_t kViewTargetPeriod = 3;
+
+// Pawn:GetController and Controller:GetViewTarget: one returned object. Room is left for a larger block
+// in the game build.
+struct ObjectResultBlock {
+    UObject* result;
+    std::byte reserved[24];
+};
+static_assert(offsetof(ObjectResultBlock, result) == 0);
+static_assert(sizeof(ObjectResultBlock) == 32);
+
+// The object a getter returns, or null when the call faulted or gave nothing usable.
+UObject* call_object_getter(UObject* self, UFunction* function) {
+    ObjectResultBlock block{};
+    if (!call_guarded(self, function, block) || !is_usable(block.result)) {
+        return nullptr;
+    }
+    return block.result;
+}
+
+std::wstring class_name_or(const UClass* cls, const wchar_t* fallback) {
+    return cls != nullptr ? cls->GetName() : std::wstring(fallback);
+}
+
+} // namespace
+
+void LanternwickMod::find_player() {
+    std::vector<UObject*> sensors;
+    RC::Unreal::UObjectGlobals::FindAllOf(L"InteractSensor", sensors);
+    for (UObject* sensor : sensors) {
+        if (!is_usable(sensor)) {
+            continue;
+        }
+        UObject* owner = sensor->GetOuterPrivate();
+        if (!is_usable(owner)) {
+            continue;
+        }
+        const UClass* cls = owner->GetClassPrivate();
+        if (cls == nullptr || cls->GetName().find(L"PlayerCharacterBP") == std::wstring::npos) {
+            continue;
+        }
+        player = owner;
+        player_sensor = sensor;
+        RC::Output::send(L"[LWK] Player found: {}\n", owner->GetName());
+        return;
+    }
+}
+
 UObject* LanternwickMod::query_view_target(bool& is_player) {
     is_player = true;
-    return nullptr;
+    UObject* character = player.Get();
+    if (!is_usable(character) || get_controller_fn == nullptr || get_view_target_fn == nullptr) {
+        return nullptr;
+    }
+    UObject* controller = call_object_getter(character, get_controller_fn);
+    if (controller == nullptr) {
+        return nullptr;
+    }
+    UObject* view_target = call_object_getter(controller, get_view_target_fn);
+    if (view_target == nullptr) {
+        return nullptr;
+    }
+    is_player = view_target == character;
+    return view_target;
 }
+
+void LanternwickMod::update_player_state() {
+    if (tick_count % kViewTargetPeriod != 0 || player.Get() == nullptr) {
+        return;
+    }
+    bool is_player = true;
+    const UObject* view_target = query_view_target(is_player);
+    const UClass* view_class = view_target != nullptr ? view_target->GetClassPrivate() : nullptr;
+
+    if (!view_target_logged || view_class != last_view_class) {
+        view_target_logged = true;
+        last_view_class = view_class;
+        RC::Output::send(L"[LWK] view target -> {} (isPlayer={})\n", class_name_or(view_class, L"(none)"),
+                         is_player);
+    }
+    if (is_player && suspended) {
+        suspended = false;
+        RC::Output::send(L"[LWK] player regained control — resuming.\n");
+    }
+    if (!is_player && !suspended) {
+        suspended = true;
+        remove_all_outlines();
+        RC::Output::send(L"[LWK] player lost control (dialogue/loot?) — suspending. viewTarget={}\n",
+                         class_name_or(view_class, L"?"));
+    }
+}
+
 } // namespace Lanternwick
