@@ -1,0 +1,101 @@
+// Start, engine init and uninstall of the mod object.
+#include "tests/support/mod_world.h"
+
+#include <gtest/gtest.h>
+
+RC_MOD_EXPORT RC::CppUserModBase* start_mod();
+RC_MOD_EXPORT void uninstall_mod(RC::CppUserModBase* mod);
+
+namespace Lanternwick {
+namespace {
+
+using Testing::ModWorld;
+
+TEST(Lifecycle, EntryPointsBuildAndDestroyTheModObject) {
+    ModWorld w;
+    RC::CppUserModBase* mod = start_mod();
+    ASSERT_NE(mod, nullptr);
+    EXPECT_EQ(mod->ModName, L"Lanternwick");
+    EXPECT_EQ(mod->ModVersion, L"1.1.8");
+    EXPECT_EQ(mod->ModDescription,
+              L"Lanternwick — highlights interactable world objects at a configurable range");
+    EXPECT_EQ(mod->ModAuthors, L"Orlin");
+    EXPECT_EQ(w.host.log().back(), L"[LWK] Loaded.\n");
+    uninstall_mod(mod);
+    uninstall_mod(nullptr);
+}
+
+TEST(Lifecycle, DestroyedBeforeEngineInitMakesNoCalls) {
+    ModWorld w;
+    w.mod = std::make_unique<LanternwickMod>();
+    w.uninstall();
+    EXPECT_TRUE(w.game.trace().empty());
+    EXPECT_EQ(w.host.tick_callback_count(), 0u);
+}
+
+TEST(Lifecycle, EngineInitRegistersOneTickCallback) {
+    ModWorld w;
+    w.start();
+    EXPECT_EQ(w.lines_containing(L"[LWK] Hooks registered: 1\n"), 1u);
+    ASSERT_EQ(w.host.registered_options().size(), 1u);
+    const auto& options = w.host.registered_options().front();
+    EXPECT_FALSE(options.Once);
+    EXPECT_TRUE(options.Enabled);
+    EXPECT_EQ(options.OwnerModName, L"Lanternwick");
+    EXPECT_EQ(options.HookName, L"LWN_Tick");
+    w.run_ticks(3);
+    EXPECT_EQ(w.mod->tick_count, 3u);
+    w.uninstall();
+    EXPECT_EQ(w.host.tick_callback_count(), 0u);
+}
+
+TEST(Lifecycle, FailedRegistrationLeavesTheModIdle) {
+    ModWorld w;
+    w.host.set_tick_registration_fails(true);
+    w.start();
+    EXPECT_EQ(w.lines_containing(L"[LWK] Hooks registered: 0\n"), 1u);
+    w.run_ticks(60);
+    EXPECT_EQ(w.mod->tick_count, 0u);
+}
+
+TEST(Lifecycle, UninstallTakesDownEveryUsableOutlineBeforeUnregistering) {
+    Sim::Game::Options options;
+    options.sensor_period = 0;
+    ModWorld w(options);
+    LanternwickMod& mod = w.start();
+    w.run_ticks(30); // finds the subsystems
+    UObject* kept = w.game.outline_target(w.game.spawn_interactive({}));
+    UObject* gone_actor = w.game.spawn_interactive({});
+    UObject* gone = w.game.outline_target(gone_actor);
+    for (UObject* target : {kept, gone}) {
+        mod.outlined_actors[address_of(target)] = OutlineRecord{target, kStencilDefault};
+    }
+    w.game.destroy(gone_actor);
+    w.game.clear_trace();
+
+    w.uninstall();
+    ASSERT_EQ(w.game.trace().size(), 1u);
+    EXPECT_FALSE(w.game.trace()[0].add);
+    EXPECT_EQ(w.game.trace()[0].target, kept);
+    EXPECT_EQ(w.host.tick_callback_count(), 0u);
+    EXPECT_EQ(w.world.outstanding_engine_blocks(), 0u);
+    EXPECT_TRUE(w.world.violations().empty());
+}
+
+TEST(Lifecycle, SensorHookAfterUninstallReachesNothing) {
+    Sim::Game::Options options;
+    options.sensor_period = 1;
+    ModWorld w(options);
+    w.start();
+    w.run_ticks(30);
+    ASSERT_TRUE(w.mod->sensor_hook_installed);
+    w.uninstall();
+    const std::size_t lines = w.host.log().size();
+    w.game.run_sensor();
+    w.run_ticks(5);
+    EXPECT_EQ(w.host.log().size(), lines);
+    EXPECT_TRUE(w.world.violations().empty());
+}
+
+} // namespace
+} // namespace Lanternwick

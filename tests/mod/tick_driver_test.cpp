@@ -1,0 +1,172 @@
+// The tick driver: key edges, the thirty-tick work, subsystem lookups, tracking requests, the start of the
+// highlight pass after the player is found, the core-symbols warning and cache ageing.
+#include "tests/support/mod_world.h"
+
+#include <gtest/gtest.h>
+
+namespace Lanternwick {
+namespace {
+
+using Sim::Host;
+using Testing::ModWorld;
+
+constexpr std::uint32_t kF1 = 0x70;
+constexpr std::uint32_t kF10 = 0x79;
+
+class TickDriver : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Host::set_key_down(kF1, false);
+        Host::set_key_down(kF10, false);
+    }
+};
+
+TEST_F(TickDriver, HoldingTheToggleKeyTogglesOnce) {
+    ModWorld w;
+    LanternwickMod& mod = w.start();
+    Host::set_key_down(kF1, true);
+    w.run_ticks(100);
+    EXPECT_FALSE(mod.highlight_enabled);
+    EXPECT_EQ(w.lines_containing(L"[LWK] highlighting OFF (hotkey)\n"), 1u);
+    Host::set_key_down(kF1, false);
+    w.run_ticks(2);
+    Host::set_key_down(kF1, true);
+    w.run_ticks(2);
+    EXPECT_TRUE(mod.highlight_enabled);
+    EXPECT_EQ(w.lines_containing(L"[LWK] highlighting ON (hotkey)\n"), 1u);
+}
+
+TEST_F(TickDriver, NoHotkeyWhenTheKeyIsZero) {
+    ModWorld w;
+    LanternwickMod& mod = w.start();
+    mod.toggle_key = 0;
+    Host::set_key_down(kF1, true);
+    w.run_ticks(10);
+    EXPECT_TRUE(mod.highlight_enabled);
+    EXPECT_EQ(w.lines_containing(L"(hotkey)"), 0u);
+}
+
+TEST_F(TickDriver, TogglingOffTakesOutlinesDownInTheSameTick) {
+    ModWorld w;
+    LanternwickMod& mod = w.start();
+    w.run_ticks(30);
+    UObject* target = w.game.outline_target(w.game.spawn_interactive({}));
+    mod.outlined_actors[address_of(target)] = OutlineRecord{target, kStencilDefault};
+    w.game.clear_trace();
+    Host::set_key_down(kF1, true);
+    w.run_ticks(1);
+    EXPECT_TRUE(mod.outlined_actors.empty());
+    ASSERT_EQ(w.game.trace().size(), 1u);
+    EXPECT_FALSE(w.game.trace()[0].add);
+}
+
+TEST_F(TickDriver, SubsystemsFoundAndBothClassesTracked) {
+    ModWorld w;
+    LanternwickMod& mod = w.start();
+    w.run_ticks(29);
+    EXPECT_EQ(mod.outline_subsystem.Get(), nullptr);
+    w.run_ticks(1);
+    EXPECT_EQ(mod.outline_subsystem.Get(), w.game.subsystem(Sim::Subsystem::Outline));
+    EXPECT_EQ(mod.nearby_actors_subsystem.Get(), w.game.subsystem(Sim::Subsystem::NearbyActors));
+    EXPECT_EQ(w.lines_containing(L"[LWK] tracking InteractiveObjectActor (alreadyTracking=false)\n"), 1u);
+    EXPECT_EQ(w.lines_containing(L"[LWK] tracking GothicCharacter (alreadyTracking=false)\n"), 1u);
+    EXPECT_EQ(w.game.tracked_classes().size(), 2u);
+    EXPECT_EQ(w.lines_containing(L"[LWK] sensor hook registered\n"), 1u);
+    w.run_ticks(300);
+    EXPECT_EQ(w.lines_containing(L"[LWK] tracking "), 2u);
+    EXPECT_EQ(w.lines_containing(L"[LWK] sensor hook registered\n"), 1u);
+}
+
+TEST_F(TickDriver, ReplacedNearbySubsystemIsAskedAgain) {
+    ModWorld w;
+    w.start();
+    w.run_ticks(30);
+    w.game.remove_subsystem(Sim::Subsystem::NearbyActors);
+    w.game.create_subsystem(Sim::Subsystem::NearbyActors);
+    w.run_ticks(30);
+    EXPECT_EQ(w.lines_containing(L"[LWK] tracking InteractiveObjectActor (alreadyTracking=false)\n"), 2u);
+    EXPECT_EQ(w.mod->nearby_actors_subsystem.Get(), w.game.subsystem(Sim::Subsystem::NearbyActors));
+}
+
+TEST_F(TickDriver, LastInstanceOfASubsystemIsUsed) {
+    ModWorld w;
+    w.game.create_subsystem(Sim::Subsystem::Outline);
+    UObject* newest = w.game.subsystem(Sim::Subsystem::Outline);
+    w.start();
+    w.run_ticks(30);
+    EXPECT_EQ(w.mod->outline_subsystem.Get(), newest);
+}
+
+TEST_F(TickDriver, PassWaitsOneHundredEightyTicksAfterThePlayerIsFound) {
+    ModWorld w;
+    LanternwickMod& mod = w.start();
+    w.run_ticks(30);
+    ASSERT_NE(mod.player.Get(), nullptr);
+    EXPECT_EQ(mod.highlight_start_tick, 210);
+    UFunction* location = w.game.function(L"/Script/Engine.Actor:K2_GetActorLocation");
+    const std::uint64_t calls_at_found = w.world.call_count(location);
+    w.run_ticks(179);
+    EXPECT_EQ(w.world.call_count(location), calls_at_found);
+    w.run_ticks(1);
+    EXPECT_GT(w.world.call_count(location), calls_at_found);
+}
+
+TEST_F(TickDriver, MissingCoreSymbolWarnsOnceAndNeverPasses) {
+    Sim::Game::Options options;
+    options.omit = {L"/Script/G1R.NearbyActorsSubsystem:FindActorsOfClassInRadius"};
+    ModWorld w(options);
+    w.start();
+    w.run_ticks(1200);
+    EXPECT_EQ(
+        w.lines_containing(L"[LWK] WARNING: core symbols missing — highlighting disabled (interactive=true "
+                           L"addOutline=true removeOutline=true getLocation=true findInRadius=false). A game "
+                           L"update may have changed symbol names/offsets.\n"),
+        1u);
+    EXPECT_EQ(w.world.call_count(w.game.function(L"/Script/Engine.Actor:K2_GetActorLocation")), 0u);
+}
+
+TEST_F(TickDriver, LateUnlootableClassesAreReportedWhenTheyAppear) {
+    Sim::Game::Options options;
+    for (const wchar_t* name : {L"MeleeWeaponBase_Creature", L"HumanFists", L"HumanFoot", L"WatchFightWeapon",
+                                L"FakeNoWeaponOrc", L"SkeletonMageWeapon", L"Sfb_Armor_L"}) {
+        options.late_classes.insert(std::wstring(L"/Script/Angelscript.") + name);
+    }
+    options.late_class_tick = 45;
+    ModWorld w(options);
+    w.start();
+    EXPECT_EQ(w.lines_containing(L"unlootable=0/7"), 1u);
+    w.run_ticks(200);
+    EXPECT_EQ(w.lines_containing(L"[LWK] unlootable classes resolved: 7/7\n"), 1u);
+    EXPECT_EQ(w.lines_containing(L"[LWK] unlootable classes resolved:"), 1u);
+}
+
+TEST_F(TickDriver, SymbolLinesAtEngineInit) {
+    ModWorld w;
+    w.start();
+    for (const wchar_t* line :
+         {L"[LWK] Symbols(2): itemVisual=true pouch=true container=true unlootable=7/7 itemType=true\n",
+          L"[LWK] Symbols(3): ownItem=true ownObj=true findInRadius=true trackClass=true\n",
+          L"[LWK] Symbols(MPC): setScalar=true setVector=true kmlCDO=true getContainerModule=true "
+          L"dmlCDO=true\n",
+          L"[LWK] Symbols: actor=true interactive=true character=true isDead=true isDefeated=true "
+          L"addOutline=true "
+          L"removeOutline=true getLocation=true\n"}) {
+        EXPECT_EQ(w.lines_containing(line), 1u) << line;
+    }
+}
+
+TEST(CacheAgeing, EntryExactlyMaxAgeOldSurvives) {
+    std::unordered_map<ObjectAddress, LootCountEntry> cache;
+    cache[1] = LootCountEntry{0, 1, {}};   // 600 old at tick 600: stays
+    cache[2] = LootCountEntry{-1, 1, {}};  // 601 old: goes
+    cache[3] = LootCountEntry{700, 1, {}}; // after now: stays
+    prune_stale_entries(cache, 600, kMaxCacheAge);
+    EXPECT_EQ(cache.count(1), 1u);
+    EXPECT_EQ(cache.count(2), 0u);
+    EXPECT_EQ(cache.count(3), 1u);
+    prune_stale_entries(cache, 1200, kMaxCacheAge);
+    EXPECT_EQ(cache.count(1), 0u);
+}
+
+} // namespace
+} // namespace Lanternwick
