@@ -65,6 +65,8 @@ inline constexpr std::size_t kClassCastFlags = 0x48; // uint64
 // UFunction
 inline constexpr std::size_t kParmsSize = 0x48;  // uint16
 inline constexpr std::size_t kFunctionId = 0x4C; // uint32, index into the world's function table
+// property as an object (before engine 4.25)
+inline constexpr std::size_t kObjectPropertyFlags = 0x38; // uint64
 // FField (not an object)
 inline constexpr std::size_t kFieldClass = 0x00;    // field class record
 inline constexpr std::size_t kFieldOwner = 0x08;    // owning struct
@@ -190,6 +192,8 @@ public:
     std::uint64_t native_nanoseconds() const;
     std::int32_t add_post_hook(UFunction* function, RC::Unreal::UnrealScriptFunctionCallable callable,
                                void* custom_data);
+    // Drops every post-hook (the host does this before it unloads the library whose code they run).
+    void clear_post_hooks();
 
     // --- contract violations
     void violation(std::string message);

@@ -1,0 +1,58 @@
+// The engine allocator: blocks that game functions hand to their callers, tracked until freed.
+#include "sim/engine/world_impl.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+namespace RC::Unreal {
+FMalloc::~FMalloc() = default;
+} // namespace RC::Unreal
+
+namespace Lanternwick::Sim {
+
+void* World::Impl::engine_alloc(std::size_t size, std::size_t alignment) {
+    alignment = std::max<std::size_t>(alignment, 16);
+    const std::size_t rounded = (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
+    void* data = std::aligned_alloc(alignment, rounded);
+    if (data == nullptr) {
+        std::abort();
+    }
+    engine_blocks.emplace(data, size);
+    freed_engine_blocks.erase(data);
+    return data;
+}
+
+void* World::engine_alloc(std::size_t size) {
+    return impl_->engine_alloc(size, 16);
+}
+
+void World::engine_free(void* data) {
+    if (data == nullptr) {
+        return;
+    }
+    auto it = impl_->engine_blocks.find(data);
+    if (it == impl_->engine_blocks.end()) {
+        violation(fmt::format("engine allocator: Free of {}, {}", hex_address(data),
+                              impl_->freed_engine_blocks.contains(data) ? "which was already freed"
+                                                                        : "which it never handed out"));
+        return;
+    }
+    impl_->engine_blocks.erase(it);
+    impl_->freed_engine_blocks.insert(data);
+    std::free(data);
+}
+
+std::size_t World::outstanding_engine_blocks() const {
+    return impl_->engine_blocks.size();
+}
+
+void* World::Impl::EngineMalloc::Malloc(std::size_t count, RC::Unreal::uint32 alignment) {
+    return impl_.engine_alloc(count, alignment);
+}
+
+void World::Impl::EngineMalloc::Free(void* original) {
+    impl_.world.engine_free(original);
+}
+
+} // namespace Lanternwick::Sim

@@ -1,0 +1,147 @@
+// Running game functions: the object check, the injected fault, the native, then the post-hooks.
+//
+// A fault raised here leaves through the caller's guard without unwinding these frames, so nothing on
+// the way may hold state that needs undoing: the scratch block belongs to the world, and the native time
+// is kept so that an abandoned frame leaves nothing half-counted that a later call would trip over.
+#include "sim/engine/world_impl.h"
+
+#include "rc/output.hpp"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace Lanternwick::Sim {
+
+namespace {
+std::uint64_t now_ns() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+// Kept apart so that its strings are gone before the caller faults.
+void report_bad_self(World& world, const UObject* self, const UFunction* function, const char* caller) {
+    const std::string what = fmt::format("{} of {}", caller, narrow(world.object_path(function)));
+    if (!world.check_object(self, what)) {
+        if (!world.was_destroyed(self)) {
+            world.violation(fmt::format("{}: {} is not an object of this world", what, hex_address(self)));
+        }
+    }
+}
+} // namespace
+
+void World::Impl::hardware_fault(const void* unreadable) {
+    [[maybe_unused]] volatile std::uint64_t value = *static_cast<const volatile std::uint64_t*>(unreadable);
+    std::abort(); // not reached: the read faults
+}
+
+void World::Impl::run_function(UObject* self, UFunction* function, void* params, const char* caller) {
+    FunctionRecord* record = function_record(function);
+    if (record == nullptr) {
+        world.violation(fmt::format("{}: {} is not a function of this world", caller, hex_address(function)));
+        return;
+    }
+    if (!world.is_alive(self)) {
+        report_bad_self(world, self, function, caller);
+        if (world.was_destroyed(self)) {
+            // The engine would read the object's header now.
+            hardware_fault(reinterpret_cast<const std::byte*>(self) + Layout::kInternalIndex);
+        }
+        return;
+    }
+    ++record->calls;
+    auto* block = static_cast<std::byte*>(params);
+    Call call{world, self, function, block};
+
+    switch (record->fault) {
+    case FaultKind::None:
+        break;
+    case FaultKind::AccessViolation:
+        hardware_fault(poison_page);
+    case FaultKind::AccessViolationAfterPartialWrite: {
+        const std::size_t size = record->spec.parms_size;
+        scratch_block = std::make_unique<std::byte[]>(size);
+        std::memcpy(scratch_block.get(), block, size);
+        call.params = scratch_block.get();
+        if (record->spec.native) {
+            record->spec.native(call);
+        }
+        const std::size_t offset = std::min(record->spec.result_offset, size);
+        std::memcpy(block + offset, scratch_block.get() + offset, std::min<std::size_t>(8, size - offset));
+        hardware_fault(poison_page);
+    }
+    case FaultKind::Throw:
+        throw std::runtime_error("game function " + narrow(world.object_name(function)) + " threw");
+    }
+
+    // Native time counts only the function's own work: calls it makes itself are taken off.
+    const std::uint64_t start = now_ns();
+    const std::uint64_t outer_nested = nested_ns;
+    nested_ns = 0;
+    if (record->spec.native) {
+        record->spec.native(call);
+    }
+    native_ns += now_ns() - start - nested_ns;
+
+    for (std::size_t i = 0; i < record->post_hooks.size(); ++i) {
+        PostHook& hook = record->post_hooks[i];
+        RC::Unreal::FFrame frame(function, self, reinterpret_cast<RC::Unreal::uint8*>(block));
+        RC::Unreal::UnrealScriptFunctionCallableContext context{self, frame, nullptr};
+        try {
+            hook.callable(context, hook.custom_data);
+        } catch (const std::exception& error) {
+            // The host catches what a hook throws and logs it; the game goes on.
+            RC::Output::send_line(
+                fmt::format(L"[UE4SS] post-hook on {} threw: {}\n", world.object_name(function),
+                            std::wstring(error.what(), error.what() + std::strlen(error.what()))));
+        }
+    }
+    nested_ns = outer_nested + (now_ns() - start);
+}
+
+void World::process_event(UObject* self, UFunction* function, void* params) {
+    impl_->run_function(self, function, params, "ProcessEvent");
+}
+
+void World::call_from_game(UObject* self, UFunction* function, void* params) {
+    impl_->run_function(self, function, params, "game call");
+}
+
+void World::set_fault(UFunction* function, FaultKind kind) {
+    if (FunctionRecord* record = impl_->function_record(function)) {
+        record->fault = kind;
+    } else {
+        violation(fmt::format("set_fault: {} is not a function of this world", hex_address(function)));
+    }
+}
+
+std::uint64_t World::call_count(const UFunction* function) const {
+    const FunctionRecord* record = impl_->function_record(function);
+    return record != nullptr ? record->calls : 0;
+}
+
+std::uint64_t World::native_nanoseconds() const {
+    return impl_->native_ns;
+}
+
+std::int32_t World::add_post_hook(UFunction* function, RC::Unreal::UnrealScriptFunctionCallable callable,
+                                  void* custom_data) {
+    FunctionRecord* record = impl_->function_record(function);
+    if (record == nullptr) {
+        violation(fmt::format("RegisterPostHook: {} is not a function of this world", hex_address(function)));
+        return 0;
+    }
+    const std::int32_t id = impl_->next_hook_id++;
+    record->post_hooks.push_back(PostHook{id, std::move(callable), custom_data});
+    return id;
+}
+
+void World::clear_post_hooks() {
+    for (FunctionRecord& record : impl_->functions) {
+        record.post_hooks.clear();
+    }
+}
+
+} // namespace Lanternwick::Sim

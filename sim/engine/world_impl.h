@@ -1,0 +1,123 @@
+// Inner state of a World, shared by the files that implement its parts.
+#pragma once
+
+#include "sim/engine/world.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Lanternwick::Sim {
+
+enum class ObjectKind : std::uint8_t { Package, Class, Function, Property, DefaultObject, Instance };
+
+// One object's page block and the world's own record of what was built in it, kept after destruction
+// so that names and paths of destroyed objects can still be reported.
+struct ObjectBlock {
+    std::byte* base = nullptr;
+    std::size_t size = 0;
+    bool live = false;
+    std::int32_t index = -1;
+    ObjectKind kind = ObjectKind::Instance;
+    std::wstring name;
+    const UObject* outer = nullptr;
+};
+
+struct PostHook {
+    std::int32_t id = 0;
+    RC::Unreal::UnrealScriptFunctionCallable callable;
+    void* custom_data = nullptr;
+};
+
+struct FunctionRecord {
+    UFunction* function = nullptr;
+    FunctionSpec spec;
+    FaultKind fault = FaultKind::None;
+    std::uint64_t calls = 0;
+    std::deque<PostHook> post_hooks; // a deque: hooks may be added while one runs
+};
+
+struct World::Impl {
+    // The world's FMalloc, which GMalloc leads to while the world is bound.
+    class EngineMalloc final : public RC::Unreal::FMalloc {
+    public:
+        explicit EngineMalloc(Impl& impl) : impl_(impl) {}
+        void* Malloc(std::size_t count, RC::Unreal::uint32 alignment) override;
+        void Free(void* original) override;
+
+    private:
+        Impl& impl_;
+    };
+
+    Impl(World& owner, Options opts) : world(owner), options(opts), malloc(*this) {}
+
+    World& world;
+    Options options;
+
+    // objects, keyed by address
+    std::unordered_map<const void*, ObjectBlock> blocks;
+    // the object array; a deque so that item addresses stay put as it grows
+    std::deque<FUObjectItem> items;
+    std::vector<ObjectKind> item_kinds;
+    std::vector<std::int32_t> free_indices;
+    std::int32_t next_serial = 1;
+    void* poison_page = nullptr;
+
+    // reflection
+    UClass* class_class = nullptr;
+    UClass* package_class = nullptr;
+    UClass* function_class = nullptr;
+    UClass* property_class = nullptr;
+    std::byte* field_class_record = nullptr;
+    std::unordered_map<std::wstring, UObject*> packages;
+    std::unordered_map<std::wstring, UObject*> paths;
+    std::deque<FunctionRecord> functions;
+    std::int32_t next_hook_id = 1;
+
+    // game memory and engine allocator
+    std::vector<std::unique_ptr<std::byte[]>> game_memory;
+    EngineMalloc malloc;
+    std::unordered_map<void*, std::size_t> engine_blocks;
+    std::unordered_set<void*> freed_engine_blocks;
+
+    // calls
+    std::unique_ptr<std::byte[]> scratch_block;
+    std::uint64_t native_ns = 0;
+    std::uint64_t nested_ns = 0;
+
+    std::vector<std::string> violations;
+
+    const ObjectBlock* block_of(const void* address) const {
+        auto it = blocks.find(address);
+        return it == blocks.end() ? nullptr : &it->second;
+    }
+    ObjectBlock* block_of(const void* address) {
+        auto it = blocks.find(address);
+        return it == blocks.end() ? nullptr : &it->second;
+    }
+    // The package object of a path such as "/Script/G1R", made on first use.
+    UObject* package(std::wstring_view path);
+    // The record of a function of this world, or null.
+    FunctionRecord* function_record(const UFunction* function);
+    // Builds an object of the given kind in a fresh page block and enters it in the object array.
+    UObject* new_object(ObjectKind kind, UClass* cls, std::wstring_view name, const UObject* outer,
+                        std::size_t size = kDefaultObjectSize);
+    // Builds an object in a (zeroed, readable) block and enters it in the object array.
+    UObject* build_object(ObjectBlock& block, ObjectKind kind, UClass* cls, std::wstring_view name,
+                          const UObject* outer);
+    // Runs a function with its injected fault, its native and its post-hooks.
+    void run_function(UObject* self, UFunction* function, void* params, const char* caller);
+    [[noreturn]] void hardware_fault(const void* unreadable);
+    void* engine_alloc(std::size_t size, std::size_t alignment);
+};
+
+// Makes `world` the one the host interface works on (null: none), with its allocator and version.
+void bind_current_world(World* world, RC::Unreal::FMalloc* allocator);
+
+std::string narrow(std::wstring_view text);
+std::string hex_address(const void* address);
+
+} // namespace Lanternwick::Sim

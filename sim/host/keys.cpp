@@ -1,0 +1,32 @@
+// Key state, process-wide like the operating system's, and the key query the mod calls on Linux.
+#include "sim/host/host.h"
+
+#include <array>
+#include <atomic>
+
+namespace Lanternwick::Sim {
+
+namespace {
+std::array<std::atomic<bool>, 256> g_keys_down{};
+}
+
+void Host::set_key_down(std::uint32_t virtual_key, bool down) {
+    if (virtual_key < g_keys_down.size()) {
+        g_keys_down[virtual_key] = down;
+    }
+}
+
+bool Host::key_down(std::uint32_t virtual_key) {
+    return virtual_key < g_keys_down.size() && g_keys_down[virtual_key];
+}
+
+} // namespace Lanternwick::Sim
+
+#if !defined(_WIN32)
+// Bit 15 set while the key is down, as on Windows.
+extern "C" SIM_API short GetAsyncKeyState(int virtual_key) {
+    return Lanternwick::Sim::Host::key_down(static_cast<std::uint32_t>(virtual_key))
+               ? static_cast<short>(0x8000)
+               : 0;
+}
+#endif

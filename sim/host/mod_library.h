@@ -1,0 +1,16 @@
+// Loading the mod's library and finding its exports; one small file per platform implements this.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace Lanternwick::Sim::ModLibrary {
+
+// The library's handle, or null with the system's reason in `error`.
+void* open(const std::filesystem::path& file, std::string& error);
+void* find_export(void* library, const char* name);
+void close(void* library);
+// The library file's name inside the mod's "dlls" folder.
+const char* file_name();
+
+} // namespace Lanternwick::Sim::ModLibrary
