@@ -268,8 +268,10 @@ public:
     // Writes that reached the collection (scalar and vector, known parameters only).
     std::uint64_t parameter_writes(const UObject* collection) const;
 
-private:
+    // The model's state; only the model's own files see inside it.
     struct Impl;
+
+private:
     std::unique_ptr<Impl> impl_;
 };
 

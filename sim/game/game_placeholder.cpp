@@ -1,2 +1,0 @@
-// Placeholder until the game model is built.
-namespace Lanternwick::Sim {}

@@ -1,0 +1,193 @@
+// The game's reflected classes and default objects, each at its full path unless the scenario leaves it
+// out; then it is defined under another name, as a game update that renamed it would leave it.
+#include "sim/game/game_impl.h"
+
+namespace Lanternwick::Sim {
+
+namespace {
+
+constexpr std::wstring_view kUnlistedSuffix = L"_Unlisted";
+
+struct ClassRow {
+    const wchar_t* path;
+    const wchar_t* super; // null: none
+};
+
+// Supers come before their subclasses.
+constexpr ClassRow kClasses[] = {
+    {L"/Script/Engine.Actor", nullptr},
+    {L"/Script/Engine.Pawn", L"/Script/Engine.Actor"},
+    {L"/Script/Engine.Controller", L"/Script/Engine.Actor"},
+    {L"/Script/Engine.PlayerController", L"/Script/Engine.Controller"},
+    {L"/Script/Engine.ActorComponent", nullptr},
+    {L"/Script/Engine.PrimitiveComponent", L"/Script/Engine.ActorComponent"},
+    {L"/Script/Engine.StaticMeshComponent", L"/Script/Engine.PrimitiveComponent"},
+    {L"/Script/Engine.SkeletalMeshComponent", L"/Script/Engine.PrimitiveComponent"},
+    {L"/Script/Engine.BlueprintFunctionLibrary", nullptr},
+    {L"/Script/Engine.KismetMaterialLibrary", L"/Script/Engine.BlueprintFunctionLibrary"},
+    {L"/Script/Engine.MaterialParameterCollection", nullptr},
+    {L"/Script/Engine.WorldSubsystem", nullptr},
+    {L"/Script/G1R.InteractiveObjectActor", L"/Script/Engine.Actor"},
+    {L"/Script/G1R.ItemVisualWorld", L"/Script/G1R.InteractiveObjectActor"},
+    {L"/Script/G1R.PouchActor", L"/Script/G1R.InteractiveObjectActor"},
+    {L"/Script/G1R.GothicCharacter", L"/Script/Engine.Pawn"},
+    {L"/Script/G1R.PlayerCharacterBP_C", L"/Script/G1R.GothicCharacter"},
+    {L"/Script/G1R.BP_Npc_C", L"/Script/G1R.GothicCharacter"},
+    {L"/Script/G1R.InventoryComponent", L"/Script/Engine.ActorComponent"},
+    {L"/Script/G1R.InteractSensor", L"/Script/Engine.ActorComponent"},
+    {L"/Script/G1R.OwnershipIdentityComponent", L"/Script/Engine.ActorComponent"},
+    {L"/Script/G1R.DataModuleOwnerComponent", L"/Script/Engine.ActorComponent"},
+    {L"/Script/G1R.DataModule", nullptr},
+    {L"/Script/G1R.DataModule_Container", L"/Script/G1R.DataModule"},
+    {L"/Script/G1R.DataModule_Interaction", L"/Script/G1R.DataModule"},
+    {L"/Script/G1R.DataModuleLibrary", L"/Script/Engine.BlueprintFunctionLibrary"},
+    {L"/Script/G1R.ItemDefinition", nullptr},
+    {L"/Script/G1R.OutlineSubsystem", L"/Script/Engine.WorldSubsystem"},
+    {L"/Script/G1R.OwnershipSubsystem", L"/Script/Engine.WorldSubsystem"},
+    {L"/Script/G1R.NearbyActorsSubsystem", L"/Script/Engine.WorldSubsystem"},
+};
+
+struct InteractiveRow {
+    const wchar_t* short_name;
+    const wchar_t* super_short;
+    bool declares_world_item_definition;
+};
+
+constexpr InteractiveRow kInteractiveClasses[] = {
+    {L"BP_Chest_C", L"InteractiveObjectActor", false},
+    {L"BP_Bench_C", L"InteractiveObjectActor", false},
+    {L"BP_WorldItem_C", L"ItemVisualWorld", true},
+    {L"BP_WorldItem_Sword_C", L"BP_WorldItem_C", false},
+    {L"BP_ItemVisualNoDef_C", L"ItemVisualWorld", false},
+    {L"BP_Pouch_C", L"PouchActor", false},
+    {L"BP_LootBody_Wolf_C", L"InteractiveObjectActor", false},
+    {L"BP_MiningSpot_Iron_C", L"InteractiveObjectActor", false},
+    {L"BP_miningspot_gold_C", L"InteractiveObjectActor", false},
+    {L"BP_ItAI_Trigger_C", L"InteractiveObjectActor", false},
+};
+
+struct ItemRow {
+    const wchar_t* path;
+    const wchar_t* type;
+};
+
+constexpr ItemRow kItemClasses[] = {
+    {L"/Script/G1R.ItMw_Sword_C", L"Item.Weapon.Sword"},
+    {L"/Script/G1R.ItRw_Bow_C", L"Item.Weapon.Bow"},
+    {L"/Script/G1R.ItMs_Fireball_C", L"Item.Weapon.Spell"},
+    {L"/Script/G1R.ItAt_WolfFur_C", L"Item.Trophy"},
+    {L"/Script/G1R.ItFo_Apple_C", L"Item.Food"},
+    {L"/Script/G1R.ItMi_Gold_C", L"Item.Misc"},
+    {L"/Script/G1R.Wpn_Claw_C", L"Item.Weapon.Natural"},
+    {L"/Script/Angelscript.MeleeWeaponBase_Creature", L"Item.Weapon.Creature"},
+    {L"/Script/Angelscript.HumanFists", L"Item.Weapon.Fists"},
+    {L"/Script/Angelscript.HumanFoot", L"Item.Weapon.Fists"},
+    {L"/Script/Angelscript.WatchFightWeapon", L"Item.Weapon.Sword"},
+    {L"/Script/Angelscript.FakeNoWeaponOrc", L"Item.Weapon.Fists"},
+    {L"/Script/Angelscript.SkeletonMageWeapon", L"Item.Weapon.Staff"},
+    {L"/Script/Angelscript.Sfb_Armor_L", L"Item.Armor.Light"},
+};
+
+std::wstring_view short_name_of(std::wstring_view path) {
+    const std::size_t dot = path.rfind(L'.');
+    return dot == std::wstring_view::npos ? path : path.substr(dot + 1);
+}
+
+} // namespace
+
+std::string narrow_text(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        out.push_back(c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?');
+    }
+    return out;
+}
+
+bool Game::Impl::omitted(std::wstring_view path) const {
+    return options.omit.contains(std::wstring(path));
+}
+
+UClass* Game::Impl::cls(std::wstring_view full_path) const {
+    auto found = classes.find(full_path);
+    return found != classes.end() ? found->second : nullptr;
+}
+
+UClass* Game::Impl::define_class(std::wstring_view full_path, UClass* super) {
+    std::wstring actual(full_path);
+    if (omitted(full_path)) {
+        actual += kUnlistedSuffix;
+    }
+    UClass* defined = world.define_class(actual, super);
+    if (defined != nullptr) {
+        classes.emplace(std::wstring(full_path), defined);
+        classes_by_short.emplace(std::wstring(short_name_of(full_path)), defined);
+    }
+    return defined;
+}
+
+UFunction* Game::Impl::define_function(std::wstring_view owner_path, FunctionSpec spec) {
+    UClass* owner = cls(owner_path);
+    if (owner == nullptr) {
+        return nullptr;
+    }
+    const std::wstring path = std::wstring(owner_path) + L":" + spec.name;
+    if (omitted(path)) {
+        spec.name += kUnlistedSuffix;
+    }
+    UFunction* function = world.define_function(owner, std::move(spec));
+    if (function != nullptr) {
+        functions.emplace(path, function);
+    }
+    return function;
+}
+
+UObject* Game::Impl::define_default_object(std::wstring_view class_path) {
+    UClass* owner = cls(class_path);
+    const std::size_t dot = class_path.rfind(L'.');
+    const std::wstring cdo_path =
+        std::wstring(class_path.substr(0, dot + 1)) + L"Default__" + std::wstring(class_path.substr(dot + 1));
+    return owner == nullptr || omitted(cdo_path) ? nullptr : world.define_default_object(owner);
+}
+
+UClass* Game::Impl::define_item_class(std::wstring_view full_path, std::wstring_view item_type) {
+    if (!late_loaded && options.late_classes.contains(std::wstring(full_path))) {
+        pending_late.emplace_back(full_path, item_type);
+        return nullptr;
+    }
+    UClass* defined = define_class(full_path, cls(L"/Script/G1R.ItemDefinition"));
+    if (defined != nullptr) {
+        item_types[defined] = std::wstring(item_type);
+    }
+    return defined;
+}
+
+void Game::Impl::define_symbols() {
+    for (const ClassRow& row : kClasses) {
+        define_class(row.path, row.super != nullptr ? cls(row.super) : nullptr);
+    }
+    for (const InteractiveRow& row : kInteractiveClasses) {
+        UClass* defined = define_class(std::wstring(L"/Script/G1R.") + row.short_name,
+                                       classes_by_short.at(row.super_short));
+        if (row.declares_world_item_definition) {
+            world.define_property(defined, L"m_WorldItemDefinition");
+        }
+    }
+    // Properties the mod's property walk passes on its way.
+    world.define_property(cls(L"/Script/Engine.Actor"), L"RootComponent");
+    world.define_property(cls(L"/Script/G1R.ItemVisualWorld"), L"m_ItemVisualMesh");
+    for (const ItemRow& row : kItemClasses) {
+        define_item_class(row.path, row.type);
+    }
+    define_default_object(L"/Script/Engine.KismetMaterialLibrary");
+    define_default_object(L"/Script/G1R.DataModuleLibrary");
+
+    define_engine_functions(*this);
+    define_material_functions(*this);
+    define_character_functions(*this);
+    define_ownership_functions(*this);
+    define_nearby_actors_functions(*this);
+    define_outline_functions(*this);
+}
+
+} // namespace Lanternwick::Sim
