@@ -1,0 +1,162 @@
+// A scenario: the game build, the world, the settings file and a timeline of events that the runner plays
+// against the mod. This is the parsed form of the JSON format described in docs/scenarios.md; names of
+// classes, items and functions are checked against the game model only when the scene is built, so each
+// record keeps the line it came from.
+#pragma once
+
+#include "sim/game/game.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace Lanternwick::Sim {
+
+struct EntrySpec {
+    std::optional<std::wstring> item; // item class short name; nothing for a null item pointer
+    std::int32_t quantity = 1;
+    int line = 0;
+};
+
+struct SlotSpec {
+    std::uint8_t type = 0;
+    std::vector<EntrySpec> entries;
+};
+
+// Contents of a container data module; nothing means the actor has no container module.
+using ContentsSpec = std::optional<std::vector<SlotSpec>>;
+
+struct ObjectSpec {
+    std::string id;
+    std::wstring class_name;
+    std::wstring name;
+    Vec3 location;
+    ContentsSpec contents;
+    bool ready = true;
+    std::uint8_t relation = 0;
+    int count = 1; // copies, scattered within `spread` of the location
+    double spread = 0.0;
+    int line = 0;
+};
+
+struct CharacterSceneSpec {
+    std::string id;
+    std::wstring class_name = L"BP_Npc_C";
+    std::wstring name;
+    Vec3 location;
+    LifeState state = LifeState::Alive;
+    std::vector<EntrySpec> inventory;
+    ContentsSpec contents;
+    std::optional<std::int32_t> reported_count;
+    int line = 0;
+};
+
+struct ClassSpec {
+    std::wstring name;
+    std::wstring super;
+    bool world_item_definition = false;
+    int line = 0;
+};
+
+struct ItemClassSpec {
+    std::wstring path;
+    std::wstring type;
+    int line = 0;
+};
+
+struct PlayerSpec {
+    bool present = true;
+    Vec3 location;
+    bool identity = true;
+};
+
+enum class EventKind {
+    KeyDown,
+    KeyUp,
+    Press,
+    Move,
+    Destroy,
+    Spawn,
+    Reuse,
+    Fault,
+    StopFault,
+    Kill,
+    Revive,
+    Defeat,
+    SetContents,
+    SetInventory,
+    SetReportedCount,
+    SetRelation,
+    SetReady,
+    SetUnreachable,
+    ViewTarget,
+    SensorFocus,
+    ActionObject,
+    RunSensor,
+    SensorArrayFault,
+    PlayerIdentity,
+    SpawnPlayer,
+    LoadLateClasses,
+    ReplaceSubsystem,
+    RemoveSubsystem,
+    CreateSubsystem,
+    WriteSettings,
+    TouchSettings,
+    DeleteSettings,
+    SettingsReadOnly,
+};
+
+// An object named in an event: the player, an id of the scene, or none (where allowed).
+struct TargetRef {
+    enum class Kind { None, Player, Id, Automatic };
+    Kind kind = Kind::None;
+    std::string id;
+};
+
+struct EventSpec {
+    std::uint64_t tick = 0;
+    EventKind kind = EventKind::KeyDown;
+    int line = 0;
+    std::uint32_t key = 0;
+    std::uint64_t hold = 1; // ticks a pressed key stays down
+    TargetRef target;
+    Vec3 location;
+    std::variant<std::monostate, ObjectSpec, CharacterSceneSpec> spawn;
+    std::wstring function;
+    FaultKind fault = FaultKind::None;
+    ContentsSpec contents;
+    std::vector<EntrySpec> inventory;
+    std::optional<std::int32_t> reported_count;
+    std::uint8_t relation = 0;
+    bool flag = false;
+    Subsystem subsystem = Subsystem::Outline;
+    SensorArrayFault array_fault = SensorArrayFault::None;
+    std::optional<std::string> settings_text;
+};
+
+struct Scenario {
+    std::string description;
+    int engine_major = 5;
+    int engine_minor = 1;
+    std::uint64_t ticks = 600;
+    std::optional<std::uint64_t> seed;
+    std::vector<std::pair<std::wstring, int>> missing_symbols; // full path, line
+    bool tick_registration_fails = false;
+    Game::Options game;
+    std::vector<std::pair<std::wstring, int>> late_classes;
+    PlayerSpec player;
+    std::vector<ClassSpec> interactive_classes;
+    std::vector<ClassSpec> character_classes;
+    std::vector<ItemClassSpec> item_classes;
+    std::vector<ObjectSpec> objects;
+    std::vector<CharacterSceneSpec> characters;
+    std::optional<std::string> settings; // text of settings.ini; nothing: no file
+    std::vector<EventSpec> events;       // in tick order, stable
+};
+
+// Parses a scenario. Throws ScenarioError (sim/scenario/json_document.h) naming the line and the field.
+Scenario parse_scenario(std::string_view text);
+
+} // namespace Lanternwick::Sim
