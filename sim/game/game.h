@@ -85,19 +85,19 @@ struct ContainerEntry {
 
 struct ContainerSlot {
     std::uint8_t type = 0;
-    std::vector<ContainerEntry> entries;
+    std::vector<ContainerEntry> entries{};
 };
 
 // An interactive object. class_name is the short name of an interactive class: one of the built-in ones
 // (listed at Game::interactive_class) or one made with define_interactive_class.
 struct InteractiveSpec {
     std::wstring class_name = L"BP_Chest_C";
-    std::wstring name; // generated when empty
-    Vec3 location;
+    std::wstring name{}; // generated when empty
+    Vec3 location{};
     // With a container module (a chest, a loot body, an ore vein); without one it is furniture: its module
     // owner then holds only a module of another kind.
     bool has_container = false;
-    std::vector<ContainerSlot> slots;
+    std::vector<ContainerSlot> slots{};
     bool ready = true;             // world items: the readiness field is non-zero
     std::uint8_t relation = 0;     // ownership relation answered for it
     void* reuse_address = nullptr; // build it in this freed block (same address as a destroyed object)
@@ -105,12 +105,12 @@ struct InteractiveSpec {
 
 struct CharacterSpec {
     std::wstring class_name = L"GothicCharacter";
-    std::wstring name;
-    Vec3 location;
+    std::wstring name{};
+    Vec3 location{};
     LifeState state = LifeState::Alive;
-    std::vector<UObject*> items; // inventory, in order
-    bool has_container = false;  // a container module, answered by GetContainerDataModule
-    std::vector<ContainerSlot> slots;
+    std::vector<UObject*> items{}; // inventory, in order
+    bool has_container = false;    // a container module, answered by GetContainerDataModule
+    std::vector<ContainerSlot> slots{};
     void* reuse_address = nullptr;
 };
 
@@ -119,7 +119,7 @@ struct OutlineEntry {
     UObject* target = nullptr;
     std::uint8_t stencil = 0;
     UObject* actor = nullptr; // the actor the target belongs to (its outer)
-    std::wstring actor_name;
+    std::wstring actor_name{};
     OutlineCaller placed_by = OutlineCaller::Mod;
     bool removal_queued = false; // QueueRemoveOutline was called; the row goes at the next game tick
 };
@@ -131,17 +131,17 @@ struct OutlineCall {
     bool add = true;
     UObject* target = nullptr;
     std::uint8_t stencil = 0; // 0 for removals
-    std::wstring actor_name;
+    std::wstring actor_name{};
 };
 
 class Game {
 public:
     struct Options {
         // Full paths of classes, functions and default objects the game build lacks.
-        std::set<std::wstring> omit;
+        std::set<std::wstring> omit{};
         // Full paths of item classes (e.g. the seven /Script/Angelscript ones) that load only at game tick
         // late_class_tick (or at load_late_classes).
-        std::set<std::wstring> late_classes;
+        std::set<std::wstring> late_classes{};
         std::uint64_t late_class_tick = 0;
         // The game's sensor: every sensor_period game ticks (0: never) it reports the outline targets of
         // the interactive objects within sensor_radius of the player through OnActorsInSensorUpdate.
@@ -155,7 +155,7 @@ public:
         // Whether a search or an item list with no elements still hands out an engine-allocated block.
         bool allocate_empty_arrays = true;
         bool spawn_player = true;
-        Vec3 player_location;
+        Vec3 player_location{};
         bool player_identity = true; // the ownership identity at 0x938 exists from the start
         bool record_trace = true;
     };
