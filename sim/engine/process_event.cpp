@@ -33,7 +33,7 @@ void report_bad_self(World& world, const UObject* self, const UFunction* functio
 } // namespace
 
 void World::Impl::hardware_fault(const void* unreadable) {
-    [[maybe_unused]] volatile std::uint64_t value = *static_cast<const volatile std::uint64_t*>(unreadable);
+    [[maybe_unused]] volatile std::byte value = *static_cast<const volatile std::byte*>(unreadable);
     std::abort(); // not reached: the read faults
 }
 

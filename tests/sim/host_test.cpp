@@ -1,0 +1,119 @@
+// The reference host: tick callbacks, log devices, keys and loading a mod library.
+#include "rc/output.hpp"
+#include "sim/host/host.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+extern "C" short GetAsyncKeyState(int virtual_key);
+
+namespace Lanternwick::Sim {
+namespace {
+
+namespace fs = std::filesystem;
+using RC::Unreal::Hook::FCallbackOptions;
+using RC::Unreal::Hook::RegisterEngineTickPostCallback;
+using RC::Unreal::Hook::UnregisterCallback;
+
+class SimHost : public ::testing::Test {
+protected:
+    void TearDown() override { fs::remove_all(folder); }
+
+    World world;
+    Host host{world};
+    fs::path folder = fs::temp_directory_path() / ("sim_host_test_" + std::to_string(getpid()));
+};
+
+TEST_F(SimHost, TickRunsCallbacksInRegistrationOrderUntilUnregistered) {
+    std::string order;
+    std::uint64_t second = 0;
+    const auto first = RegisterEngineTickPostCallback([&](auto&, auto*, float, bool) { order += 'a'; }, {});
+    second = RegisterEngineTickPostCallback(
+        [&](auto&, auto*, float, bool) {
+            order += 'b';
+            UnregisterCallback(second); // from inside its own run
+        },
+        {});
+    RegisterEngineTickPostCallback([&](auto&, auto*, float, bool) { order += 'c'; },
+                                   FCallbackOptions{true, true, L"Test", L"Once"});
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 2u);
+
+    host.tick();
+    host.tick();
+    EXPECT_EQ(order, "abca");
+    EXPECT_EQ(host.tick_callback_count(), 1u);
+    EXPECT_TRUE(UnregisterCallback(first));
+    EXPECT_FALSE(UnregisterCallback(first));
+    EXPECT_EQ(host.registered_options()[2].HookName, L"Once");
+}
+
+TEST_F(SimHost, FailingRegistrationReturnsZeroAndNeverTicks) {
+    host.set_tick_registration_fails(true);
+    bool ran = false;
+    EXPECT_EQ(RegisterEngineTickPostCallback([&](auto&, auto*, float, bool) { ran = true; }, {}), 0u);
+    host.tick();
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(SimHost, LogLinesReachTheFileAsUtf8) {
+    fs::create_directories(folder);
+    const fs::path file = folder / "UE4SS.log";
+    {
+        Host logging(world, Host::Options{false, file});
+        RC::Output::send(L"[LWK] Lanternwick \u2014 {} {}\n", 7, L"\u00e9");
+        EXPECT_EQ(logging.count_lines_containing(L"\u2014 7"), 1u);
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "[LWK] Lanternwick \xE2\x80\x94 7 \xC3\xA9\n");
+    EXPECT_EQ(host.count_lines_containing(L"Lanternwick"), 0u) << "the inner host had the output meanwhile";
+}
+
+TEST_F(SimHost, KeyStateHasBit15WhileDown) {
+    Host::set_key_down(0x70, true);
+    EXPECT_EQ(static_cast<unsigned short>(GetAsyncKeyState(0x70)) & 0x8000u, 0x8000u);
+    Host::set_key_down(0x70, false);
+    EXPECT_EQ(GetAsyncKeyState(0x70), 0);
+}
+
+TEST_F(SimHost, LoadModReportsWhatIsWrongWithTheLibrary) {
+    const fs::path library = folder / "dlls" / "main.so";
+    fs::create_directories(library.parent_path());
+
+    EXPECT_EQ(host.load_mod(folder / "elsewhere"),
+              "mod library not found: " + (folder / "elsewhere/dlls/main.so").string());
+
+    std::ofstream(library) << "not a library";
+    const auto not_loadable = host.load_mod(folder);
+    ASSERT_TRUE(not_loadable.has_value());
+    EXPECT_EQ(not_loadable->rfind("mod library " + library.string() + " could not be loaded: ", 0), 0u)
+        << *not_loadable;
+
+    // A real library without the entry points: the host library itself.
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&GetAsyncKeyState), &info), 0);
+    fs::remove(library);
+    fs::create_symlink(fs::absolute(info.dli_fname), library);
+    EXPECT_EQ(host.load_mod(folder), "mod library " + library.string() + " does not export start_mod");
+    EXPECT_EQ(host.mod(), nullptr);
+}
+
+TEST_F(SimHost, LoadsTheBuiltModAndDrivesItsLife) {
+    ASSERT_EQ(host.load_mod(LWK_MOD_DIR), std::nullopt);
+    host.start_mod();
+    ASSERT_NE(host.mod(), nullptr);
+    EXPECT_EQ(host.mod()->ModName, L"Lanternwick");
+    host.uninstall_mod();
+    EXPECT_EQ(host.mod(), nullptr);
+}
+
+} // namespace
+} // namespace Lanternwick::Sim
