@@ -1,0 +1,120 @@
+// Class traits from names, ancestry and the world-item property, computed once per class.
+#include "classify/object_kind.h"
+#include "tests/support/small_world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Lanternwick {
+namespace {
+
+using Testing::SmallWorld;
+
+class ClassifyTraits : public ::testing::Test {
+protected:
+    ClassifyTraits() {
+        mod.pouch_class = pouch;
+        mod.item_visual_class = item_visual;
+        game.world.define_property(item_with_definition, L"m_WorldItemDefinition");
+    }
+
+    SmallWorld game;
+    LanternwickMod& mod = *game.mod;
+    UClass* interactive = game.define_class(L"/Script/G1R.InteractiveObjectActor");
+    UClass* pouch = game.define_class(L"/Script/G1R.PouchActor", interactive);
+    UClass* item_visual = game.define_class(L"/Script/G1R.ItemVisualWorld", interactive);
+    UClass* item_with_definition = game.define_class(L"/Script/G1R.ItemVisualWorld_Def", item_visual);
+};
+
+TEST_F(ClassifyTraits, NameWords) {
+    const struct {
+        const wchar_t* name;
+        bool itai;
+        bool loot_body;
+        bool mining_spot;
+    } cases[] = {
+        {L"BP_ItAI_Wolf_C", true, false, false},
+        {L"BP_itai_Wolf_C", false, false, false}, // the same letters in lower case are not the marker
+        {L"BP_LootBody_Bandit_C", false, true, false},
+        {L"BP_Lootbody_C", false, false, false},
+        {L"BP_MiningSpot_Iron_C", false, false, true},
+        {L"BP_MININGSPOT_C", false, false, true},
+        {L"miningspot", false, false, true},
+        {L"BP_Mining_Spot_C", false, false, false},
+        {L"ItA", false, false, false}, // shorter than every word
+        {L"BP_Chest_C", false, false, false},
+    };
+    for (const auto& c : cases) {
+        UClass* cls = game.define_class(std::wstring(L"/Game/Test.") + c.name, interactive);
+        const ClassTraits& t = mod.class_traits(cls);
+        EXPECT_EQ(t.is_itai, c.itai) << c.name;
+        EXPECT_EQ(t.is_loot_body, c.loot_body) << c.name;
+        EXPECT_EQ(t.is_mining_spot, c.mining_spot) << c.name;
+        EXPECT_FALSE(t.is_pouch) << c.name;
+        EXPECT_FALSE(t.is_world_item) << c.name;
+    }
+}
+
+TEST_F(ClassifyTraits, AncestryAndWorldItemProperty) {
+    UClass* pouch_child = game.define_class(L"/Game/Test.BP_Pouch_C", pouch);
+    UClass* pouch_grandchild = game.define_class(L"/Game/Test.BP_Pouch_Small_C", pouch_child);
+    UClass* pouch_loot_body = game.define_class(L"/Game/Test.BP_Pouch_LootBody_C", pouch);
+    UClass* item = game.define_class(L"/Game/Test.BP_Item_Sword_C", item_with_definition);
+    UClass* item_without_definition = game.define_class(L"/Game/Test.BP_Item_Prop_C", item_visual);
+    UClass* pouch_item = game.define_class(L"/Game/Test.BP_PouchItem_C", pouch);
+    game.world.define_property(pouch_item, L"m_WorldItemDefinition");
+    UClass* unrelated_with_definition = game.define_class(L"/Game/Test.BP_Shelf_C", interactive);
+    game.world.define_property(unrelated_with_definition, L"m_WorldItemDefinition");
+
+    const struct {
+        UClass* cls;
+        bool pouch;
+        bool world_item;
+        ObjectKind kind;
+    } cases[] = {
+        {pouch, true, false, ObjectKind::Pouch},
+        {pouch_grandchild, true, false, ObjectKind::Pouch},
+        {pouch_loot_body, true, false, ObjectKind::LootBody},
+        {item, false, true, ObjectKind::Item},
+        {item_with_definition, false, true, ObjectKind::Item},
+        {item_without_definition, false, false, ObjectKind::Container},
+        {pouch_item, true, false, ObjectKind::Pouch}, // a pouch is not an item visual
+        {unrelated_with_definition, false, false, ObjectKind::Container},
+        {interactive, false, false, ObjectKind::Container},
+    };
+    for (const auto& c : cases) {
+        const ClassTraits& t = mod.class_traits(c.cls);
+        const std::wstring name = game.world.object_name(c.cls);
+        EXPECT_EQ(t.is_pouch, c.pouch) << name;
+        EXPECT_EQ(t.is_world_item, c.world_item) << name;
+        EXPECT_EQ(classify_actor(t), c.kind) << name;
+    }
+    EXPECT_EQ(game.violations(), "");
+}
+
+TEST_F(ClassifyTraits, MissingAncestorClassesTurnTheirFlagsOff) {
+    UClass* pouch_child = game.define_class(L"/Game/Test.BP_Pouch_C", pouch);
+    UClass* item = game.define_class(L"/Game/Test.BP_Item_C", item_with_definition);
+    mod.pouch_class = nullptr;
+    mod.item_visual_class = nullptr;
+
+    EXPECT_EQ(classify_actor(mod.class_traits(pouch_child)), ObjectKind::Container);
+    EXPECT_EQ(classify_actor(mod.class_traits(item)), ObjectKind::Container);
+}
+
+// A class is examined once: later changes to it (here a property added afterwards) do not reach the record.
+TEST_F(ClassifyTraits, RecordIsKeptPerClass) {
+    UClass* prop = game.define_class(L"/Game/Test.BP_Item_Late_C", item_visual);
+    const ClassTraits& first = mod.class_traits(prop);
+    EXPECT_FALSE(first.is_world_item);
+
+    game.world.define_property(prop, L"m_WorldItemDefinition");
+    const ClassTraits& second = mod.class_traits(prop);
+    EXPECT_EQ(&first, &second);
+    EXPECT_FALSE(second.is_world_item);
+    EXPECT_EQ(mod.class_traits_cache.size(), 1u);
+}
+
+} // namespace
+} // namespace Lanternwick
