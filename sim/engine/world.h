@@ -176,6 +176,8 @@ public:
 
     // --- object search
     UObject* find_object(std::wstring_view full_path) const;
+    // Takes a path out of the object search while the object stays: a game build that lacks the symbol.
+    void unlist(std::wstring_view full_path);
     void find_all_of(std::wstring_view class_short_name, std::vector<UObject*>& out) const;
     FUObjectItem* item(std::int32_t index);
     std::int32_t object_count() const;

@@ -7,10 +7,10 @@
 // (so a block too small for it is caught), a result field that was not zeroed before the call, a destroyed or
 // null object handed to it, or an object of the wrong kind, is recorded as a contract violation on the World.
 //
-// Every path the game defines can be left out per scenario (Options::omit). A left-out class still exists
-// under another name ("<short name>_Unlisted"), as after a game update that renamed it, so that its
-// instances, subclasses and functions keep working; a left-out function likewise; a left-out default
-// object is not created.
+// Every path the game defines can be left out per scenario (Options::omit): the object is then missing from
+// the object search only, as in a game build that lacks the symbol, while it stays in the game, so that the
+// instances, subclasses and functions of a left-out class, or the game's own calls of a left-out function,
+// keep working.
 #pragma once
 
 #include "sim/engine/world.h"

@@ -1,12 +1,10 @@
-// The game's reflected classes and default objects, each at its full path unless the scenario leaves it
-// out; then it is defined under another name, as a game update that renamed it would leave it.
+// The game's reflected classes and default objects, each at its full path. One the scenario leaves out is
+// still defined, so that its instances, subclasses and functions work, but its path is not found.
 #include "sim/game/game_impl.h"
 
 namespace Lanternwick::Sim {
 
 namespace {
-
-constexpr std::wstring_view kUnlistedSuffix = L"_Unlisted";
 
 struct ClassRow {
     const wchar_t* path;
@@ -114,11 +112,10 @@ UClass* Game::Impl::cls(std::wstring_view full_path) const {
 }
 
 UClass* Game::Impl::define_class(std::wstring_view full_path, UClass* super) {
-    std::wstring actual(full_path);
+    UClass* defined = world.define_class(full_path, super);
     if (omitted(full_path)) {
-        actual += kUnlistedSuffix;
+        world.unlist(full_path);
     }
-    UClass* defined = world.define_class(actual, super);
     if (defined != nullptr) {
         classes.emplace(std::wstring(full_path), defined);
         classes_by_short.emplace(std::wstring(short_name_of(full_path)), defined);
@@ -132,10 +129,10 @@ UFunction* Game::Impl::define_function(std::wstring_view owner_path, FunctionSpe
         return nullptr;
     }
     const std::wstring path = std::wstring(owner_path) + L":" + spec.name;
-    if (omitted(path)) {
-        spec.name += kUnlistedSuffix;
-    }
     UFunction* function = world.define_function(owner, std::move(spec));
+    if (omitted(path)) {
+        world.unlist(path);
+    }
     if (function != nullptr) {
         functions.emplace(path, function);
     }
@@ -147,7 +144,14 @@ UObject* Game::Impl::define_default_object(std::wstring_view class_path) {
     const std::size_t dot = class_path.rfind(L'.');
     const std::wstring cdo_path =
         std::wstring(class_path.substr(0, dot + 1)) + L"Default__" + std::wstring(class_path.substr(dot + 1));
-    return owner == nullptr || omitted(cdo_path) ? nullptr : world.define_default_object(owner);
+    if (owner == nullptr) {
+        return nullptr;
+    }
+    UObject* cdo = world.define_default_object(owner);
+    if (omitted(cdo_path)) {
+        world.unlist(cdo_path);
+    }
+    return cdo;
 }
 
 UClass* Game::Impl::define_item_class(std::wstring_view full_path, std::wstring_view item_type) {
