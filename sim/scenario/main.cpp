@@ -1,2 +1,108 @@
-// Placeholder until the scenario runner is built.
-int main() { return 0; }
+// lanternwick-sim: runs the mod in the reference host and game, in a scenario or in the default scene.
+#include "sim/scenario/default_scene.h"
+#include "sim/scenario/runner.h"
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder of this executable, where the build puts Mods/Lanternwick beside it.
+fs::path runner_folder(const char* argv0) {
+    std::error_code error;
+#if defined(_WIN32)
+    wchar_t buffer[32768];
+    DWORD length = GetModuleFileNameW(nullptr, buffer, static_cast<DWORD>(std::size(buffer)));
+    if (length != 0 && length < std::size(buffer)) {
+        return fs::path(std::wstring(buffer, length)).parent_path();
+    }
+#else
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        return self.parent_path();
+    }
+#endif
+    return fs::absolute(fs::path(argv0), error).parent_path();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace Lanternwick::Sim;
+
+    CLI::App app{"Runs the Lanternwick mod in the reference host and game model, in a scenario (JSON, see "
+                 "docs/scenarios.md) or, without one, in the default scene."};
+    std::string scenario;
+    std::uint64_t ticks = 0;
+    std::uint64_t seed = 0;
+    std::string mods_dir;
+    std::string log_file;
+    std::string game_dir;
+    RunOptions options;
+    bool print_default_scene = false;
+    app.add_option("scenario", scenario, "scenario file (JSON); the default scene when left out");
+    auto* ticks_option =
+        app.add_option("--ticks", ticks, "number of engine ticks to run (overrides the scenario)")
+            ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{100'000'000}));
+    app.add_flag(
+        "--trace", options.trace,
+        "print every call that reaches the game's AddOutline/QueueRemoveOutline, and the outline table "
+        "at the end");
+    auto* mods_option = app.add_option("--mods-dir", mods_dir,
+                                       "folder holding Lanternwick/dlls/ with the mod library (default: "
+                                       "the Mods folder beside this program)");
+    auto* log_option = app.add_option("--log", log_file, "log file (default: UE4SS.log in the game folder)");
+    auto* game_option = app.add_option("--game-dir", game_dir,
+                                       "game folder to lay the install out in, kept afterwards (default: "
+                                       "a temporary folder, removed afterwards)");
+    app.add_flag("--print-settings", options.print_settings, "print settings.ini as it is at the end");
+    auto* seed_option =
+        app.add_option("--seed", seed, "seed of every random choice (overrides the scenario)");
+    app.add_flag("--print-default-scene", print_default_scene, "print the default scene's JSON and exit");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        std::cerr << "lanternwick-sim: " << error.what() << "\n" << app.help();
+        return kRunSetupError;
+    }
+    if (print_default_scene) {
+        std::cout << default_scene_text();
+        return kRunPassed;
+    }
+    if (!scenario.empty()) {
+        options.scenario = scenario;
+    }
+    if (ticks_option->count() != 0) {
+        options.ticks = ticks;
+    }
+    if (seed_option->count() != 0) {
+        options.seed = seed;
+    }
+    if (mods_option->count() != 0) {
+        options.mods_dir = fs::absolute(mods_dir);
+    }
+    if (log_option->count() != 0) {
+        options.log_file = fs::absolute(log_file);
+    }
+    if (game_option->count() != 0) {
+        options.game_dir = fs::absolute(game_dir);
+    }
+    options.runner_folder = runner_folder(argv[0]);
+    try {
+        return run_scenario(options);
+    } catch (const std::exception& error) {
+        std::cerr << "lanternwick-sim: " << error.what() << "\n";
+        return kRunSetupError;
+    }
+}

@@ -1,0 +1,328 @@
+#include "sim/scenario/runner.h"
+
+#include "sim/game/game.h"
+#include "sim/host/host.h"
+#include "sim/scenario/default_scene.h"
+#include "sim/scenario/install.h"
+#include "sim/scenario/json_document.h"
+#include "sim/scenario/scenario.h"
+#include "sim/scenario/scene.h"
+#include "sim/scenario/text.h"
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace Lanternwick::Sim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void say(const std::string& line) {
+    std::cout << "[SIM] " << line << "\n" << std::flush;
+}
+
+void complain(const std::string& line) {
+    std::cerr << "lanternwick-sim: " << line << "\n" << std::flush;
+}
+
+std::string located(const std::string& source, const ScenarioError& error) {
+    return error.line() > 0 ? source + ":" + std::to_string(error.line()) + ": " + error.what()
+                            : source + ": " + error.what();
+}
+
+std::string hex(const void* address) {
+    std::ostringstream out;
+    out << "0x" << std::hex << std::uppercase << reinterpret_cast<std::uintptr_t>(address);
+    return out.str();
+}
+
+// The process's current folder is the game folder while the game runs, as for the real game, so that the
+// mod's relative fallback path finds its settings.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const fs::path& folder) : previous_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~CurrentFolder() {
+        std::error_code ignored;
+        fs::current_path(previous_, ignored);
+    }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+// Remembers in which part of the run each contract violation was recorded.
+class ViolationPhases {
+public:
+    void mark(const World& world, const std::string& phase) {
+        const std::size_t now = world.violations().size();
+        if (now > seen_) {
+            phases_.emplace_back(now, phase);
+            seen_ = now;
+        }
+    }
+    std::string phase_of(std::size_t index) const {
+        for (const auto& [end, phase] : phases_) {
+            if (index < end) {
+                return phase;
+            }
+        }
+        return "the end of the run";
+    }
+
+private:
+    std::size_t seen_ = 0;
+    std::vector<std::pair<std::size_t, std::string>> phases_;
+};
+
+std::string actor_of(Game& game, const Scene& scene, UObject* target, const std::wstring& actor_name) {
+    std::string name = narrow(actor_name);
+    if (target != nullptr && game.world().is_alive(target)) {
+        std::string id = scene.describe(target->GetOuterPrivate());
+        if (id != name) {
+            return id + " (" + name + ")";
+        }
+    }
+    return name;
+}
+
+void print_trace(Game& game, const Scene& scene, const std::string& when) {
+    for (const OutlineCall& call : game.trace()) {
+        std::string line = "[TRACE] " + when + ": ";
+        if (call.caller == OutlineCaller::Mod) {
+            line += call.add ? "mod -> AddOutline " : "mod -> QueueRemoveOutline ";
+        } else {
+            line += call.add ? "game sensor places its outline on " : "game sensor removes its outline from ";
+        }
+        line += actor_of(game, scene, call.target, call.actor_name) + " target=" + hex(call.target);
+        if (call.add) {
+            line += " stencil=" + std::to_string(call.stencil);
+        }
+        std::cout << line << "\n";
+    }
+    std::cout << std::flush;
+    game.clear_trace();
+}
+
+void print_outline_table(Game& game, const Scene& scene, const std::string& prefix, std::uint64_t tick) {
+    const auto& table = game.outlines();
+    std::cout << prefix << "outline table at tick " << tick << ": " << table.size()
+              << (table.size() == 1 ? " outline\n" : " outlines\n");
+    for (const OutlineEntry& entry : table) {
+        std::cout << prefix << "  " << actor_of(game, scene, entry.target, entry.actor_name)
+                  << " stencil=" << static_cast<int>(entry.stencil)
+                  << (entry.placed_by == OutlineCaller::Mod ? " (placed by the mod)"
+                                                            : " (placed by the game sensor)")
+                  << (entry.removal_queued ? " (removal queued)" : "") << "\n";
+    }
+    std::cout << std::flush;
+}
+
+std::optional<std::string> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+int run_scenario(const RunOptions& options) {
+    // --- the scenario
+    std::string source = "default scene";
+    std::string text(default_scene_text());
+    if (options.scenario) {
+        source = options.scenario->string();
+        auto read = read_file(*options.scenario);
+        if (!read) {
+            complain("cannot read the scenario file " + source);
+            return kRunSetupError;
+        }
+        text = std::move(*read);
+    }
+    Scenario scenario;
+    try {
+        scenario = parse_scenario(text);
+        Scene::check_paths(scenario);
+    } catch (const ScenarioError& error) {
+        complain(located(source, error));
+        return kRunSetupError;
+    }
+    const std::uint64_t ticks = options.ticks.value_or(scenario.ticks);
+    const std::optional<std::uint64_t> seed = options.seed ? options.seed : scenario.seed;
+
+    // --- the install
+    std::optional<Install> install;
+    try {
+        install.emplace(options.game_dir);
+    } catch (const std::exception& error) {
+        complain(std::string("cannot lay out the game folder: ") + error.what());
+        return kRunSetupError;
+    }
+    const fs::path mods = options.mods_dir.value_or(options.runner_folder / "Mods");
+    if (auto error = install->place_library(mods / "Lanternwick")) {
+        complain(*error);
+        return kRunSetupError;
+    }
+    if (scenario.settings) {
+        install->write_settings(*scenario.settings);
+    }
+    const fs::path log_file = options.log_file.value_or(install->game_folder() / "UE4SS.log");
+
+    if (seed) {
+        say("seed " + std::to_string(*seed));
+    }
+    say("scenario: " + source + (scenario.description.empty() ? "" : " — " + scenario.description));
+    say("options: ticks " + std::to_string(ticks) + ", trace " + (options.trace ? "on" : "off") +
+        ", engine " + std::to_string(scenario.engine_major) + "." + std::to_string(scenario.engine_minor) +
+        ", game folder " + install->game_folder().string() + ", log " + log_file.string());
+
+    CurrentFolder in_game_folder(install->game_folder());
+
+    // --- the game and the host
+    World world(World::Options{scenario.engine_major, scenario.engine_minor});
+    Host::Options host_options;
+    host_options.echo_stdout = true;
+    host_options.log_file = log_file;
+    Host host(world, host_options);
+
+    Game::Options game_options = scenario.game;
+    for (const auto& [path, line] : scenario.missing_symbols) {
+        game_options.omit.insert(path);
+    }
+    for (const auto& [path, line] : scenario.late_classes) {
+        game_options.late_classes.insert(path);
+    }
+    game_options.spawn_player = scenario.player.present;
+    game_options.player_location = scenario.player.location;
+    game_options.player_identity = scenario.player.identity;
+    game_options.record_trace = options.trace;
+    Game game(world, game_options);
+    Scene scene(game, seed.value_or(1));
+    try {
+        scene.build(scenario);
+    } catch (const ScenarioError& error) {
+        complain(located(source, error));
+        return kRunSetupError;
+    }
+    ViolationPhases phases;
+    phases.mark(world, "building the scene");
+
+    host.set_tick_registration_fails(scenario.tick_registration_fails);
+    if (auto error = host.load_mod(install->mod_folder())) {
+        complain(*error);
+        return kRunSetupError;
+    }
+
+    // --- the run
+    std::optional<std::string> scenario_error;
+    std::optional<std::string> stopped;
+    std::multimap<std::uint64_t, std::uint32_t> releases;
+    std::set<std::uint32_t> keys_touched;
+    std::size_t next_event = 0;
+    std::uint64_t tick = 0;
+    std::size_t blocks_before = world.outstanding_engine_blocks();
+    std::optional<std::uint64_t> first_leak_tick;
+    try {
+        host.start_mod();
+        phases.mark(world, "start_mod");
+        host.engine_init();
+        phases.mark(world, "engine init");
+        for (tick = 1; tick <= ticks; ++tick) {
+            for (auto due = releases.find(tick); due != releases.end() && due->first == tick;
+                 due = releases.erase(due)) {
+                Host::set_key_down(due->second, false);
+            }
+            while (next_event < scenario.events.size() && scenario.events[next_event].tick == tick) {
+                const EventSpec& event = scenario.events[next_event++];
+                if (event.kind == EventKind::KeyDown || event.kind == EventKind::Press) {
+                    keys_touched.insert(event.key);
+                }
+                scene.apply(event, *install, releases);
+            }
+            host.tick();
+            game.tick();
+            if (options.trace) {
+                print_trace(game, scene, "tick " + std::to_string(tick));
+            }
+            phases.mark(world, "tick " + std::to_string(tick));
+            const std::size_t blocks = world.outstanding_engine_blocks();
+            if (blocks > blocks_before && !first_leak_tick) {
+                first_leak_tick = tick;
+            }
+            blocks_before = blocks;
+        }
+        tick = ticks;
+    } catch (const ScenarioError& error) {
+        scenario_error = located(source, error);
+    } catch (const std::exception& error) {
+        stopped = "the run stopped at tick " + std::to_string(tick) + ": " + error.what();
+    }
+    for (std::uint32_t key : keys_touched) {
+        Host::set_key_down(key, false);
+    }
+    const std::size_t not_played = scenario.events.size() - next_event;
+    if (!scenario_error && !stopped && not_played != 0) {
+        say(std::to_string(not_played) + " event(s) after tick " + std::to_string(ticks) + " not played");
+    }
+
+    if (options.trace || !options.scenario) {
+        print_outline_table(game, scene, options.trace ? "[TRACE] " : "[SIM] ", tick);
+    }
+    try {
+        host.uninstall_mod();
+    } catch (const std::exception& error) {
+        stopped = std::string("uninstall_mod let an exception out: ") + error.what();
+    }
+    phases.mark(world, "uninstall_mod");
+    if (options.trace) {
+        print_trace(game, scene, "uninstall");
+    }
+    if (options.print_settings) {
+        auto settings = install->read_settings();
+        say(settings ? "settings.ini at the end:" : "settings.ini at the end: (no file)");
+        if (settings) {
+            std::cout << *settings << (settings->empty() || settings->back() == '\n' ? "" : "\n")
+                      << std::flush;
+        }
+    }
+
+    // --- the checks
+    if (scenario_error) {
+        complain(*scenario_error);
+        return kRunSetupError;
+    }
+    bool failed = false;
+    if (stopped) {
+        complain(*stopped);
+        failed = true;
+    }
+    const auto& violations = world.violations();
+    for (std::size_t i = 0; i < violations.size(); ++i) {
+        complain("contract violation during " + phases.phase_of(i) + ": " + violations[i]);
+        failed = true;
+    }
+    if (std::size_t left = world.outstanding_engine_blocks(); left != 0) {
+        complain(
+            std::to_string(left) + " engine array(s) handed to the mod were never freed" +
+            (first_leak_tick ? " (first left over at tick " + std::to_string(*first_leak_tick) + ")" : ""));
+        failed = true;
+    }
+    if (failed) {
+        return kRunFailed;
+    }
+    say("passed: " + std::to_string(ticks) + " ticks, no contract violation, every engine array freed");
+    return kRunPassed;
+}
+
+} // namespace Lanternwick::Sim

@@ -1,0 +1,33 @@
+// Runs the mod end to end in a scenario: lays out the install, builds the game, loads the mod library
+// through its exports, plays the ticks and the scenario's events, unloads the mod and checks the game's
+// record of contract violations and engine arrays.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace Lanternwick::Sim {
+
+// Exit codes of a run.
+inline constexpr int kRunPassed = 0;
+inline constexpr int kRunSetupError = 2; // a malformed scenario, a missing or broken mod library
+inline constexpr int kRunFailed = 3;     // a contract violation, or engine arrays left unfreed
+
+struct RunOptions {
+    std::optional<std::filesystem::path> scenario; // nothing: the default scene
+    std::optional<std::uint64_t> ticks;
+    std::optional<std::uint64_t> seed;
+    bool trace = false;
+    bool print_settings = false;
+    // Holds Lanternwick/dlls/<library>; by default the Mods folder beside the runner.
+    std::optional<std::filesystem::path> mods_dir;
+    std::optional<std::filesystem::path> log_file;
+    std::optional<std::filesystem::path> game_dir; // nothing: a temporary folder
+    std::filesystem::path runner_folder;
+};
+
+// Writes the run's own lines and the log's echo to standard output, failures to standard error.
+int run_scenario(const RunOptions& options);
+
+} // namespace Lanternwick::Sim

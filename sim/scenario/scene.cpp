@@ -1,0 +1,423 @@
+#include "sim/scenario/scene.h"
+
+#include "sim/host/host.h"
+#include "sim/scenario/install.h"
+#include "sim/scenario/json_document.h"
+#include "sim/scenario/text.h"
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace Lanternwick::Sim {
+
+namespace {
+
+constexpr std::wstring_view kInteractiveBase = L"/Script/G1R.InteractiveObjectActor";
+constexpr std::wstring_view kCharacterBase = L"/Script/G1R.GothicCharacter";
+
+bool derives_from(const UClass* cls, const UClass* base) {
+    for (const UStruct* at = cls; at != nullptr; at = at->GetSuperStruct()) {
+        if (at == base) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string in_quotes(std::wstring_view name) {
+    return "\"" + narrow(name) + "\"";
+}
+
+} // namespace
+
+Scene::Scene(Game& game, std::uint64_t seed) : game_(game), random_(seed) {}
+
+void Scene::check_paths(const Scenario& scenario) {
+    if (scenario.missing_symbols.empty() && scenario.late_classes.empty()) {
+        return;
+    }
+    // The complete game, to tell a path it has from a mistyped one.
+    World world(World::Options{scenario.engine_major, scenario.engine_minor});
+    Game::Options options;
+    options.spawn_player = false;
+    Game game(world, options);
+    for (const ClassSpec& c : scenario.interactive_classes) {
+        game.define_interactive_class(c.name, c.super, c.world_item_definition);
+    }
+    for (const ItemClassSpec& c : scenario.item_classes) {
+        game.define_item_class(c.path, c.type);
+    }
+    for (const auto& [path, line] : scenario.missing_symbols) {
+        bool known = game.klass(path) != nullptr || game.function(path) != nullptr;
+        const auto dot = path.rfind(L'.');
+        if (!known && dot != std::wstring::npos && path.compare(dot + 1, 9, L"Default__") == 0) {
+            known = game.klass(path.substr(0, dot + 1) + path.substr(dot + 10)) != nullptr;
+        }
+        if (!known) {
+            throw ScenarioError(line, "missing_symbols: the game has no class, function or default object " +
+                                          in_quotes(path));
+        }
+    }
+    for (const auto& [path, line] : scenario.late_classes) {
+        const auto dot = path.rfind(L'.');
+        UClass* cls = game.klass(path);
+        if (cls == nullptr || dot == std::wstring::npos || game.item_class(path.substr(dot + 1)) != cls) {
+            throw ScenarioError(line, "game.late_classes: " + in_quotes(path) +
+                                          " is not an item class of the game");
+        }
+    }
+}
+
+void Scene::build(const Scenario& scenario) {
+    define_classes(scenario);
+    for (const ObjectSpec& o : scenario.objects) {
+        spawn_object(o, nullptr);
+    }
+    for (const CharacterSceneSpec& c : scenario.characters) {
+        spawn_character(c, nullptr);
+    }
+}
+
+void Scene::define_classes(const Scenario& scenario) {
+    for (const ClassSpec& c : scenario.interactive_classes) {
+        UClass* super = game_.interactive_class(c.super);
+        if (super == nullptr || !derives_from(super, game_.klass(kInteractiveBase))) {
+            throw ScenarioError(c.line, "interactive class " + in_quotes(c.name) + ": " + in_quotes(c.super) +
+                                            " is not an interactive class of the game");
+        }
+        if (game_.interactive_class(c.name) != nullptr) {
+            throw ScenarioError(c.line, "interactive class " + in_quotes(c.name) + " exists already");
+        }
+        game_.define_interactive_class(c.name, c.super, c.world_item_definition);
+    }
+    for (const ClassSpec& c : scenario.character_classes) {
+        UClass* super = game_.interactive_class(c.super);
+        if (super == nullptr || !derives_from(super, game_.klass(kCharacterBase))) {
+            throw ScenarioError(c.line, "character class " + in_quotes(c.name) + ": " + in_quotes(c.super) +
+                                            " is not a character class of the game");
+        }
+        if (game_.interactive_class(c.name) != nullptr) {
+            throw ScenarioError(c.line, "character class " + in_quotes(c.name) + " exists already");
+        }
+        game_.define_character_class(c.name, c.super);
+    }
+    for (const ItemClassSpec& c : scenario.item_classes) {
+        if (game_.klass(c.path) != nullptr) {
+            throw ScenarioError(c.line, "item class " + in_quotes(c.path) + " exists already");
+        }
+        if (c.path.find(L'.') == std::wstring::npos) {
+            throw ScenarioError(c.line, "item class " + in_quotes(c.path) +
+                                            ": expected a full path such as "
+                                            "\"/Script/G1R.ItMw_Axe_C\"");
+        }
+        game_.define_item_class(c.path, c.type);
+    }
+}
+
+UObject* Scene::item(const EntrySpec& entry) {
+    if (!entry.item) {
+        return nullptr;
+    }
+    UObject* made = game_.spawn_item(*entry.item);
+    if (made == nullptr) {
+        throw ScenarioError(entry.line,
+                            "item class " + in_quotes(*entry.item) +
+                                " is not an item class the game has loaded (late classes load later)");
+    }
+    return made;
+}
+
+std::vector<UObject*> Scene::items(const std::vector<EntrySpec>& spec) {
+    std::vector<UObject*> out;
+    for (const EntrySpec& entry : spec) {
+        out.push_back(item(entry));
+    }
+    return out;
+}
+
+std::vector<ContainerSlot> Scene::slots(const std::vector<SlotSpec>& spec) {
+    std::vector<ContainerSlot> out;
+    for (const SlotSpec& slot : spec) {
+        ContainerSlot made;
+        made.type = slot.type;
+        for (const EntrySpec& entry : slot.entries) {
+            made.entries.push_back(ContainerEntry{item(entry), entry.quantity});
+        }
+        out.push_back(std::move(made));
+    }
+    return out;
+}
+
+void Scene::spawn_object(const ObjectSpec& spec, void* reuse_address) {
+    UClass* cls = game_.interactive_class(spec.class_name);
+    if (cls == nullptr || !derives_from(cls, game_.klass(kInteractiveBase))) {
+        throw ScenarioError(spec.line, "object \"" + spec.id + "\": " + in_quotes(spec.class_name) +
+                                           " is not an interactive class of the game");
+    }
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 1; i <= spec.count; ++i) {
+        InteractiveSpec made;
+        made.class_name = spec.class_name;
+        made.location = spec.location;
+        if (spec.count > 1 && spec.spread > 0.0) {
+            // Uniform over the disc around the given location.
+            const double radius = spec.spread * std::sqrt(unit(random_));
+            const double angle = 2.0 * std::numbers::pi * unit(random_);
+            made.location.x += radius * std::cos(angle);
+            made.location.y += radius * std::sin(angle);
+        }
+        std::string id = spec.count == 1 ? spec.id : spec.id + "." + std::to_string(i);
+        made.name = spec.name.empty() ? L""
+                    : spec.count == 1 ? spec.name
+                                      : spec.name + L"_" + std::to_wstring(i);
+        made.has_container = spec.contents.has_value();
+        if (spec.contents) {
+            made.slots = slots(*spec.contents);
+        }
+        made.ready = spec.ready;
+        made.relation = spec.relation;
+        made.reuse_address = reuse_address;
+        UObject* actor = game_.spawn_interactive(made);
+        if (actor == nullptr) {
+            throw ScenarioError(spec.line, "object \"" + id + "\" could not be spawned");
+        }
+        live_[id] = actor;
+        destroyed_.erase(id);
+    }
+}
+
+void Scene::spawn_character(const CharacterSceneSpec& spec, void* reuse_address) {
+    UClass* cls = game_.interactive_class(spec.class_name);
+    if (cls == nullptr || !derives_from(cls, game_.klass(kCharacterBase))) {
+        throw ScenarioError(spec.line, "character \"" + spec.id + "\": " + in_quotes(spec.class_name) +
+                                           " is not a character class of the game");
+    }
+    CharacterSpec made;
+    made.class_name = spec.class_name;
+    made.name = spec.name;
+    made.location = spec.location;
+    made.state = spec.state;
+    made.items = items(spec.inventory);
+    made.has_container = spec.contents.has_value();
+    if (spec.contents) {
+        made.slots = slots(*spec.contents);
+    }
+    made.reuse_address = reuse_address;
+    UObject* actor = game_.spawn_character(made);
+    if (actor == nullptr) {
+        throw ScenarioError(spec.line, "character \"" + spec.id + "\" could not be spawned");
+    }
+    if (spec.reported_count) {
+        game_.set_inventory_reported_count(actor, spec.reported_count);
+    }
+    live_[spec.id] = actor;
+    destroyed_.erase(spec.id);
+}
+
+UObject* Scene::actor(const TargetRef& ref, int line) const {
+    if (ref.kind == TargetRef::Kind::Player) {
+        if (game_.player() == nullptr) {
+            throw ScenarioError(line, "the player does not exist at this tick");
+        }
+        return game_.player();
+    }
+    auto found = live_.find(ref.id);
+    if (found == live_.end()) {
+        throw ScenarioError(line, "\"" + ref.id + "\" does not exist at this tick (destroyed?)");
+    }
+    return found->second;
+}
+
+void Scene::forget(UObject* object) {
+    for (auto at = live_.begin(); at != live_.end(); ++at) {
+        if (at->second == object) {
+            destroyed_[at->first] = object;
+            live_.erase(at);
+            return;
+        }
+    }
+}
+
+std::string Scene::describe(const UObject* object) const {
+    if (object == nullptr) {
+        return "(none)";
+    }
+    if (object == game_.player()) {
+        return "player";
+    }
+    for (const auto& [id, actor] : live_) {
+        if (actor == object) {
+            return id;
+        }
+    }
+    return game_.world().is_alive(object) ? narrow(game_.world().object_name(object)) : "(destroyed)";
+}
+
+void Scene::apply(const EventSpec& e, Install& install,
+                  std::multimap<std::uint64_t, std::uint32_t>& release_at) {
+    auto target_or_auto = [&](const TargetRef& ref, bool outline_target) -> std::optional<UObject*> {
+        if (ref.kind == TargetRef::Kind::Automatic) {
+            return std::nullopt;
+        }
+        if (ref.kind == TargetRef::Kind::None) {
+            return static_cast<UObject*>(nullptr);
+        }
+        UObject* a = actor(ref, e.line);
+        return outline_target ? game_.outline_target(a) : a;
+    };
+    try {
+        switch (e.kind) {
+        case EventKind::KeyDown:
+            Host::set_key_down(e.key, true);
+            break;
+        case EventKind::KeyUp:
+            Host::set_key_down(e.key, false);
+            break;
+        case EventKind::Press:
+            Host::set_key_down(e.key, true);
+            release_at.emplace(e.tick + e.hold, e.key);
+            break;
+        case EventKind::Move:
+            game_.move(actor(e.target, e.line), e.location);
+            break;
+        case EventKind::Destroy: {
+            UObject* a = actor(e.target, e.line);
+            if (a == game_.player()) {
+                destroyed_player_ = a;
+            }
+            forget(a);
+            game_.destroy(a);
+            break;
+        }
+        case EventKind::Spawn:
+        case EventKind::Reuse: {
+            void* address = nullptr;
+            if (e.kind == EventKind::Reuse && e.target.kind == TargetRef::Kind::Player) {
+                if (destroyed_player_ == nullptr) {
+                    throw ScenarioError(e.line,
+                                        "the player has not been destroyed, so its address cannot be reused");
+                }
+                address = destroyed_player_;
+                destroyed_player_ = nullptr;
+            } else if (e.kind == EventKind::Reuse) {
+                auto found = destroyed_.find(e.target.id);
+                if (found == destroyed_.end()) {
+                    throw ScenarioError(e.line, "\"" + e.target.id +
+                                                    "\" has not been destroyed, so its address "
+                                                    "cannot be reused");
+                }
+                address = found->second;
+                destroyed_.erase(found);
+            }
+            if (const auto* o = std::get_if<ObjectSpec>(&e.spawn)) {
+                spawn_object(*o, address);
+            } else {
+                spawn_character(std::get<CharacterSceneSpec>(e.spawn), address);
+            }
+            break;
+        }
+        case EventKind::Fault:
+        case EventKind::StopFault:
+            game_.set_fault(e.function, e.kind == EventKind::Fault ? e.fault : FaultKind::None);
+            break;
+        case EventKind::Kill:
+            game_.set_life_state(actor(e.target, e.line), LifeState::Dead);
+            break;
+        case EventKind::Revive:
+            game_.set_life_state(actor(e.target, e.line), LifeState::Alive);
+            break;
+        case EventKind::Defeat:
+            game_.set_life_state(actor(e.target, e.line), LifeState::Defeated);
+            break;
+        case EventKind::SetContents:
+            game_.set_container(actor(e.target, e.line), slots(*e.contents));
+            break;
+        case EventKind::SetInventory:
+            game_.set_inventory(actor(e.target, e.line), items(e.inventory));
+            break;
+        case EventKind::SetReportedCount:
+            game_.set_inventory_reported_count(actor(e.target, e.line), e.reported_count);
+            break;
+        case EventKind::SetRelation:
+            game_.set_relation(actor(e.target, e.line), e.relation);
+            break;
+        case EventKind::SetReady:
+            game_.set_ready(actor(e.target, e.line), e.flag);
+            break;
+        case EventKind::SetUnreachable:
+            game_.world().set_unreachable(actor(e.target, e.line), e.flag);
+            break;
+        case EventKind::ViewTarget:
+            if (e.target.kind == TargetRef::Kind::Player) {
+                game_.reset_view_target();
+            } else {
+                game_.set_view_target(*target_or_auto(e.target, false));
+            }
+            break;
+        case EventKind::SensorFocus:
+            game_.set_sensor_focus(target_or_auto(e.target, false));
+            break;
+        case EventKind::ActionObject:
+            game_.set_action_object(target_or_auto(e.target, true));
+            break;
+        case EventKind::RunSensor:
+            game_.run_sensor();
+            break;
+        case EventKind::SensorArrayFault:
+            game_.set_sensor_array_fault(e.array_fault);
+            break;
+        case EventKind::PlayerIdentity:
+            game_.set_player_identity(e.flag);
+            break;
+        case EventKind::SpawnPlayer:
+            if (game_.player() != nullptr) {
+                throw ScenarioError(e.line, "the player exists already");
+            }
+            if (e.flag && destroyed_player_ == nullptr) {
+                throw ScenarioError(e.line,
+                                    "the player has not been destroyed, so its address cannot be reused");
+            }
+            game_.spawn_player(e.location, e.flag ? destroyed_player_ : nullptr);
+            if (e.flag) {
+                destroyed_player_ = nullptr;
+            }
+            break;
+        case EventKind::LoadLateClasses:
+            game_.load_late_classes();
+            break;
+        case EventKind::ReplaceSubsystem: {
+            UObject* old = game_.subsystem(e.subsystem);
+            game_.remove_subsystem(e.subsystem);
+            game_.create_subsystem(e.subsystem, e.flag ? old : nullptr);
+            break;
+        }
+        case EventKind::RemoveSubsystem:
+            game_.remove_subsystem(e.subsystem);
+            break;
+        case EventKind::CreateSubsystem:
+            game_.create_subsystem(e.subsystem);
+            break;
+        case EventKind::WriteSettings:
+            install.write_settings(*e.settings_text);
+            break;
+        case EventKind::TouchSettings:
+            if (!install.touch_settings()) {
+                throw ScenarioError(e.line, "there is no settings.ini to touch");
+            }
+            break;
+        case EventKind::DeleteSettings:
+            install.delete_settings();
+            break;
+        case EventKind::SettingsReadOnly:
+            install.set_settings_read_only(e.flag);
+            break;
+        }
+    } catch (const std::invalid_argument& error) {
+        // The game refused the change (a character event on a chest, an unknown function): a scenario
+        // mistake.
+        throw ScenarioError(e.line, std::string("the game refused this event: ") + error.what());
+    }
+}
+
+} // namespace Lanternwick::Sim

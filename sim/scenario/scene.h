@@ -1,0 +1,50 @@
+// The scene of a scenario inside a running game: builds its classes, objects and characters, keeps its ids,
+// and applies its events. Names the game does not know, and events that do not fit the game's state at
+// their tick (an id that is gone, a character event on a chest), are ScenarioErrors with the line.
+#pragma once
+
+#include "sim/game/game.h"
+#include "sim/scenario/scenario.h"
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Lanternwick::Sim {
+
+class Install;
+
+class Scene {
+public:
+    Scene(Game& game, std::uint64_t seed);
+
+    // Checks the scenario's symbol paths and late classes against the game the scenario describes.
+    static void check_paths(const Scenario& scenario);
+
+    void build(const Scenario& scenario);
+    // Applies one event; key releases it schedules come back through `release_at`.
+    void apply(const EventSpec& event, Install& install,
+               std::multimap<std::uint64_t, std::uint32_t>& release_at);
+
+    // The id of an actor of the scene, or its engine name.
+    std::string describe(const UObject* object) const;
+
+private:
+    void define_classes(const Scenario& scenario);
+    void spawn_object(const ObjectSpec& spec, void* reuse_address);
+    void spawn_character(const CharacterSceneSpec& spec, void* reuse_address);
+    std::vector<ContainerSlot> slots(const std::vector<SlotSpec>& spec);
+    std::vector<UObject*> items(const std::vector<EntrySpec>& spec);
+    UObject* item(const EntrySpec& entry);
+    UObject* actor(const TargetRef& ref, int line) const;
+    void forget(UObject* object);
+
+    Game& game_;
+    std::mt19937_64 random_;
+    std::map<std::string, UObject*> live_;
+    std::map<std::string, void*> destroyed_; // id -> the freed address it had
+    void* destroyed_player_ = nullptr;
+};
+
+} // namespace Lanternwick::Sim
