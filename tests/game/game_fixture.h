@@ -63,9 +63,11 @@ public:
         return world.read<T>(object, offset);
     }
 
-    bool violated(std::string_view text) const {
-        return std::any_of(world.violations().begin(), world.violations().end(),
-                           [&](const std::string& v) { return v.find(text) != std::string::npos; });
+    // A violation that names both texts.
+    bool violated(std::string_view text, std::string_view also = {}) const {
+        return std::any_of(world.violations().begin(), world.violations().end(), [&](const std::string& v) {
+            return v.find(text) != std::string::npos && v.find(also) != std::string::npos;
+        });
     }
 
     World world;
