@@ -108,7 +108,8 @@ UClass* Game::define_interactive_class(std::wstring_view short_name, std::wstrin
 }
 
 UClass* Game::define_character_class(std::wstring_view short_name, std::wstring_view super_short_name) {
-    UClass* super = interactive_class(super_short_name);
+    auto found = impl_->classes_by_short.find(super_short_name);
+    UClass* super = found != impl_->classes_by_short.end() ? found->second : nullptr;
     return super != nullptr
                ? impl_->define_class(std::wstring(L"/Script/G1R.") + std::wstring(short_name), super)
                : nullptr;

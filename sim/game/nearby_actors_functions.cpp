@@ -68,7 +68,7 @@ void find_in_radius(Game::Impl& game, Call& call) {
     std::vector<UObject*> found;
     if (frame.parms.Radius >= 0.0f) {
         for (UObject* actor : game.actor_order) {
-            if (!game.is_a(actor, frame.parms.ActorClass) ||
+            if (!call.world.is_alive(actor) || !game.is_a(actor, frame.parms.ActorClass) ||
                 std::none_of(tracked.begin(), tracked.end(),
                              [&](UClass* cls) { return game.is_a(actor, cls); })) {
                 continue;
