@@ -170,9 +170,11 @@ int run_scenario(const RunOptions& options) {
         return kRunSetupError;
     }
     const fs::path mods = options.mods_dir.value_or(options.runner_folder / "Mods");
-    if (auto error = install->place_library(mods / "Lanternwick")) {
-        complain(*error);
-        return kRunSetupError;
+    if (!options.entry_points) {
+        if (auto error = install->place_library(mods / "Lanternwick")) {
+            complain(*error);
+            return kRunSetupError;
+        }
     }
     if (scenario.settings) {
         install->write_settings(*scenario.settings);
@@ -219,8 +221,10 @@ int run_scenario(const RunOptions& options) {
     phases.mark(world, "building the scene");
 
     host.set_tick_registration_fails(scenario.tick_registration_fails);
-    if (auto error = host.load_mod(install->mod_folder())) {
-        complain(*error);
+    if (options.entry_points) {
+        host.use_entry_points(options.entry_points->first, options.entry_points->second);
+    } else if (auto error = host.load_mod(install->mod_folder())) {
+        complain(*error + " (installed from " + (mods / "Lanternwick").string() + ")");
         return kRunSetupError;
     }
 

@@ -3,9 +3,12 @@
 // record of contract violations and engine arrays.
 #pragma once
 
+#include "rc/mod_base.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace Lanternwick::Sim {
 
@@ -25,6 +28,8 @@ struct RunOptions {
     std::optional<std::filesystem::path> log_file;
     std::optional<std::filesystem::path> game_dir; // nothing: a temporary folder
     std::filesystem::path runner_folder;
+    // Entry points already linked into this process, used instead of loading the library (tests).
+    std::optional<std::pair<StartModFn, UninstallModFn>> entry_points;
 };
 
 // Writes the run's own lines and the log's echo to standard output, failures to standard error.

@@ -1,0 +1,62 @@
+// The default scene is a valid scenario, and docs/settings.ini.example is its settings file, holding every
+// key the mod reads.
+#include "sim/scenario/default_scene.h"
+#include "sim/scenario/scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace Lanternwick::Sim {
+namespace {
+
+std::filesystem::path repository() {
+    // tests/scenario/<this file>
+    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+}
+
+TEST(ScenarioDefaultScene, ShipsItsSettingsAsTheExampleFileWithEveryKey) {
+    const Scenario scene = parse_scenario(default_scene_text());
+    ASSERT_TRUE(scene.settings.has_value());
+
+    std::ifstream in(repository() / "docs" / "settings.ini.example", std::ios::binary);
+    ASSERT_TRUE(in) << "docs/settings.ini.example is missing";
+    std::ostringstream example;
+    example << in.rdbuf();
+    EXPECT_EQ(example.str(), *scene.settings) << "docs/settings.ini.example differs from the default scene's";
+
+    for (const char* key : {"ToggleKey",
+                            "Range",
+                            "StartEnabled",
+                            "HighlightEnabled",
+                            "FilterEmptyLoot",
+                            "HighlightItems",
+                            "HighlightContainers",
+                            "HighlightCorpses",
+                            "HighlightPouches",
+                            "HighlightOreVeins",
+                            "HighlightFurniture",
+                            "HighlightForbidden",
+                            "HighlightDefeated",
+                            "HighlightTrophies",
+                            "ApplyStencilColors",
+                            "ColourDefaultR",
+                            "ColourDefaultG",
+                            "ColourDefaultB",
+                            "ColourForbiddenR",
+                            "ColourForbiddenG",
+                            "ColourForbiddenB",
+                            "OutlineClosestAlpha",
+                            "OutlineFarthestAlpha",
+                            "OutlineClosestThickness",
+                            "OutlineFarthestThickness",
+                            "OutlineClosestDistance",
+                            "OutlineFarthestDistance"}) {
+        EXPECT_NE(scene.settings->find("\n" + std::string(key) + " ="), std::string::npos) << key;
+    }
+}
+
+} // namespace
+} // namespace Lanternwick::Sim

@@ -1,0 +1,157 @@
+// The scenario format: mistakes are reported with their line and field, never replaced by a default; a
+// valid scenario arrives in the form the runner plays.
+#include "sim/scenario/json_document.h"
+#include "sim/scenario/scenario.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+namespace Lanternwick::Sim {
+namespace {
+
+struct BadScenario {
+    const char* name;
+    const char* text;
+    int line;
+    const char* message; // a part of the error text
+};
+
+const BadScenario kBadScenarios[] = {
+    {"unknown top-level field", "{\n  \"ticks\": 60,\n  \"tickz\": 60\n}\n", 3, "unknown field \"tickz\""},
+    {"unknown field of an object",
+     "{\n  \"world\": {\n    \"objects\": [\n      { \"id\": \"a\", \"kind\": \"chest\",\n        "
+     "\"colour\": 1 }\n"
+     "    ]\n  }\n}\n",
+     5, "unknown field \"colour\" in world.objects[0]"},
+    {"unknown field of an event",
+     "{\n  \"events\": [\n    { \"tick\": 2, \"do\": \"press\",\n      \"key\": \"F1\", \"id\": \"x\" }\n  "
+     "]\n}\n",
+     4, "unknown field \"id\" in events[0]"},
+    {"integer given as text", "{\n  \"ticks\": \"sixty\"\n}\n", 2,
+     "ticks: expected an integer, got a string"},
+    {"location that is not three numbers",
+     "{\n  \"world\": { \"objects\": [\n    { \"id\": \"a\", \"kind\": \"chest\",\n      \"location\": [1, "
+     "2] }\n"
+     "  ] }\n}\n",
+     4, "world.objects[0].location: expected an array of three numbers"},
+    {"boolean given as a number", "{\n  \"world\": {\n    \"player\": { \"present\": 1 }\n  }\n}\n", 3,
+     "world.player.present: expected true or false"},
+    {"trailing comma", "{\n  \"events\": [\n    { \"tick\": 5, \"do\": \"run_sensor\" },\n  ]\n}\n", 4,
+     "malformed JSON"},
+    {"unterminated document", "{\n  \"ticks\": 60,\n  \"world\": {\n", 3, "malformed JSON"},
+    {"field given twice", "{\n  \"ticks\": 60,\n  \"seed\": 1,\n  \"ticks\": 90\n}\n", 4,
+     "field \"ticks\" is given twice"},
+    {"unknown event", "{\n  \"events\": [\n    { \"tick\": 5,\n      \"do\": \"explode\" }\n  ]\n}\n", 4,
+     "unknown event \"explode\""},
+    {"unknown key name",
+     "{\n  \"events\": [\n    { \"tick\": 5, \"do\": \"press\",\n      \"key\": \"F25\" }\n  ]\n}\n", 4,
+     "\"F25\" is not a key name"},
+    {"event after the last tick",
+     "{\n  \"ticks\": 60,\n  \"events\": [ { \"tick\": 61, \"do\": \"run_sensor\" } ]\n}\n", 3,
+     "events[0].tick: must be from 1 to 60"},
+    {"word outside its list",
+     "{\n  \"world\": { \"characters\": [\n    { \"id\": \"c\",\n      \"state\": \"sleeping\" }\n  ] }\n}\n",
+     4, "\"sleeping\" is not one of \"alive\", \"defeated\", \"dead\""},
+    {"both contents and slots",
+     "{\n  \"world\": { \"objects\": [\n    { \"id\": \"a\", \"kind\": \"chest\", \"contents\": [],\n"
+     "      \"slots\": [] }\n  ] }\n}\n",
+     4, "give either \"contents\" or \"slots\""},
+    {"id named before it is spawned",
+     "{\n  \"events\": [\n    { \"tick\": 5, \"do\": \"kill\", \"id\": \"later\" },\n"
+     "    { \"tick\": 9, \"do\": \"spawn\", \"character\": { \"id\": \"later\" } }\n  ]\n}\n",
+     3, "names \"later\""},
+    {"id defined twice",
+     "{\n  \"world\": { \"objects\": [\n    { \"id\": \"a\", \"kind\": \"chest\" },\n"
+     "    { \"id\": \"a\", \"kind\": \"pouch\" }\n  ] }\n}\n",
+     4, "id \"a\" is defined twice"},
+    {"object without kind or class", "{\n  \"world\": { \"objects\": [\n    { \"id\": \"a\" }\n  ] }\n}\n", 3,
+     "missing field \"kind\" or \"class\""},
+    {"not an object at the top", "[1, 2]\n", 1, "expected an object"},
+};
+
+class ScenarioParserErrors : public testing::TestWithParam<BadScenario> {};
+
+TEST_P(ScenarioParserErrors, NameTheLineAndTheField) {
+    const BadScenario& bad = GetParam();
+    try {
+        parse_scenario(bad.text);
+        FAIL() << "accepted: " << bad.text;
+    } catch (const ScenarioError& error) {
+        EXPECT_EQ(error.line(), bad.line) << error.what();
+        EXPECT_NE(std::string(error.what()).find(bad.message), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScenarioParserErrors, testing::ValuesIn(kBadScenarios),
+                         [](const testing::TestParamInfo<BadScenario>& info) {
+                             std::string name;
+                             for (const char* c = info.param.name; *c != '\0'; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
+
+TEST(ScenarioParser, ReadsTheShorthandsAsTheRunnerPlaysThem) {
+    const Scenario s = parse_scenario(R"({
+      "ticks": 300,
+      "settings": ["Range = 800", "HighlightForbidden = true"],
+      "world": {
+        "objects": [
+          { "id": "chest", "kind": "chest", "contents": [ "ItMi_Gold_C", { "item": null, "quantity": 0 } ] },
+          { "id": "crate", "class": "BP_Chest_C", "slots": [] },
+          { "id": "bench", "kind": "furniture" },
+          { "id": "heap", "kind": "item", "count": 3, "spread": 50, "relation": "forbidden" }
+        ]
+      },
+      "events": [
+        { "tick": 90, "do": "press", "key": "f10", "hold": 4 },
+        { "tick": 30, "do": "empty", "id": "chest" },
+        { "tick": 90, "do": "view_target", "id": null },
+        { "tick": 30, "do": "destroy", "id": "heap.2" }
+      ]
+    })");
+    EXPECT_EQ(s.ticks, 300u);
+    EXPECT_EQ(s.settings, "Range = 800\nHighlightForbidden = true\n");
+
+    ASSERT_EQ(s.objects.size(), 4u);
+    // "contents" is one slot of type 0; "slots": [] is a container with no slot; none at all is furniture.
+    ASSERT_TRUE(s.objects[0].contents.has_value());
+    ASSERT_EQ(s.objects[0].contents->size(), 1u);
+    const auto& entries = s.objects[0].contents->front().entries;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].item, L"ItMi_Gold_C");
+    EXPECT_EQ(entries[0].quantity, 1);
+    EXPECT_FALSE(entries[1].item.has_value());
+    EXPECT_EQ(entries[1].quantity, 0);
+    ASSERT_TRUE(s.objects[1].contents.has_value());
+    EXPECT_TRUE(s.objects[1].contents->empty());
+    EXPECT_FALSE(s.objects[2].contents.has_value());
+    EXPECT_EQ(s.objects[2].class_name, L"BP_Bench_C");
+    EXPECT_EQ(s.objects[3].relation, 0x10);
+    EXPECT_EQ(s.objects[3].count, 3);
+
+    // Sorted by tick, in file order within a tick.
+    ASSERT_EQ(s.events.size(), 4u);
+    EXPECT_EQ(s.events[0].kind, EventKind::SetContents);
+    ASSERT_TRUE(s.events[0].contents.has_value());
+    ASSERT_EQ(s.events[0].contents->size(), 1u);
+    EXPECT_TRUE(s.events[0].contents->front().entries.empty());
+    EXPECT_EQ(s.events[1].kind, EventKind::Destroy);
+    EXPECT_EQ(s.events[1].target.id, "heap.2");
+    EXPECT_EQ(s.events[2].kind, EventKind::Press);
+    EXPECT_EQ(s.events[2].key, 0x79u);
+    EXPECT_EQ(s.events[2].hold, 4u);
+    EXPECT_EQ(s.events[3].kind, EventKind::ViewTarget);
+    EXPECT_EQ(s.events[3].target.kind, TargetRef::Kind::None);
+}
+
+TEST(ScenarioParser, NullSettingsMeansNoFile) {
+    EXPECT_FALSE(parse_scenario(R"({ "settings": null })").settings.has_value());
+    EXPECT_FALSE(parse_scenario("{}").settings.has_value());
+    EXPECT_EQ(parse_scenario(R"({ "settings": "" })").settings, "");
+}
+
+} // namespace
+} // namespace Lanternwick::Sim

@@ -1,0 +1,287 @@
+// The runner end to end: the real executable with the real mod library in scenarios, its exit codes and
+// what the mod logs; and, with a stand-in mod linked in, that contract violations and unfreed engine arrays
+// fail a run and name the tick.
+#include "sim/scenario/runner.h"
+#include "tests/scenario/sim_process.h"
+
+#include "rc/mod_base.hpp"
+#include "rc/unreal.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace Lanternwick::Sim {
+namespace {
+
+using testing::HasSubstr;
+using Testing::run_sim;
+using Testing::ScratchFolder;
+using Testing::SimRun;
+
+// --- the executable in scenarios
+
+struct EndToEnd {
+    const char* name;
+    const char* scenario; // null: the default scene
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::vector<std::string> out;                                  // each appears on standard output
+    std::vector<std::string> err;                                  // each appears on standard error
+    std::vector<std::pair<std::string, std::size_t>> counted = {}; // lines of standard output, and how often
+};
+
+const EndToEnd kEndToEnd[] = {
+    {"DefaultScene",
+     nullptr,
+     {},
+     kRunPassed,
+     {"[LWK] Loaded.\n", "[LWK] player lost control (dialogue/loot?) — suspending. viewTarget=BP_Npc_C\n",
+      "[LWK] player regained control — resuming.\n", "[LWK] highlighting OFF (hotkey)\n",
+      "[LWK] highlighting ON (hotkey)\n", "[LWK][DIAG] ===== end =====\n",
+      "[SIM] outline table at tick 1200: ",
+      "[SIM]   stolen_gold (WorldItem_OwnedGold) stencil=4 (placed by the mod)\n"},
+     {},
+     {{"[LWK][DIAG] ===== end =====\n", 1}, {"[LWK] highlighting OFF (hotkey)\n", 1}}},
+    {"SeedAndOptionsComeFirst",
+     R"({ "ticks": 5 })",
+     {"--seed", "42"},
+     kRunPassed,
+     {"[SIM] seed 42\n[SIM] scenario: "},
+     {}},
+    {"MalformedScenario",
+     "{\n  \"ticks\": 60,\n  \"world\": { \"objects\": [ { \"id\": \"a\", } ] }\n}\n",
+     {},
+     kRunSetupError,
+     {},
+     {"scenario.json:3: malformed JSON"}},
+    {"UnknownSymbolPath",
+     "{\n  \"missing_symbols\": [\n    \"/Script/G1R.OutlineSubsystem:AddOutlines\"\n  ]\n}\n",
+     {},
+     kRunSetupError,
+     {},
+     {"scenario.json:3: missing_symbols: the game has no class, function or default object"}},
+    {"EventThatDoesNotFitTheGame",
+     R"({ "ticks": 10, "world": { "objects": [ { "id": "box", "kind": "chest" } ] },
+          "events": [ { "tick": 3, "do": "kill", "id": "box" } ] })",
+     {},
+     kRunSetupError,
+     {},
+     {"scenario.json:2: the game refused this event: not a character"}},
+    {"SettingsEditedAndTouchedAreReloaded",
+     R"({ "ticks": 100, "settings": "Range = 500\n",
+          "events": [ { "tick": 40, "do": "write_settings", "text": ["Range = 800"] },
+                      { "tick": 70, "do": "touch_settings" } ] })",
+     {},
+     kRunPassed,
+     {},
+     {},
+     {{"[LWK] settings.ini changed — applied live.\n", 2}}},
+    {"HotkeyStateIsWrittenBack",
+     R"({ "ticks": 20, "settings": ["HighlightEnabled = true"],
+          "events": [ { "tick": 10, "do": "press", "key": "F1" } ] })",
+     {"--print-settings"},
+     kRunPassed,
+     {"[LWK] highlighting OFF (hotkey)\n", "[SIM] settings.ini at the end:\nHighlightEnabled=false"},
+     {}},
+    {"MissingCoreSymbolDisablesHighlighting",
+     R"({ "ticks": 300, "missing_symbols": [ "/Script/G1R.NearbyActorsSubsystem:FindActorsOfClassInRadius" ] })",
+     {},
+     kRunPassed,
+     {"[LWK] WARNING: core symbols missing — highlighting disabled (interactive=true addOutline=true "
+      "removeOutline=true getLocation=true findInRadius=false). A game update may have changed symbol "
+      "names/offsets.\n"},
+     {}},
+    {"LateUnlootableClasses",
+     R"({ "ticks": 120, "game": { "late_class_tick": 50, "late_classes": [
+            "/Script/Angelscript.MeleeWeaponBase_Creature", "/Script/Angelscript.HumanFists",
+            "/Script/Angelscript.HumanFoot", "/Script/Angelscript.WatchFightWeapon",
+            "/Script/Angelscript.FakeNoWeaponOrc", "/Script/Angelscript.SkeletonMageWeapon",
+            "/Script/Angelscript.Sfb_Armor_L" ] } })",
+     {},
+     kRunPassed,
+     {"unlootable=0/7", "[LWK] unlootable classes resolved: 7/7\n"},
+     {}},
+    {"FaultingGameFunctionIsSurvived",
+     R"({ "ticks": 300, "world": { "characters": [
+            { "id": "corpse", "state": "dead", "location": [100, 0, 0], "inventory": [ "ItMi_Gold_C" ] } ] },
+          "events": [ { "tick": 1, "do": "fault", "function": "/Script/G1R.GothicCharacter:IsDead",
+                        "kind": "access_violation" } ] })",
+     {},
+     kRunPassed,
+     {"[LWK] guarded game call faulted (SEH 0xC0000005) at [IsDead] obj=0x"},
+     {}},
+    {"TraceShowsTheModsCallsAndTheTable",
+     R"({ "ticks": 250, "world": { "objects": [
+            { "id": "box", "kind": "chest", "location": [100, 0, 0], "contents": [ "ItMi_Gold_C" ] } ] } })",
+     {"--trace"},
+     kRunPassed,
+     {"[TRACE] tick 240: mod -> AddOutline box (", "[TRACE] outline table at tick 250: 1 outline\n"},
+     {}},
+};
+
+class ScenarioRun : public testing::TestWithParam<EndToEnd> {};
+
+TEST_P(ScenarioRun, ExitCodeAndOutput) {
+    const EndToEnd& c = GetParam();
+    ScratchFolder scratch;
+    std::vector<std::string> arguments = c.arguments;
+    if (c.scenario != nullptr) {
+        arguments.push_back(scratch.write("scenario.json", c.scenario).string());
+    }
+    const SimRun run = run_sim(scratch, arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    for (const std::string& text : c.out) {
+        EXPECT_THAT(run.out, HasSubstr(text));
+    }
+    for (const std::string& text : c.err) {
+        EXPECT_THAT(run.err, HasSubstr(text));
+    }
+    for (const auto& [text, times] : c.counted) {
+        EXPECT_EQ(run.count(text), times) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScenarioRun, testing::ValuesIn(kEndToEnd),
+                         [](const testing::TestParamInfo<EndToEnd>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(ScenarioRunSetup, ModLibraryMissingOrWithoutExports) {
+    ScratchFolder scratch;
+    const auto scenario = scratch.write("scenario.json", R"({ "ticks": 5 })").string();
+
+    const auto empty = scratch.path() / "empty";
+    std::filesystem::create_directories(empty);
+    SimRun missing = run_sim(scratch, {"--mods-dir", empty.string(), scenario});
+    EXPECT_EQ(missing.exit_code, kRunSetupError);
+    EXPECT_THAT(missing.err, HasSubstr("mod library not found: "));
+
+    // A real library that is not a mod: the host library itself.
+    const auto host_library = std::filesystem::path(LWK_SIM_EXE).parent_path() / "libUE4SS.so";
+    if (!std::filesystem::exists(host_library)) {
+        GTEST_SKIP() << "no host library beside the runner on this platform";
+    }
+    const auto not_a_mod = scratch.path() / "not_a_mod";
+    std::filesystem::create_directories(not_a_mod / "Lanternwick" / "dlls");
+    std::filesystem::copy_file(host_library, not_a_mod / "Lanternwick" / "dlls" / "main.so");
+    SimRun no_exports = run_sim(scratch, {"--mods-dir", not_a_mod.string(), scenario});
+    EXPECT_EQ(no_exports.exit_code, kRunSetupError);
+    EXPECT_THAT(no_exports.err, HasSubstr("does not export start_mod"));
+
+    std::ofstream(not_a_mod / "Lanternwick" / "dlls" / "main.so", std::ios::trunc) << "not a library";
+    SimRun garbage = run_sim(scratch, {"--mods-dir", not_a_mod.string(), scenario});
+    EXPECT_EQ(garbage.exit_code, kRunSetupError);
+    EXPECT_THAT(garbage.err, HasSubstr("could not be loaded"));
+}
+
+// --- the checks, with a stand-in mod that misbehaves on purpose
+
+using RC::Unreal::UFunction;
+using RC::Unreal::UObject;
+using RC::Unreal::UObjectGlobals;
+
+struct Misbehaviour {
+    const char* name;
+    bool keep_item_array; // asks for an inventory's items at tick 5 and never frees the array
+    bool dirty_result;    // calls IsDead at tick 7 with its result byte not zeroed
+    int exit_code;
+    std::vector<std::string> err;
+};
+
+Misbehaviour g_misbehaviour;
+
+class StandInMod : public RC::CppUserModBase {
+public:
+    void on_engine_init() override {
+        RC::Unreal::Hook::FCallbackOptions options;
+        options.OwnerModName = L"StandIn";
+        options.HookName = L"StandIn_Tick";
+        id_ = RC::Unreal::Hook::RegisterEngineTickPostCallback(
+            [this](RC::Unreal::Hook::TCallbackIterationData&, RC::Unreal::UEngine*, float, bool) { tick(); },
+            options);
+    }
+    ~StandInMod() override {
+        if (id_ != 0) {
+            RC::Unreal::Hook::UnregisterCallback(id_);
+        }
+    }
+
+private:
+    static UObject* first_of(const wchar_t* class_name) {
+        std::vector<UObject*> all;
+        UObjectGlobals::FindAllOf(class_name, all);
+        return all.empty() ? nullptr : all.front();
+    }
+
+    void tick() {
+        ++ticks_;
+        if (ticks_ == 5) {
+            UObject* inventory = first_of(L"InventoryComponent");
+            auto* get_items = reinterpret_cast<UFunction*>(
+                UObjectGlobals::FindObject(nullptr, nullptr, L"/Script/G1R.InventoryComponent:GetItems"));
+            unsigned char block[80] = {};
+            inventory->ProcessEvent(get_items, block);
+            void* data = nullptr;
+            std::memcpy(&data, block, sizeof(data));
+            if (!g_misbehaviour.keep_item_array && data != nullptr) {
+                (*RC::Unreal::GMalloc)->Free(data);
+            }
+        }
+        if (ticks_ == 7) {
+            UObject* character = first_of(L"BP_Npc_C");
+            auto* is_dead = reinterpret_cast<UFunction*>(
+                UObjectGlobals::FindObject(nullptr, nullptr, L"/Script/G1R.GothicCharacter:IsDead"));
+            unsigned char result = g_misbehaviour.dirty_result ? 1 : 0;
+            character->ProcessEvent(is_dead, &result);
+        }
+    }
+
+    std::uint64_t id_ = 0;
+    int ticks_ = 0;
+};
+
+const Misbehaviour kMisbehaviours[] = {
+    {"WellBehaved", false, false, kRunPassed, {}},
+    {"KeepsAnEngineArray",
+     true,
+     false,
+     kRunFailed,
+     {"1 engine array(s) handed to the mod were never freed (first left over at tick 5)"}},
+    {"HandsAResultNotZeroed", false, true, kRunFailed, {"contract violation during tick 7: "}},
+};
+
+class ScenarioChecks : public testing::TestWithParam<Misbehaviour> {};
+
+TEST_P(ScenarioChecks, FailTheRunAndNameTheTick) {
+    g_misbehaviour = GetParam();
+    ScratchFolder scratch;
+    RunOptions options;
+    options.scenario = scratch.write("scenario.json", R"({ "ticks": 12, "world": { "characters": [
+        { "id": "npc", "state": "dead", "inventory": [ "ItMi_Gold_C", "ItFo_Apple_C" ] } ] } })");
+    options.game_dir = scratch.path() / "game";
+    options.entry_points = std::make_pair([]() -> RC::CppUserModBase* { return new StandInMod(); },
+                                          [](RC::CppUserModBase* mod) { delete mod; });
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int exit_code = run_scenario(options);
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit_code, g_misbehaviour.exit_code) << err;
+    for (const std::string& text : g_misbehaviour.err) {
+        EXPECT_THAT(err, HasSubstr(text));
+    }
+    if (g_misbehaviour.exit_code == kRunPassed) {
+        EXPECT_EQ(err, "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScenarioChecks, testing::ValuesIn(kMisbehaviours),
+                         [](const testing::TestParamInfo<Misbehaviour>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace Lanternwick::Sim
