@@ -7,6 +7,7 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <ucontext.h>
 
 #include <array>
 #include <cstdlib>
@@ -78,8 +79,9 @@ bool passes_on(std::uint32_t code) {
            code == kStackBufferOverrun || code == kFailFast;
 }
 
-// A fault address just below the thread's stack is the stack running out.
-bool is_stack_overflow(const siginfo_t* info) {
+// The stack running out: the thread's stack pointer has reached the low end of its stack and the fault lies
+// next to it. An ordinary bad read elsewhere never matches, wherever the page sits in memory.
+bool is_stack_overflow(const siginfo_t* info, const void* context) {
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) != 0) {
         return false;
@@ -88,16 +90,24 @@ bool is_stack_overflow(const siginfo_t* info) {
     std::size_t stack_size = 0;
     pthread_attr_getstack(&attr, &stack_low, &stack_size);
     pthread_attr_destroy(&attr);
-    auto fault = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    auto low = reinterpret_cast<std::uintptr_t>(stack_low);
-    constexpr std::uintptr_t kGuardReach = 1 << 20;
-    return fault < low + 4096 && fault + kGuardReach >= low;
+    const auto fault = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    const auto low = reinterpret_cast<std::uintptr_t>(stack_low);
+    constexpr std::uintptr_t kNear = 64 * 1024;
+#if defined(__x86_64__)
+    const auto sp = static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RSP]);
+    const bool sp_at_low_end = sp < low + kNear;
+    const bool fault_at_sp = fault + kNear > sp && fault < sp + kNear;
+    return sp_at_low_end && fault_at_sp;
+#else
+    (void)context;
+    return fault + kNear > low && fault < low + 4096;
+#endif
 }
 
-std::uint32_t code_of(int signal, const siginfo_t* info) {
+std::uint32_t code_of(int signal, const siginfo_t* info, const void* context) {
     switch (signal) {
     case SIGSEGV:
-        return is_stack_overflow(info) ? kStackOverflow : kAccessViolation;
+        return is_stack_overflow(info, context) ? kStackOverflow : kAccessViolation;
     case SIGBUS:
         return kAccessViolation;
     case SIGFPE:
@@ -135,7 +145,7 @@ void on_signal(int signal, siginfo_t* info, void* context) {
     // Only faults raised by the processor count; a signal sent by a process travels on.
     const bool hardware = info != nullptr && info->si_code > 0;
     if (frame != nullptr && hardware) {
-        const std::uint32_t code = code_of(signal, info);
+        const std::uint32_t code = code_of(signal, info, context);
         if (!passes_on(code)) {
             frame->code = code;
             siglongjmp(frame->resume, 1);

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "tests/support/mod_world.h"
 
+#include <fmt/xchar.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
@@ -80,8 +81,11 @@ TEST(Guard, ExceptionLeavingGameCodeIsCaught) {
 void recurse_forever(void* depth) {
     volatile char pad[512];
     pad[0] = 1;
-    ++*static_cast<volatile long*>(depth);
-    recurse_forever(depth);
+    auto* counter = static_cast<volatile long*>(depth);
+    *counter = *counter + 1;
+    if (*counter > 0) { // always: keeps the compiler from proving the recursion endless
+        recurse_forever(depth);
+    }
     (void)pad[0];
 }
 
@@ -104,10 +108,20 @@ TEST_F(GuardDeathTest, BreakpointAndStackOverflowTravelOn) {
         "");
 }
 
+// Faults are logged only while the process-wide count is at most 8 or a multiple of 512: count up to just
+// before the next logged one, so that the next fault shows.
+void fault_until_next_is_logged(std::uintptr_t unreadable) {
+    while (!(swallow_count() + 1 <= 8 || (swallow_count() + 1) % 512 == 0)) {
+        guarded_read_u32(unreadable, nullptr);
+    }
+}
+
 TEST(Guard, GuardedReadsReportTheirLabel) {
     ModWorld w;
     UnreadablePage page;
+    fault_until_next_is_logged(page.at());
     EXPECT_EQ(guarded_read_u64(page.at(), L"readiness"), 0u);
+    fault_until_next_is_logged(page.at());
     EXPECT_EQ(guarded_read_u32(page.at(), nullptr), 0);
     const auto& log = w.host.log();
     const std::wstring address = fmt::format(L"obj=0x{:012X}", page.at());
@@ -129,6 +143,8 @@ TEST(Guard, FaultingCallKeepsWhatWasWrittenAndIsReportedWithThrottle) {
         double x, y, z;
         std::uint8_t reserved[16];
     };
+    UnreadablePage page;
+    fault_until_next_is_logged(page.at());
     Block block{};
     const std::uint32_t before = swallow_count();
     EXPECT_FALSE(call_guarded(player, location, block));
