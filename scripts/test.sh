@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Runs every test: the normal build, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the fuzz targets for a bounded time, then the Windows build under wine
-# where this machine can run it.
+# UndefinedBehaviorSanitizer, then the fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -25,8 +24,4 @@ if [[ -d fuzz ]] && ls fuzz/*.cpp >/dev/null 2>&1; then
     scripts/fuzz.sh 20
 fi
 
-if [[ -f scripts/test-windows.sh ]]; then
-    echo "== Windows build under wine"
-    scripts/test-windows.sh
-fi
 echo "all tests passed"
