@@ -71,6 +71,10 @@ const BadScenario kBadScenarios[] = {
     {"not an object at the top", "[1, 2]\n", 1, "expected an object"},
 };
 
+void PrintTo(const BadScenario& bad, std::ostream* out) {
+    *out << bad.name;
+}
+
 class ScenarioParserErrors : public testing::TestWithParam<BadScenario> {};
 
 TEST_P(ScenarioParserErrors, NameTheLineAndTheField) {
@@ -84,7 +88,7 @@ TEST_P(ScenarioParserErrors, NameTheLineAndTheField) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScenarioParserErrors, testing::ValuesIn(kBadScenarios),
+INSTANTIATE_TEST_SUITE_P(Scenario, ScenarioParserErrors, testing::ValuesIn(kBadScenarios),
                          [](const testing::TestParamInfo<BadScenario>& info) {
                              std::string name;
                              for (const char* c = info.param.name; *c != '\0'; ++c) {

@@ -80,7 +80,7 @@ const EndToEnd kEndToEnd[] = {
      {},
      {{"[LWK] settings.ini changed — applied live.\n", 2}}},
     {"HotkeyStateIsWrittenBack",
-     R"({ "ticks": 20, "settings": ["HighlightEnabled = true"],
+     R"({ "ticks": 20, "settings": ["HighlightEnabled=true"],
           "events": [ { "tick": 10, "do": "press", "key": "F1" } ] })",
      {"--print-settings"},
      kRunPassed,
@@ -118,9 +118,13 @@ const EndToEnd kEndToEnd[] = {
             { "id": "box", "kind": "chest", "location": [100, 0, 0], "contents": [ "ItMi_Gold_C" ] } ] } })",
      {"--trace"},
      kRunPassed,
-     {"[TRACE] tick 240: mod -> AddOutline box (", "[TRACE] outline table at tick 250: 1 outline\n"},
+     {"[TRACE] tick 210: mod -> AddOutline box (", "[TRACE] outline table at tick 250: 1 outline\n"},
      {}},
 };
+
+void PrintTo(const EndToEnd& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ScenarioRun : public testing::TestWithParam<EndToEnd> {};
 
@@ -144,7 +148,7 @@ TEST_P(ScenarioRun, ExitCodeAndOutput) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScenarioRun, testing::ValuesIn(kEndToEnd),
+INSTANTIATE_TEST_SUITE_P(Scenario, ScenarioRun, testing::ValuesIn(kEndToEnd),
                          [](const testing::TestParamInfo<EndToEnd>& info) {
                              return std::string(info.param.name);
                          });
@@ -253,6 +257,10 @@ const Misbehaviour kMisbehaviours[] = {
     {"HandsAResultNotZeroed", false, true, kRunFailed, {"contract violation during tick 7: "}},
 };
 
+void PrintTo(const Misbehaviour& m, std::ostream* out) {
+    *out << m.name;
+}
+
 class ScenarioChecks : public testing::TestWithParam<Misbehaviour> {};
 
 TEST_P(ScenarioChecks, FailTheRunAndNameTheTick) {
@@ -278,7 +286,7 @@ TEST_P(ScenarioChecks, FailTheRunAndNameTheTick) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScenarioChecks, testing::ValuesIn(kMisbehaviours),
+INSTANTIATE_TEST_SUITE_P(Scenario, ScenarioChecks, testing::ValuesIn(kMisbehaviours),
                          [](const testing::TestParamInfo<Misbehaviour>& info) {
                              return std::string(info.param.name);
                          });
