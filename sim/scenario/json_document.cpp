@@ -65,6 +65,10 @@ private:
 // Builds the tree from the parser's events and notes the line of each value.
 class JsonBuilder {
 public:
+    // A scenario nests a few levels; far deeper nesting is a broken file, and would make the recorded
+    // paths grow without bound.
+    static constexpr std::size_t kMaxDepth = 32;
+
     JsonBuilder(JsonDocument& doc, std::string_view text) : doc_(doc), text_(text) {
         line_starts_.push_back(0);
         for (std::size_t i = 0; i < text.size(); ++i) {
@@ -166,6 +170,10 @@ private:
     }
 
     bool open(json container) {
+        if (stack_.size() >= kMaxDepth) {
+            return fail(current_line(),
+                        "malformed JSON: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        }
         std::string path;
         json* placed = place(std::move(container), path);
         stack_.push_back(Frame{placed, path});

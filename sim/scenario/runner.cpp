@@ -126,6 +126,10 @@ void print_outline_table(Game& game, const Scene& scene, const std::string& pref
 }
 
 std::optional<std::string> read_file(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;

@@ -323,7 +323,7 @@ private:
         o.contents = contents(r);
         o.ready = r.boolean("ready").value_or(true);
         o.relation = relation(r);
-        o.count = static_cast<int>(r.integer("count", 1, 100000).value_or(1));
+        o.count = static_cast<int>(r.integer("count", 1, 1000).value_or(1));
         o.spread = r.number("spread").value_or(0.0);
         if (o.spread < 0.0) {
             r.fail("spread", "must not be negative");

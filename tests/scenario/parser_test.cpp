@@ -69,6 +69,9 @@ const BadScenario kBadScenarios[] = {
     {"object without kind or class", "{\n  \"world\": { \"objects\": [\n    { \"id\": \"a\" }\n  ] }\n}\n", 3,
      "missing field \"kind\" or \"class\""},
     {"not an object at the top", "[1, 2]\n", 1, "expected an object"},
+    {"nesting far too deep",
+     "{\n  \"world\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]\n}\n",
+     2, "nested deeper than 32 levels"},
 };
 
 void PrintTo(const BadScenario& bad, std::ostream* out) {
