@@ -4,6 +4,9 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#if defined(_WIN32)
+#include <malloc.h>
+#endif
 
 namespace RC::Unreal {
 FMalloc::~FMalloc() = default;
@@ -11,10 +14,29 @@ FMalloc::~FMalloc() = default;
 
 namespace Lanternwick::Sim {
 
+namespace {
+// The Windows C runtime has no aligned_alloc; its aligned blocks need their own free.
+void* aligned_block(std::size_t alignment, std::size_t size) {
+#if defined(_WIN32)
+    return _aligned_malloc(size, alignment);
+#else
+    return std::aligned_alloc(alignment, size);
+#endif
+}
+
+void free_aligned_block(void* data) {
+#if defined(_WIN32)
+    _aligned_free(data);
+#else
+    std::free(data);
+#endif
+}
+} // namespace
+
 void* World::Impl::engine_alloc(std::size_t size, std::size_t alignment) {
     alignment = std::max<std::size_t>(alignment, 16);
     const std::size_t rounded = (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
-    void* data = std::aligned_alloc(alignment, rounded);
+    void* data = aligned_block(alignment, rounded);
     if (data == nullptr) {
         std::abort();
     }
@@ -40,7 +62,7 @@ void World::engine_free(void* data) {
     }
     impl_->engine_blocks.erase(it);
     impl_->freed_engine_blocks.insert(data);
-    std::free(data);
+    free_aligned_block(data);
 }
 
 std::size_t World::outstanding_engine_blocks() const {

@@ -29,4 +29,12 @@ extern "C" SIM_API short GetAsyncKeyState(int virtual_key) {
                ? static_cast<short>(0x8000)
                : 0;
 }
+#else
+// On Windows the mod keeps the system's GetAsyncKeyState and asks the host library for this key source
+// first; answers as GetAsyncKeyState does.
+extern "C" SIM_API short __stdcall LanternwickHostKeyState(int virtual_key) {
+    return Lanternwick::Sim::Host::key_down(static_cast<std::uint32_t>(virtual_key))
+               ? static_cast<short>(0x8000)
+               : 0;
+}
 #endif
