@@ -79,6 +79,10 @@ inline SimRun run_sim(const ScratchFolder& scratch, const std::vector<std::strin
     const auto out = scratch.path() / "stdout.txt";
     const auto err = scratch.path() / "stderr.txt";
     command += " >\"" + out.string() + "\" 2>\"" + err.string() + "\"";
+#if defined(_WIN32)
+    // cmd.exe drops the first and last quote of a command line that begins with one.
+    command = "\"" + command + "\"";
+#endif
     SimRun run;
     const int status = std::system(command.c_str());
 #if defined(_WIN32)
