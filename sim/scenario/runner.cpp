@@ -252,7 +252,7 @@ int run_scenario(const RunOptions& options) {
                 Host::set_key_down(due->second, false);
             }
             while (next_event < scenario.events.size() && scenario.events[next_event].tick == tick) {
-                const EventSpec& event = scenario.events[next_event++];
+                const SceneEvent& event = scenario.events[next_event++];
                 if (event.kind == EventKind::KeyDown || event.kind == EventKind::Press) {
                     keys_touched.insert(event.key);
                 }

@@ -14,26 +14,26 @@
 
 namespace Lanternwick::Sim {
 
-struct EntrySpec {
+struct SceneEntry {
     std::optional<std::wstring> item; // item class short name; nothing for a null item pointer
     std::int32_t quantity = 1;
     int line = 0;
 };
 
-struct SlotSpec {
+struct SceneSlot {
     std::uint8_t type = 0;
-    std::vector<EntrySpec> entries;
+    std::vector<SceneEntry> entries;
 };
 
 // Contents of a container data module; nothing means the actor has no container module.
-using ContentsSpec = std::optional<std::vector<SlotSpec>>;
+using SceneContents = std::optional<std::vector<SceneSlot>>;
 
-struct ObjectSpec {
+struct SceneObject {
     std::string id;
     std::wstring class_name;
     std::wstring name;
     Vec3 location;
-    ContentsSpec contents;
+    SceneContents contents;
     bool ready = true;
     std::uint8_t relation = 0;
     int count = 1; // copies, scattered within `spread` of the location
@@ -41,32 +41,32 @@ struct ObjectSpec {
     int line = 0;
 };
 
-struct CharacterSceneSpec {
+struct SceneCharacter {
     std::string id;
     std::wstring class_name = L"BP_Npc_C";
     std::wstring name;
     Vec3 location;
     LifeState state = LifeState::Alive;
-    std::vector<EntrySpec> inventory;
-    ContentsSpec contents;
+    std::vector<SceneEntry> inventory;
+    SceneContents contents;
     std::optional<std::int32_t> reported_count;
     int line = 0;
 };
 
-struct ClassSpec {
+struct SceneClass {
     std::wstring name;
     std::wstring super;
     bool world_item_definition = false;
     int line = 0;
 };
 
-struct ItemClassSpec {
+struct SceneItemClass {
     std::wstring path;
     std::wstring type;
     int line = 0;
 };
 
-struct PlayerSpec {
+struct ScenePlayer {
     bool present = true;
     Vec3 location;
     bool identity = true;
@@ -115,7 +115,7 @@ struct TargetRef {
     std::string id;
 };
 
-struct EventSpec {
+struct SceneEvent {
     std::uint64_t tick = 0;
     EventKind kind = EventKind::KeyDown;
     int line = 0;
@@ -123,11 +123,11 @@ struct EventSpec {
     std::uint64_t hold = 1; // ticks a pressed key stays down
     TargetRef target;
     Vec3 location;
-    std::variant<std::monostate, ObjectSpec, CharacterSceneSpec> spawn;
+    std::variant<std::monostate, SceneObject, SceneCharacter> spawn;
     std::wstring function;
     FaultKind fault = FaultKind::None;
-    ContentsSpec contents;
-    std::vector<EntrySpec> inventory;
+    SceneContents contents;
+    std::vector<SceneEntry> inventory;
     std::optional<std::int32_t> reported_count;
     std::uint8_t relation = 0;
     bool flag = false;
@@ -146,14 +146,14 @@ struct Scenario {
     bool tick_registration_fails = false;
     Game::Options game;
     std::vector<std::pair<std::wstring, int>> late_classes;
-    PlayerSpec player;
-    std::vector<ClassSpec> interactive_classes;
-    std::vector<ClassSpec> character_classes;
-    std::vector<ItemClassSpec> item_classes;
-    std::vector<ObjectSpec> objects;
-    std::vector<CharacterSceneSpec> characters;
+    ScenePlayer player;
+    std::vector<SceneClass> interactive_classes;
+    std::vector<SceneClass> character_classes;
+    std::vector<SceneItemClass> item_classes;
+    std::vector<SceneObject> objects;
+    std::vector<SceneCharacter> characters;
     std::optional<std::string> settings; // text of settings.ini; nothing: no file
-    std::vector<EventSpec> events;       // in tick order, stable
+    std::vector<SceneEvent> events;      // in tick order, stable
 };
 
 // Parses a scenario. Throws ScenarioError (sim/scenario/json_document.h) naming the line and the field.

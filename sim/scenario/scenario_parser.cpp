@@ -118,7 +118,7 @@ public:
             s.events.push_back(read_event(*value, path, s.ticks));
         }
         std::stable_sort(s.events.begin(), s.events.end(),
-                         [](const EventSpec& a, const EventSpec& b) { return a.tick < b.tick; });
+                         [](const SceneEvent& a, const SceneEvent& b) { return a.tick < b.tick; });
         check_ids(s);
         return s;
     }
@@ -182,19 +182,19 @@ private:
         for (const auto& [value, path] : r.array("interactive_classes")) {
             FieldReader c(doc_, *value, path, {"name", "super", "world_item_definition"});
             s.interactive_classes.push_back(
-                ClassSpec{widen(c.required_string("name")), widen(c.required_string("super")),
-                          c.boolean("world_item_definition").value_or(false), c.line()});
+                SceneClass{widen(c.required_string("name")), widen(c.required_string("super")),
+                           c.boolean("world_item_definition").value_or(false), c.line()});
         }
         for (const auto& [value, path] : r.array("character_classes")) {
             FieldReader c(doc_, *value, path, {"name", "super"});
-            s.character_classes.push_back(ClassSpec{widen(c.required_string("name")),
-                                                    widen(c.string("super").value_or("GothicCharacter")),
-                                                    false, c.line()});
+            s.character_classes.push_back(SceneClass{widen(c.required_string("name")),
+                                                     widen(c.string("super").value_or("GothicCharacter")),
+                                                     false, c.line()});
         }
         for (const auto& [value, path] : r.array("item_classes")) {
             FieldReader c(doc_, *value, path, {"path", "type"});
             s.item_classes.push_back(
-                ItemClassSpec{widen(c.required_string("path")), widen(c.required_string("type")), c.line()});
+                SceneItemClass{widen(c.required_string("path")), widen(c.required_string("type")), c.line()});
         }
         for (const auto& [value, path] : r.array("objects")) {
             s.objects.push_back(read_object(*value, path));
@@ -220,8 +220,8 @@ private:
         return id;
     }
 
-    EntrySpec entry(const json& value, const std::string& path) const {
-        EntrySpec e;
+    SceneEntry entry(const json& value, const std::string& path) const {
+        SceneEntry e;
         e.line = doc_.line_of(path);
         if (value.is_string()) {
             e.item = widen(value.get<std::string>());
@@ -241,8 +241,8 @@ private:
         return e;
     }
 
-    std::vector<EntrySpec> entries(const FieldReader& r, std::string_view key) const {
-        std::vector<EntrySpec> out;
+    std::vector<SceneEntry> entries(const FieldReader& r, std::string_view key) const {
+        std::vector<SceneEntry> out;
         for (const auto& [value, path] : r.array(key)) {
             out.push_back(entry(*value, path));
         }
@@ -250,7 +250,7 @@ private:
     }
 
     // "contents" (one slot holding these entries) or "slots" (every slot given).
-    ContentsSpec contents(const FieldReader& r) const {
+    SceneContents contents(const FieldReader& r) const {
         if (r.has("contents") && r.has("slots")) {
             r.fail("slots", "give either \"contents\" or \"slots\", not both");
         }
@@ -258,17 +258,17 @@ private:
             if (!r.get("contents")->is_array()) {
                 r.fail("contents", "expected an array, got " + json_type_name(*r.get("contents")));
             }
-            return std::vector<SlotSpec>{SlotSpec{0, entries(r, "contents")}};
+            return std::vector<SceneSlot>{SceneSlot{0, entries(r, "contents")}};
         }
         if (r.has("slots")) {
             if (!r.get("slots")->is_array()) {
                 r.fail("slots", "expected an array, got " + json_type_name(*r.get("slots")));
             }
-            std::vector<SlotSpec> slots;
+            std::vector<SceneSlot> slots;
             for (const auto& [value, path] : r.array("slots")) {
                 FieldReader s(doc_, *value, path, {"type", "entries"});
-                slots.push_back(SlotSpec{static_cast<std::uint8_t>(s.integer("type", 0, 255).value_or(0)),
-                                         entries(s, "entries")});
+                slots.push_back(SceneSlot{static_cast<std::uint8_t>(s.integer("type", 0, 255).value_or(0)),
+                                          entries(s, "entries")});
             }
             return slots;
         }
@@ -294,11 +294,11 @@ private:
         return static_cast<std::uint8_t>(*r.integer("relation", 0, 255));
     }
 
-    ObjectSpec read_object(const json& value, const std::string& path) const {
+    SceneObject read_object(const json& value, const std::string& path) const {
         FieldReader r(doc_, value, path,
                       {"id", "kind", "class", "name", "location", "contents", "slots", "ready", "relation",
                        "count", "spread"});
-        ObjectSpec o;
+        SceneObject o;
         o.line = r.line();
         o.id = id(r);
         if (auto kind = r.string("kind")) {
@@ -330,11 +330,11 @@ private:
         return o;
     }
 
-    CharacterSceneSpec read_character(const json& value, const std::string& path) const {
+    SceneCharacter read_character(const json& value, const std::string& path) const {
         FieldReader r(
             doc_, value, path,
             {"id", "class", "name", "location", "state", "inventory", "contents", "slots", "reported_count"});
-        CharacterSceneSpec c;
+        SceneCharacter c;
         c.line = r.line();
         c.id = id(r);
         if (auto cls = r.string("class")) {
@@ -398,7 +398,7 @@ private:
         return TargetRef{TargetRef::Kind::Id, text};
     }
 
-    EventSpec read_event(const json& value, const std::string& path, std::uint64_t ticks) const {
+    SceneEvent read_event(const json& value, const std::string& path, std::uint64_t ticks) const {
         if (!value.is_object()) {
             throw ScenarioError(doc_.line_of(path),
                                 path + ": expected an object, got " + json_type_name(value));
@@ -408,7 +408,7 @@ private:
             throw ScenarioError(doc_.line_of(path), "missing field \"do\" in " + path);
         }
         std::string action = string_at(*what, member_path(path, "do"));
-        EventSpec e;
+        SceneEvent e;
         e.line = doc_.line_of(path);
         auto reader = [&](std::initializer_list<std::string_view> fields) {
             std::vector<std::string_view> all{"tick", "do"};
@@ -461,7 +461,7 @@ private:
                 r.fail("object", "give exactly one of \"object\" and \"character\"");
             }
             if (r.has("object")) {
-                ObjectSpec o = read_object(*r.get("object"), r.path("object"));
+                SceneObject o = read_object(*r.get("object"), r.path("object"));
                 if (o.count != 1 && e.kind == EventKind::Reuse) {
                     throw ScenarioError(o.line, r.path("object") + ": a reused address holds one object");
                 }
@@ -485,7 +485,7 @@ private:
             start(r);
             e.kind = EventKind::SetContents;
             e.target = target(r, false, false);
-            e.contents = action == "empty" ? std::vector<SlotSpec>{SlotSpec{}} : contents(r);
+            e.contents = action == "empty" ? std::vector<SceneSlot>{SceneSlot{}} : contents(r);
             if (!e.contents) {
                 r.missing("contents");
             }
@@ -639,9 +639,9 @@ private:
                                                     "\", which no object or character has as its id by then");
                 }
             }
-            if (const auto* o = std::get_if<ObjectSpec>(&e.spawn)) {
+            if (const auto* o = std::get_if<SceneObject>(&e.spawn)) {
                 define(o->id, o->count, e.tick, o->line);
-            } else if (const auto* c = std::get_if<CharacterSceneSpec>(&e.spawn)) {
+            } else if (const auto* c = std::get_if<SceneCharacter>(&e.spawn)) {
                 define(c->id, 1, e.tick, c->line);
             }
         }

@@ -42,10 +42,10 @@ void Scene::check_paths(const Scenario& scenario) {
     Game::Options options;
     options.spawn_player = false;
     Game game(world, options);
-    for (const ClassSpec& c : scenario.interactive_classes) {
+    for (const SceneClass& c : scenario.interactive_classes) {
         game.define_interactive_class(c.name, c.super, c.world_item_definition);
     }
-    for (const ItemClassSpec& c : scenario.item_classes) {
+    for (const SceneItemClass& c : scenario.item_classes) {
         game.define_item_class(c.path, c.type);
     }
     for (const auto& [path, line] : scenario.missing_symbols) {
@@ -71,16 +71,16 @@ void Scene::check_paths(const Scenario& scenario) {
 
 void Scene::build(const Scenario& scenario) {
     define_classes(scenario);
-    for (const ObjectSpec& o : scenario.objects) {
+    for (const SceneObject& o : scenario.objects) {
         spawn_object(o, nullptr);
     }
-    for (const CharacterSceneSpec& c : scenario.characters) {
+    for (const SceneCharacter& c : scenario.characters) {
         spawn_character(c, nullptr);
     }
 }
 
 void Scene::define_classes(const Scenario& scenario) {
-    for (const ClassSpec& c : scenario.interactive_classes) {
+    for (const SceneClass& c : scenario.interactive_classes) {
         UClass* super = game_.interactive_class(c.super);
         if (super == nullptr || !derives_from(super, game_.klass(kInteractiveBase))) {
             throw ScenarioError(c.line, "interactive class " + in_quotes(c.name) + ": " + in_quotes(c.super) +
@@ -91,7 +91,7 @@ void Scene::define_classes(const Scenario& scenario) {
         }
         game_.define_interactive_class(c.name, c.super, c.world_item_definition);
     }
-    for (const ClassSpec& c : scenario.character_classes) {
+    for (const SceneClass& c : scenario.character_classes) {
         UClass* super = game_.interactive_class(c.super);
         if (super == nullptr || !derives_from(super, game_.klass(kCharacterBase))) {
             throw ScenarioError(c.line, "character class " + in_quotes(c.name) + ": " + in_quotes(c.super) +
@@ -102,7 +102,7 @@ void Scene::define_classes(const Scenario& scenario) {
         }
         game_.define_character_class(c.name, c.super);
     }
-    for (const ItemClassSpec& c : scenario.item_classes) {
+    for (const SceneItemClass& c : scenario.item_classes) {
         if (game_.klass(c.path) != nullptr) {
             throw ScenarioError(c.line, "item class " + in_quotes(c.path) + " exists already");
         }
@@ -115,7 +115,7 @@ void Scene::define_classes(const Scenario& scenario) {
     }
 }
 
-UObject* Scene::item(const EntrySpec& entry) {
+UObject* Scene::item(const SceneEntry& entry) {
     if (!entry.item) {
         return nullptr;
     }
@@ -128,20 +128,20 @@ UObject* Scene::item(const EntrySpec& entry) {
     return made;
 }
 
-std::vector<UObject*> Scene::items(const std::vector<EntrySpec>& spec) {
+std::vector<UObject*> Scene::items(const std::vector<SceneEntry>& wanted) {
     std::vector<UObject*> out;
-    for (const EntrySpec& entry : spec) {
+    for (const SceneEntry& entry : wanted) {
         out.push_back(item(entry));
     }
     return out;
 }
 
-std::vector<ContainerSlot> Scene::slots(const std::vector<SlotSpec>& spec) {
+std::vector<ContainerSlot> Scene::slots(const std::vector<SceneSlot>& wanted) {
     std::vector<ContainerSlot> out;
-    for (const SlotSpec& slot : spec) {
+    for (const SceneSlot& slot : wanted) {
         ContainerSlot made;
         made.type = slot.type;
-        for (const EntrySpec& entry : slot.entries) {
+        for (const SceneEntry& entry : slot.entries) {
             made.entries.push_back(ContainerEntry{item(entry), entry.quantity});
         }
         out.push_back(std::move(made));
@@ -149,70 +149,70 @@ std::vector<ContainerSlot> Scene::slots(const std::vector<SlotSpec>& spec) {
     return out;
 }
 
-void Scene::spawn_object(const ObjectSpec& spec, void* reuse_address) {
-    UClass* cls = game_.interactive_class(spec.class_name);
+void Scene::spawn_object(const SceneObject& wanted, void* reuse_address) {
+    UClass* cls = game_.interactive_class(wanted.class_name);
     if (cls == nullptr || !derives_from(cls, game_.klass(kInteractiveBase))) {
-        throw ScenarioError(spec.line, "object \"" + spec.id + "\": " + in_quotes(spec.class_name) +
-                                           " is not an interactive class of the game");
+        throw ScenarioError(wanted.line, "object \"" + wanted.id + "\": " + in_quotes(wanted.class_name) +
+                                             " is not an interactive class of the game");
     }
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    for (int i = 1; i <= spec.count; ++i) {
+    for (int i = 1; i <= wanted.count; ++i) {
         InteractiveSpec made;
-        made.class_name = spec.class_name;
-        made.location = spec.location;
-        if (spec.count > 1 && spec.spread > 0.0) {
+        made.class_name = wanted.class_name;
+        made.location = wanted.location;
+        if (wanted.count > 1 && wanted.spread > 0.0) {
             // Uniform over the disc around the given location.
-            const double radius = spec.spread * std::sqrt(unit(random_));
+            const double radius = wanted.spread * std::sqrt(unit(random_));
             const double angle = 2.0 * std::numbers::pi * unit(random_);
             made.location.x += radius * std::cos(angle);
             made.location.y += radius * std::sin(angle);
         }
-        std::string id = spec.count == 1 ? spec.id : spec.id + "." + std::to_string(i);
-        made.name = spec.name.empty() ? L""
-                    : spec.count == 1 ? spec.name
-                                      : spec.name + L"_" + std::to_wstring(i);
-        made.has_container = spec.contents.has_value();
-        if (spec.contents) {
-            made.slots = slots(*spec.contents);
+        std::string id = wanted.count == 1 ? wanted.id : wanted.id + "." + std::to_string(i);
+        made.name = wanted.name.empty() ? L""
+                    : wanted.count == 1 ? wanted.name
+                                        : wanted.name + L"_" + std::to_wstring(i);
+        made.has_container = wanted.contents.has_value();
+        if (wanted.contents) {
+            made.slots = slots(*wanted.contents);
         }
-        made.ready = spec.ready;
-        made.relation = spec.relation;
+        made.ready = wanted.ready;
+        made.relation = wanted.relation;
         made.reuse_address = reuse_address;
         UObject* actor = game_.spawn_interactive(made);
         if (actor == nullptr) {
-            throw ScenarioError(spec.line, "object \"" + id + "\" could not be spawned");
+            throw ScenarioError(wanted.line, "object \"" + id + "\" could not be spawned");
         }
         live_[id] = actor;
         destroyed_.erase(id);
     }
 }
 
-void Scene::spawn_character(const CharacterSceneSpec& spec, void* reuse_address) {
-    UClass* cls = game_.interactive_class(spec.class_name);
+void Scene::spawn_character(const SceneCharacter& wanted, void* reuse_address) {
+    UClass* cls = game_.interactive_class(wanted.class_name);
     if (cls == nullptr || !derives_from(cls, game_.klass(kCharacterBase))) {
-        throw ScenarioError(spec.line, "character \"" + spec.id + "\": " + in_quotes(spec.class_name) +
-                                           " is not a character class of the game");
+        throw ScenarioError(wanted.line, "character \"" + wanted.id + "\": " + in_quotes(wanted.class_name) +
+                                             " is not a character class of the game");
     }
     CharacterSpec made;
-    made.class_name = spec.class_name;
-    made.name = spec.name;
-    made.location = spec.location;
-    made.state = spec.state;
-    made.items = items(spec.inventory);
-    made.has_container = spec.contents.has_value();
-    if (spec.contents) {
-        made.slots = slots(*spec.contents);
+    made.class_name = wanted.class_name;
+    made.name = wanted.name;
+    made.location = wanted.location;
+    made.state = wanted.state;
+    made.items = items(wanted.inventory);
+    made.has_container = wanted.contents.has_value();
+    if (wanted.contents) {
+        made.slots = slots(*wanted.contents);
     }
     made.reuse_address = reuse_address;
     UObject* actor = game_.spawn_character(made);
     if (actor == nullptr) {
-        throw ScenarioError(spec.line, "character \"" + spec.id + "\" could not be spawned");
+        throw ScenarioError(wanted.line, "character \"" + wanted.id + "\" could not be spawned");
     }
-    if (spec.reported_count) {
-        game_.set_inventory_reported_count(actor, spec.reported_count);
+    if (wanted.reported_count) {
+        game_.set_inventory_reported_count(actor, wanted.reported_count);
     }
-    live_[spec.id] = actor;
-    destroyed_.erase(spec.id);
+    live_[wanted.id] = actor;
+    destroyed_.erase(wanted.id);
 }
 
 UObject* Scene::actor(const TargetRef& ref, int line) const {
@@ -254,7 +254,7 @@ std::string Scene::describe(const UObject* object) const {
     return game_.world().is_alive(object) ? narrow(game_.world().object_name(object)) : "(destroyed)";
 }
 
-void Scene::apply(const EventSpec& e, Install& install,
+void Scene::apply(const SceneEvent& e, Install& install,
                   std::multimap<std::uint64_t, std::uint32_t>& release_at) {
     auto target_or_auto = [&](const TargetRef& ref, bool outline_target) -> std::optional<UObject*> {
         if (ref.kind == TargetRef::Kind::Automatic) {
@@ -310,10 +310,10 @@ void Scene::apply(const EventSpec& e, Install& install,
                 address = found->second;
                 destroyed_.erase(found);
             }
-            if (const auto* o = std::get_if<ObjectSpec>(&e.spawn)) {
+            if (const auto* o = std::get_if<SceneObject>(&e.spawn)) {
                 spawn_object(*o, address);
             } else {
-                spawn_character(std::get<CharacterSceneSpec>(e.spawn), address);
+                spawn_character(std::get<SceneCharacter>(e.spawn), address);
             }
             break;
         }

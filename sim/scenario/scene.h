@@ -24,7 +24,7 @@ public:
 
     void build(const Scenario& scenario);
     // Applies one event; key releases it schedules come back through `release_at`.
-    void apply(const EventSpec& event, Install& install,
+    void apply(const SceneEvent& event, Install& install,
                std::multimap<std::uint64_t, std::uint32_t>& release_at);
 
     // The id of an actor of the scene, or its engine name.
@@ -32,11 +32,11 @@ public:
 
 private:
     void define_classes(const Scenario& scenario);
-    void spawn_object(const ObjectSpec& spec, void* reuse_address);
-    void spawn_character(const CharacterSceneSpec& spec, void* reuse_address);
-    std::vector<ContainerSlot> slots(const std::vector<SlotSpec>& spec);
-    std::vector<UObject*> items(const std::vector<EntrySpec>& spec);
-    UObject* item(const EntrySpec& entry);
+    void spawn_object(const SceneObject& wanted, void* reuse_address);
+    void spawn_character(const SceneCharacter& wanted, void* reuse_address);
+    std::vector<ContainerSlot> slots(const std::vector<SceneSlot>& wanted);
+    std::vector<UObject*> items(const std::vector<SceneEntry>& wanted);
+    UObject* item(const SceneEntry& entry);
     UObject* actor(const TargetRef& ref, int line) const;
     void forget(UObject* object);
 
