@@ -54,7 +54,10 @@ TEST(ScenarioDefaultScene, ShipsItsSettingsAsTheExampleFileWithEveryKey) {
                             "OutlineFarthestThickness",
                             "OutlineClosestDistance",
                             "OutlineFarthestDistance"}) {
-        EXPECT_NE(scene.settings->find("\n" + std::string(key) + " ="), std::string::npos) << key;
+        // Every key is there, StartEnabled commented out so that the hotkey state lasts between starts.
+        const bool set = scene.settings->find("\n" + std::string(key) + "=") != std::string::npos;
+        const bool offered = scene.settings->find("\n# " + std::string(key) + "=") != std::string::npos;
+        EXPECT_TRUE(set || offered) << key;
     }
 }
 
