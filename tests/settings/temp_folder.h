@@ -64,6 +64,8 @@ inline bool write_permission_enforced(const TempFolder& folder) {
     write_bytes(probe, "x");
     std::filesystem::permissions(probe, std::filesystem::perms::owner_read);
     const bool refused = !std::ofstream(probe, std::ios::app);
+    // Windows removes no read-only file.
+    std::filesystem::permissions(probe, std::filesystem::perms::owner_all);
     std::filesystem::remove(probe);
     return refused;
 }

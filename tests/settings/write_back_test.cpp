@@ -103,6 +103,9 @@ TEST_F(SettingsWriteBackFile, ReadOnlyFileIsLeftAlone) {
 }
 
 TEST_F(SettingsWriteBackFile, FolderWithoutWriteAccessLeavesTheFileUnchanged) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a folder's read-only attribute does not stop files being made in it on Windows";
+#endif
     if (!Testing::write_permission_enforced(folder)) {
         GTEST_SKIP() << "write permissions are not enforced for this user";
     }
