@@ -8,6 +8,8 @@
 #include <iostream>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
 
@@ -37,6 +39,11 @@ fs::path runner_folder(const char* argv0) {
 
 int main(int argc, char** argv) {
     using namespace Lanternwick::Sim;
+#if defined(_WIN32)
+    // Lines go out byte for byte as on Linux, each ending in a line feed, as the log file has them.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
 
     CLI::App app{"Runs the Lanternwick mod in the reference host and game model, in a scenario (JSON, see "
                  "docs/scenarios.md) or, without one, in the default scene."};
