@@ -21,6 +21,8 @@ archive=build-windows/Lanternwick-${version}-win64.zip
 rm -rf "$stage" "$archive"
 mkdir -p "$stage/Mods/Lanternwick/dlls"
 cp build-windows/bin/Mods/Lanternwick/dlls/main.dll "$stage/Mods/Lanternwick/dlls/main.dll"
+# Players get the library without its debug information.
+x86_64-w64-mingw32-strip --strip-debug "$stage/Mods/Lanternwick/dlls/main.dll"
 : >"$stage/Mods/Lanternwick/enabled.txt"
 cp docs/settings.ini.example "$stage/Mods/Lanternwick/settings.ini"
 (cd "$stage" && zip -q -r -X "../$(basename "$archive")" Mods)
