@@ -180,14 +180,11 @@ TEST(ScenarioRunSetup, ModLibraryMissingOrWithoutExports) {
     EXPECT_EQ(missing.exit_code, kRunSetupError);
     EXPECT_THAT(missing.err, HasSubstr("mod library not found: "));
 
-    // A real library that is not a mod: the host library itself.
-    const auto host_library = std::filesystem::path(LWK_SIM_EXE).parent_path() / "libUE4SS.so";
-    if (!std::filesystem::exists(host_library)) {
-        GTEST_SKIP() << "no host library beside the runner on this platform";
-    }
+#if defined(LWK_NOT_A_MOD)
+    // A real library that is not a mod.
     const auto not_a_mod = scratch.path() / "not_a_mod";
     std::filesystem::create_directories(not_a_mod / "Lanternwick" / "dlls");
-    std::filesystem::copy_file(host_library, not_a_mod / "Lanternwick" / "dlls" / "main.so");
+    std::filesystem::copy_file(LWK_NOT_A_MOD, not_a_mod / "Lanternwick" / "dlls" / "main.so");
     SimRun no_exports = run_sim(scratch, {"--mods-dir", not_a_mod.string(), scenario});
     EXPECT_EQ(no_exports.exit_code, kRunSetupError);
     EXPECT_THAT(no_exports.err, HasSubstr("does not export start_mod"));
@@ -196,6 +193,7 @@ TEST(ScenarioRunSetup, ModLibraryMissingOrWithoutExports) {
     SimRun garbage = run_sim(scratch, {"--mods-dir", not_a_mod.string(), scenario});
     EXPECT_EQ(garbage.exit_code, kRunSetupError);
     EXPECT_THAT(garbage.err, HasSubstr("could not be loaded"));
+#endif
 }
 
 // --- the checks, with a stand-in mod that misbehaves on purpose
