@@ -34,8 +34,8 @@ std::string_view default_scene_text() {
     "ColourForbiddenG=0.5           # colour of forbidden outlines, green (default 0.5)",
     "ColourForbiddenB=0.0           # colour of forbidden outlines, blue (default 0.0)",
     "OutlineClosestAlpha=1.0        # outline opacity close to the camera; without this line the game's own value stays (no default)",
-    "OutlineFarthestAlpha=0.5       # outline opacity far from the camera (no default)",
-    "OutlineClosestThickness=2.0    # outline thickness close to the camera (no default)",
+    "OutlineFarthestAlpha=0.75      # outline opacity far from the camera (no default)",
+    "OutlineClosestThickness=3.0    # outline thickness close to the camera (no default)",
     "OutlineFarthestThickness=1.0   # outline thickness far from the camera (no default)",
     "OutlineClosestDistance=100     # distance at which the closest values apply, in world units (no default)",
     "OutlineFarthestDistance=2000   # distance at which the farthest values apply, in world units (no default)"

@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
                                        "game folder to lay the install out in, kept afterwards (default: "
                                        "a temporary folder, removed afterwards)");
     app.add_flag("--print-settings", options.print_settings, "print settings.ini as it is at the end");
+    app.add_flag("--print-parameters", options.print_parameters,
+                 "print the outline parameters of the game's material collections at the end");
     auto* seed_option =
         app.add_option("--seed", seed, "seed of every random choice (overrides the scenario)");
     app.add_flag("--print-default-scene", print_default_scene, "print the default scene's JSON and exit");

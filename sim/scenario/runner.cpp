@@ -125,6 +125,35 @@ void print_outline_table(Game& game, const Scene& scene, const std::string& pref
     std::cout << std::flush;
 }
 
+// The outline parameters of the game's collection and of its decoy, as the game holds them now.
+void print_parameters(const Game& game, const std::string& prefix) {
+    static constexpr const wchar_t* kScalars[] = {L"Outline Closest Alpha",     L"Outline Farthest Alpha",
+                                                  L"Outline Closest Thickness", L"Outline Farthest Thickness",
+                                                  L"Outline Closest Distance",  L"Outline Farthest Distance"};
+    static constexpr const wchar_t* kColours[] = {L"Outline In Sight", L"Outline Telekinesis Out Range",
+                                                  L"Outline Action"};
+    for (const wchar_t* name : {L"MPC_StencilColor", L"MPC_StencilColoR"}) {
+        const UObject* collection = game.collection(name);
+        if (collection == nullptr) {
+            continue;
+        }
+        std::cout << prefix << "collection " << narrow(name) << ": " << game.parameter_writes(collection)
+                  << " writes\n";
+        for (const wchar_t* parameter : kScalars) {
+            if (auto value = game.scalar_parameter(collection, parameter)) {
+                std::cout << prefix << "  " << narrow(parameter) << " = " << *value << "\n";
+            }
+        }
+        for (const wchar_t* parameter : kColours) {
+            if (auto c = game.vector_parameter(collection, parameter)) {
+                std::cout << prefix << "  " << narrow(parameter) << " = (" << c->r << ", " << c->g << ", "
+                          << c->b << ", " << c->a << ")\n";
+            }
+        }
+    }
+    std::cout << std::flush;
+}
+
 std::optional<std::string> read_file(const fs::path& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) {
@@ -286,6 +315,9 @@ int run_scenario(const RunOptions& options) {
 
     if (options.trace || !options.scenario) {
         print_outline_table(game, scene, options.trace ? "[TRACE] " : "[SIM] ", tick);
+    }
+    if (options.print_parameters || !options.scenario) {
+        print_parameters(game, "[SIM] ");
     }
     try {
         host.uninstall_mod();

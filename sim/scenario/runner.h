@@ -23,6 +23,7 @@ struct RunOptions {
     std::optional<std::uint64_t> seed;
     bool trace = false;
     bool print_settings = false;
+    bool print_parameters = false; // the outline material collections' values at the end
     // Holds Lanternwick/dlls/<library>; by default the Mods folder beside the runner.
     std::optional<std::filesystem::path> mods_dir;
     std::optional<std::filesystem::path> log_file;
