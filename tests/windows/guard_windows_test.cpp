@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace Lanternwick {
@@ -149,6 +151,25 @@ TEST(GuardWindows, FaultsOutsideAnActiveGuardTravelOn) {
         },
         nullptr, code));
     EXPECT_EQ(outer.seen(), 2);
+}
+
+// The mod library installs its own handler with its first guarded call; once the host has unloaded the
+// library, an exception must not reach code that is no longer there.
+TEST(GuardWindows, HandlerLeavesWithItsLibrary) {
+    const std::wstring library = (std::filesystem::path(LWK_MOD_DIR) / "dlls" / "main.dll").wstring();
+    {
+        ModWorld w;
+        ASSERT_EQ(w.host.load_mod(LWK_MOD_DIR), std::nullopt);
+        w.host.start_mod();
+        w.host.engine_init(); // its guarded calls install the library's handler
+        w.run_ticks(60);
+        w.host.uninstall_mod();
+    }
+    ASSERT_EQ(GetModuleHandleW(library.c_str()), nullptr) << "the library is still loaded";
+
+    OuterHandler outer(EXCEPTION_ACCESS_VIOLATION);
+    RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+    EXPECT_EQ(outer.seen(), 1);
 }
 
 } // namespace
