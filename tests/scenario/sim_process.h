@@ -73,6 +73,11 @@ inline std::string slurp(const std::filesystem::path& file) {
 // Runs the runner with these arguments (each quoted) in the scratch folder's keeping.
 inline SimRun run_sim(const ScratchFolder& scratch, const std::vector<std::string>& arguments) {
     std::string command = std::string("\"") + LWK_SIM_EXE + "\"";
+#if !defined(_WIN32)
+    // The runner checks its own engine arrays; LeakSanitizer's exit-time tracer was seen to crash in a child
+    // run on a loaded machine, so sanitizer builds leave leak checking to the in-process tests.
+    command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" " + command;
+#endif
     for (const std::string& argument : arguments) {
         command += " \"" + argument + "\"";
     }
