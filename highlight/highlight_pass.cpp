@@ -210,12 +210,11 @@ void LanternwickMod::run_highlight_pass() {
     }
     for (const auto& [key, record] : outcome.outlined) {
         const auto previous = outlined_actors.find(key);
-        UObject* target = record.target.Get();
-        // A record whose handle no longer names this target belonged to an object that is gone; the new
-        // object at its address has no outline yet.
+        // A record whose handle names another object belonged to one that is gone; the new object at its
+        // address has no outline yet.
         if (previous == outlined_actors.end() || previous->second.stencil != record.stencil ||
-            !resolves_to(previous->second.target, target)) {
-            add_outline(target, record.stencil);
+            !(previous->second.target == record.target)) {
+            add_outline(record.target.Get(), record.stencil);
         }
     }
 

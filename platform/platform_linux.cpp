@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
 
 // Provided by the reference host in place of the Windows call.
 extern "C" short GetAsyncKeyState(int virtual_key);
@@ -72,7 +71,6 @@ thread_local GuardFrame* t_innermost = nullptr;
 
 constexpr std::array<int, 5> kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 struct sigaction g_previous[NSIG];
-std::once_flag g_install_once;
 
 bool passes_on(std::uint32_t code) {
     return code == kBreakpoint || code == kSingleStep || code == kStackOverflow ||
@@ -94,7 +92,8 @@ bool is_stack_overflow(const siginfo_t* info, const void* context) {
     const auto low = reinterpret_cast<std::uintptr_t>(stack_low);
     constexpr std::uintptr_t kNear = 64 * 1024;
 #if defined(__x86_64__)
-    const auto sp = static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RSP]);
+    const auto sp =
+        static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RSP]);
     const bool sp_at_low_end = sp < low + kNear;
     const bool fault_at_sp = fault + kNear > sp && fault < sp + kNear;
     return sp_at_low_end && fault_at_sp;
@@ -196,7 +195,9 @@ struct AltStack {
 } // namespace
 
 bool run_guarded(void (*step)(void*), void* context, std::uint32_t& fault_code) {
-    std::call_once(g_install_once, install_handler);
+    // Installed once per process, on first use; the check is a plain load after that.
+    static const bool installed = (install_handler(), true);
+    (void)installed;
     thread_local AltStack alt_stack;
     GuardFrame frame;
     frame.code = 0;
