@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <mutex>
-
 // Declared again so that the compiler treats the point after the capture as one that can be reached a
 // second time, as it would after setjmp.
 extern "C" __declspec(dllimport) __attribute__((returns_twice)) void WINAPI
