@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the normal build, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the fuzz targets for a bounded time.
+# UndefinedBehaviorSanitizer, then the fuzz targets for a bounded time, then the Windows build (mingw-w64)
+# with its tests under wine. LWK_SKIP_WINDOWS=1 leaves the Windows part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -24,4 +25,8 @@ if [[ -d fuzz ]] && ls fuzz/*.cpp >/dev/null 2>&1; then
     scripts/fuzz.sh 20
 fi
 
+if [[ "${LWK_SKIP_WINDOWS:-0}" != 1 ]]; then
+    echo "== Windows build and tests under wine"
+    scripts/test-windows.sh
+fi
 echo "all tests passed"
