@@ -92,6 +92,9 @@ struct Game::Impl {
     void write_container(ActorRecord& record, const std::vector<ContainerSlot>& slots);
     void destroy_object(UObject* object);
     void forget_target(const UObject* target);
+    // The part every actor shares: the object of the class with that short name, its record and location.
+    ActorRecord* begin_actor(std::wstring_view class_name, std::wstring_view name, void* reuse_address,
+                             ActorRecord::Kind kind, const Vec3& location);
     UObject* spawn_interactive(const InteractiveSpec& spec);
     UObject* spawn_character(const CharacterSpec& spec);
     UObject* spawn_player(Vec3 location, void* reuse_address);

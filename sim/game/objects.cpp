@@ -135,21 +135,33 @@ void Game::Impl::destroy_object(UObject* object) {
     }
 }
 
-UObject* Game::Impl::spawn_interactive(const InteractiveSpec& spec) {
-    auto found = classes_by_short.find(spec.class_name);
+ActorRecord* Game::Impl::begin_actor(std::wstring_view class_name, std::wstring_view name,
+                                     void* reuse_address, ActorRecord::Kind kind, const Vec3& location) {
+    auto found = classes_by_short.find(std::wstring(class_name));
     if (found == classes_by_short.end()) {
         return nullptr;
     }
-    UObject* actor = spawn(found->second, spec.name, nullptr, spec.reuse_address);
+    UObject* actor = spawn(found->second, name, nullptr, reuse_address);
     if (actor == nullptr) {
         return nullptr;
     }
     ActorRecord& rec = actors[actor];
     rec = ActorRecord{};
-    rec.kind = ActorRecord::Kind::Interactive;
+    rec.kind = kind;
     rec.actor = actor;
     actor_order.push_back(actor);
-    world.write(actor, kActorLocation, spec.location);
+    world.write(actor, kActorLocation, location);
+    return &rec;
+}
+
+UObject* Game::Impl::spawn_interactive(const InteractiveSpec& spec) {
+    ActorRecord* made = begin_actor(spec.class_name, spec.name, spec.reuse_address,
+                                    ActorRecord::Kind::Interactive, spec.location);
+    if (made == nullptr) {
+        return nullptr;
+    }
+    ActorRecord& rec = *made;
+    UObject* actor = rec.actor;
 
     rec.target = spawn(cls(L"/Script/Engine.StaticMeshComponent"), L"OutlineMesh", actor);
     world.write(actor, kInteractiveTarget, rec.target);
@@ -178,20 +190,13 @@ UObject* Game::Impl::spawn_interactive(const InteractiveSpec& spec) {
 }
 
 UObject* Game::Impl::spawn_character(const CharacterSpec& spec) {
-    auto found = classes_by_short.find(spec.class_name);
-    if (found == classes_by_short.end()) {
+    ActorRecord* made = begin_actor(spec.class_name, spec.name, spec.reuse_address,
+                                    ActorRecord::Kind::Character, spec.location);
+    if (made == nullptr) {
         return nullptr;
     }
-    UObject* actor = spawn(found->second, spec.name, nullptr, spec.reuse_address);
-    if (actor == nullptr) {
-        return nullptr;
-    }
-    ActorRecord& rec = actors[actor];
-    rec = ActorRecord{};
-    rec.kind = ActorRecord::Kind::Character;
-    rec.actor = actor;
-    actor_order.push_back(actor);
-    world.write(actor, kActorLocation, spec.location);
+    ActorRecord& rec = *made;
+    UObject* actor = rec.actor;
     world.write(actor, kLifeState, spec.state);
 
     rec.target = spawn(cls(L"/Script/Engine.SkeletalMeshComponent"), L"CharacterMesh0", actor);
