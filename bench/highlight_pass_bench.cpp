@@ -65,26 +65,26 @@ struct Scene {
                                   L"BP_MiningSpot_Iron_C", L"BP_Bench_C",     L"BP_LootBody_Wolf_C"};
         UObject* loot = game.spawn_item(L"ItFo_Apple_C");
         for (int i = 0; i < objects; ++i) {
-            InteractiveSpec spec;
-            spec.class_name = kinds[i % 6];
+            InteractiveSpec desc;
+            desc.class_name = kinds[i % 6];
             const double a = angle(random), r = radius(random);
-            spec.location = {r * std::cos(a), r * std::sin(a), 0.0};
-            spec.has_container = spec.class_name != std::wstring(L"BP_Bench_C") &&
-                                 spec.class_name != std::wstring(L"BP_WorldItem_C") &&
-                                 spec.class_name != std::wstring(L"BP_Pouch_C");
-            if (spec.has_container) {
-                spec.slots = {ContainerSlot{0, {ContainerEntry{loot, 1}}}};
+            desc.location = {r * std::cos(a), r * std::sin(a), 0.0};
+            desc.has_container = desc.class_name != std::wstring(L"BP_Bench_C") &&
+                                 desc.class_name != std::wstring(L"BP_WorldItem_C") &&
+                                 desc.class_name != std::wstring(L"BP_Pouch_C");
+            if (desc.has_container) {
+                desc.slots = {ContainerSlot{0, {ContainerEntry{loot, 1}}}};
             }
-            actors.push_back(game.spawn_interactive(spec));
-            homes.push_back(spec.location);
+            actors.push_back(game.spawn_interactive(desc));
+            homes.push_back(desc.location);
         }
         for (int i = 0; i < characters; ++i) {
-            CharacterSpec spec;
+            CharacterSpec desc;
             const double a = angle(random), r = radius(random);
-            spec.location = {r * std::cos(a), r * std::sin(a), 0.0};
-            spec.state = i % 2 == 0 ? LifeState::Dead : LifeState::Alive;
-            spec.items = {game.spawn_item(L"ItFo_Apple_C")};
-            game.spawn_character(spec);
+            desc.location = {r * std::cos(a), r * std::sin(a), 0.0};
+            desc.state = i % 2 == 0 ? LifeState::Dead : LifeState::Alive;
+            desc.items = {game.spawn_item(L"ItFo_Apple_C")};
+            game.spawn_character(desc);
         }
         mod = std::make_unique<LanternwickMod>();
         mod->on_engine_init();

@@ -61,14 +61,14 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
     case FaultKind::AccessViolation:
         hardware_fault(poison_page);
     case FaultKind::AccessViolationAfterPartialWrite: {
-        const std::size_t size = record->spec.parms_size;
+        const std::size_t size = record->desc.parms_size;
         scratch_block = std::make_unique<std::byte[]>(size);
         std::memcpy(scratch_block.get(), block, size);
         call.params = scratch_block.get();
-        if (record->spec.native) {
-            record->spec.native(call);
+        if (record->desc.native) {
+            record->desc.native(call);
         }
-        const std::size_t offset = std::min(record->spec.result_offset, size);
+        const std::size_t offset = std::min(record->desc.result_offset, size);
         std::memcpy(block + offset, scratch_block.get() + offset, std::min<std::size_t>(8, size - offset));
         hardware_fault(poison_page);
     }
@@ -80,8 +80,8 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
     const std::uint64_t start = now_ns();
     const std::uint64_t outer_nested = nested_ns;
     nested_ns = 0;
-    if (record->spec.native) {
-        record->spec.native(call);
+    if (record->desc.native) {
+        record->desc.native(call);
     }
     native_ns += now_ns() - start - nested_ns;
 

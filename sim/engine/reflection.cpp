@@ -60,17 +60,17 @@ UClass* World::define_class(std::wstring_view full_path, UClass* super, std::uin
     return cls;
 }
 
-UFunction* World::define_function(UClass* owner, FunctionSpec spec) {
+UFunction* World::define_function(UClass* owner, FunctionSpec desc) {
     if (!is_alive(owner)) {
-        violation(fmt::format("define_function: {} has no live owner", narrow(spec.name)));
+        violation(fmt::format("define_function: {} has no live owner", narrow(desc.name)));
         return nullptr;
     }
     auto* function = static_cast<UFunction*>(
-        impl_->new_object(ObjectKind::Function, impl_->function_class, spec.name, owner));
-    write(function, Layout::kParmsSize, spec.parms_size);
+        impl_->new_object(ObjectKind::Function, impl_->function_class, desc.name, owner));
+    write(function, Layout::kParmsSize, desc.parms_size);
     write(function, Layout::kFunctionId, static_cast<std::uint32_t>(impl_->functions.size()));
     append_to_chain(*this, owner, Layout::kChildren, function, Layout::kNext);
-    impl_->functions.push_back(FunctionRecord{function, std::move(spec), FaultKind::None, 0, {}});
+    impl_->functions.push_back(FunctionRecord{function, std::move(desc), FaultKind::None, 0, {}});
     return function;
 }
 

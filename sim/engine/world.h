@@ -134,7 +134,7 @@ public:
     // --- reflection
     // full_path: "/Script/Module.ShortName"
     UClass* define_class(std::wstring_view full_path, UClass* super, std::uint64_t cast_flags = 0);
-    UFunction* define_function(UClass* owner, FunctionSpec spec);
+    UFunction* define_function(UClass* owner, FunctionSpec desc);
     void define_property(UStruct* owner, std::wstring_view name, std::uint64_t property_flags = 0);
     // "/Script/Module.Default__ShortName"
     UObject* define_default_object(UClass* cls);

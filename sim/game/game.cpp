@@ -126,12 +126,12 @@ UClass* Game::item_class(std::wstring_view short_name) const {
 
 // --- objects
 
-UObject* Game::spawn_interactive(const InteractiveSpec& spec) {
-    return impl_->spawn_interactive(spec);
+UObject* Game::spawn_interactive(const InteractiveSpec& desc) {
+    return impl_->spawn_interactive(desc);
 }
 
-UObject* Game::spawn_character(const CharacterSpec& spec) {
-    return impl_->spawn_character(spec);
+UObject* Game::spawn_character(const CharacterSpec& desc) {
+    return impl_->spawn_character(desc);
 }
 
 UObject* Game::spawn_item(std::wstring_view class_short_name, void* reuse_address) {

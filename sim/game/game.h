@@ -201,8 +201,8 @@ public:
     UClass* item_class(std::wstring_view short_name) const;
 
     // --- objects
-    UObject* spawn_interactive(const InteractiveSpec& spec);
-    UObject* spawn_character(const CharacterSpec& spec);
+    UObject* spawn_interactive(const InteractiveSpec& desc);
+    UObject* spawn_character(const CharacterSpec& desc);
     // An item object of a loaded item class; null when the class is not loaded.
     UObject* spawn_item(std::wstring_view class_short_name, void* reuse_address = nullptr);
     // Destroys an actor with its outline target, module owner, modules and inventory component; any other

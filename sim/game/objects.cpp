@@ -154,9 +154,9 @@ ActorRecord* Game::Impl::begin_actor(std::wstring_view class_name, std::wstring_
     return &rec;
 }
 
-UObject* Game::Impl::spawn_interactive(const InteractiveSpec& spec) {
-    ActorRecord* made = begin_actor(spec.class_name, spec.name, spec.reuse_address,
-                                    ActorRecord::Kind::Interactive, spec.location);
+UObject* Game::Impl::spawn_interactive(const InteractiveSpec& desc) {
+    ActorRecord* made = begin_actor(desc.class_name, desc.name, desc.reuse_address,
+                                    ActorRecord::Kind::Interactive, desc.location);
     if (made == nullptr) {
         return nullptr;
     }
@@ -169,55 +169,55 @@ UObject* Game::Impl::spawn_interactive(const InteractiveSpec& spec) {
     world.write(actor, kModuleOwner, rec.owner);
     // The module that is not a container comes first, so the container is found by its class, not its place.
     rec.other_module = spawn(cls(L"/Script/G1R.DataModule_Interaction"), L"InteractionModule", rec.owner);
-    if (spec.has_container) {
+    if (desc.has_container) {
         rec.container = spawn(cls(L"/Script/G1R.DataModule_Container"), L"ContainerModule", rec.owner);
     }
     rec.module_array = world.alloc_game_memory(2 * sizeof(UObject*));
     world.write(rec.module_array, 0, rec.other_module);
     world.write(rec.module_array, 8, rec.container);
     world.write(rec.owner, kOwnerModules, rec.module_array);
-    world.write(rec.owner, kOwnerModules + 8, static_cast<std::int32_t>(spec.has_container ? 2 : 1));
+    world.write(rec.owner, kOwnerModules + 8, static_cast<std::int32_t>(desc.has_container ? 2 : 1));
     world.write(rec.owner, kOwnerModules + 12, std::int32_t{2});
-    write_container(rec, spec.slots);
+    write_container(rec, desc.slots);
 
-    if (spec.ready && is_a(actor, L"/Script/G1R.ItemVisualWorld")) {
+    if (desc.ready && is_a(actor, L"/Script/G1R.ItemVisualWorld")) {
         world.write(actor, kItemReadiness, std::uint64_t{1});
     }
-    if (spec.relation != 0) {
-        relations[actor] = spec.relation;
+    if (desc.relation != 0) {
+        relations[actor] = desc.relation;
     }
     return actor;
 }
 
-UObject* Game::Impl::spawn_character(const CharacterSpec& spec) {
-    ActorRecord* made = begin_actor(spec.class_name, spec.name, spec.reuse_address,
-                                    ActorRecord::Kind::Character, spec.location);
+UObject* Game::Impl::spawn_character(const CharacterSpec& desc) {
+    ActorRecord* made = begin_actor(desc.class_name, desc.name, desc.reuse_address,
+                                    ActorRecord::Kind::Character, desc.location);
     if (made == nullptr) {
         return nullptr;
     }
     ActorRecord& rec = *made;
     UObject* actor = rec.actor;
-    world.write(actor, kLifeState, spec.state);
+    world.write(actor, kLifeState, desc.state);
 
     rec.target = spawn(cls(L"/Script/Engine.SkeletalMeshComponent"), L"CharacterMesh0", actor);
     world.write(actor, kCharacterTarget, rec.target);
     rec.inventory = spawn(cls(L"/Script/G1R.InventoryComponent"), L"Inventory", actor);
     world.write(actor, kInventory, rec.inventory);
-    rec.items = spec.items;
-    if (spec.has_container) {
+    rec.items = desc.items;
+    if (desc.has_container) {
         rec.container = spawn(cls(L"/Script/G1R.DataModule_Container"), L"ContainerModule", actor);
-        write_container(rec, spec.slots);
+        write_container(rec, desc.slots);
     }
     return actor;
 }
 
 UObject* Game::Impl::spawn_player(Vec3 location, void* reuse_address) {
-    CharacterSpec spec;
-    spec.class_name = L"PlayerCharacterBP_C";
-    spec.name = L"PlayerCharacterBP_C_0";
-    spec.location = location;
-    spec.reuse_address = reuse_address;
-    UObject* spawned = spawn_character(spec);
+    CharacterSpec desc;
+    desc.class_name = L"PlayerCharacterBP_C";
+    desc.name = L"PlayerCharacterBP_C_0";
+    desc.location = location;
+    desc.reuse_address = reuse_address;
+    UObject* spawned = spawn_character(desc);
     if (spawned == nullptr) {
         return nullptr;
     }

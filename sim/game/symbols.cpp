@@ -123,13 +123,13 @@ UClass* Game::Impl::define_class(std::wstring_view full_path, UClass* super) {
     return defined;
 }
 
-UFunction* Game::Impl::define_function(std::wstring_view owner_path, FunctionSpec spec) {
+UFunction* Game::Impl::define_function(std::wstring_view owner_path, FunctionSpec desc) {
     UClass* owner = cls(owner_path);
     if (owner == nullptr) {
         return nullptr;
     }
-    const std::wstring path = std::wstring(owner_path) + L":" + spec.name;
-    UFunction* function = world.define_function(owner, std::move(spec));
+    const std::wstring path = std::wstring(owner_path) + L":" + desc.name;
+    UFunction* function = world.define_function(owner, std::move(desc));
     if (omitted(path)) {
         world.unlist(path);
     }

@@ -55,16 +55,16 @@ protected:
         UObject* module = game.world.spawn(container_module, L"Container");
         std::byte* data = game.world.alloc_game_memory(0x88 * std::max<std::size_t>(slots.size(), 1));
         for (std::size_t s = 0; s < slots.size(); ++s) {
-            const SlotSpec& spec = slots[s];
+            const SlotSpec& desc = slots[s];
             std::byte* slot = data + 0x88 * s;
             std::byte* entries =
-                game.world.alloc_game_memory(0xB0 * std::max<std::size_t>(spec.entries.size(), 1));
-            for (std::size_t e = 0; e < spec.entries.size(); ++e) {
-                game.world.write(entries + 0xB0 * e, 0x08, spec.entries[e].item);
-                game.world.write(entries + 0xB0 * e, 0x10, spec.entries[e].quantity);
+                game.world.alloc_game_memory(0xB0 * std::max<std::size_t>(desc.entries.size(), 1));
+            for (std::size_t e = 0; e < desc.entries.size(); ++e) {
+                game.world.write(entries + 0xB0 * e, 0x08, desc.entries[e].item);
+                game.world.write(entries + 0xB0 * e, 0x10, desc.entries[e].quantity);
             }
-            game.world.write(slot, 0x48, spec.null_data ? nullptr : entries);
-            game.world.write(slot, 0x50, spec.count.value_or(static_cast<std::int32_t>(spec.entries.size())));
+            game.world.write(slot, 0x48, desc.null_data ? nullptr : entries);
+            game.world.write(slot, 0x50, desc.count.value_or(static_cast<std::int32_t>(desc.entries.size())));
         }
         game.world.write(module, 0x168, data);
         game.world.write(module, 0x170, count.value_or(static_cast<std::int32_t>(slots.size())));
