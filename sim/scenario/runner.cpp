@@ -2,6 +2,7 @@
 
 #include "sim/game/game.h"
 #include "sim/host/host.h"
+#include "sim/scenario/crash_report.h"
 #include "sim/scenario/default_scene.h"
 #include "sim/scenario/install.h"
 #include "sim/scenario/json_document.h"
@@ -270,12 +271,15 @@ int run_scenario(const RunOptions& options) {
     std::uint64_t tick = 0;
     std::size_t blocks_before = world.outstanding_engine_blocks();
     std::optional<std::uint64_t> first_leak_tick;
+    std::atomic<std::uint64_t> current_tick{0};
+    const CrashReport crash_report(world, current_tick);
     try {
         host.start_mod();
         phases.mark(world, "start_mod");
         host.engine_init();
         phases.mark(world, "engine init");
         for (tick = 1; tick <= ticks; ++tick) {
+            current_tick.store(tick);
             for (auto due = releases.find(tick); due != releases.end() && due->first == tick;
                  due = releases.erase(due)) {
                 Host::set_key_down(due->second, false);

@@ -225,6 +225,7 @@ struct Misbehaviour {
     bool dirty_result;    // calls IsDead at tick 7 with its result byte not zeroed
     int exit_code;
     std::vector<std::string> err;
+    bool touch_destroyed = false; // keeps a chest's address at tick 3 and reads it at tick 6, unguarded
 };
 
 Misbehaviour g_misbehaviour;
@@ -254,6 +255,12 @@ private:
 
     void tick() {
         ++ticks_;
+        if (g_misbehaviour.touch_destroyed && ticks_ == 3) {
+            kept_ = first_of(L"BP_Chest_C");
+        }
+        if (g_misbehaviour.touch_destroyed && ticks_ == 6) {
+            (void)*reinterpret_cast<volatile std::uint64_t*>(reinterpret_cast<std::uintptr_t>(kept_) + 0x300);
+        }
         if (ticks_ == 5) {
             UObject* inventory = first_of(L"InventoryComponent");
             auto* get_items = reinterpret_cast<UFunction*>(
@@ -277,6 +284,7 @@ private:
 
     std::uint64_t id_ = 0;
     int ticks_ = 0;
+    UObject* kept_ = nullptr;
 };
 
 const Misbehaviour kMisbehaviours[] = {
@@ -317,6 +325,25 @@ TEST_P(ScenarioChecks, FailTheRunAndNameTheTick) {
         EXPECT_EQ(err, "");
     }
 }
+
+#if !defined(_WIN32)
+// A fault outside every guard takes the game down; the runner says what and when before the process ends.
+TEST(ScenarioChecksDeathTest, FaultOutsideEveryGuardIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    g_misbehaviour = Misbehaviour{"TouchesDestroyed", false, false, kRunFailed, {}, true};
+    ScratchFolder scratch;
+    RunOptions options;
+    options.scenario = scratch.write("scenario.json", R"({ "ticks": 10, "world": { "objects": [
+        { "id": "box", "kind": "chest", "location": [100, 0, 0] } ] },
+        "events": [ { "tick": 4, "do": "destroy", "id": "box" } ] })");
+    options.game_dir = scratch.path() / "game";
+    options.entry_points = std::make_pair([]() -> RC::CppUserModBase* { return new StandInMod(); },
+                                          [](RC::CppUserModBase* mod) { delete mod; });
+    EXPECT_DEATH(run_scenario(options),
+                 "crash: access violation at 0x[0-9A-F]+ outside any fault guard, tick 6 "
+                 "\\(memory of a destroyed object\\)");
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Scenario, ScenarioChecks, testing::ValuesIn(kMisbehaviours),
                          [](const testing::TestParamInfo<Misbehaviour>& info) {
