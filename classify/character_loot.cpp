@@ -1,39 +1,12 @@
 // What a character carries that is worth taking, read through the game's inventory functions. Answers are
 // cached briefly per character, and fresh queries share the pass's budget.
+#include "classify/game_layout.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 
 #include <cstddef>
 
 namespace Lanternwick {
-
-namespace {
-
-inline constexpr std::int32_t kQueryBudget = 32;
-inline constexpr std::int32_t kMaxInventoryItems = 4096;
-inline constexpr std::size_t kInventoryElementSize = 16;
-
-// GothicCharacter:GetInventory: the character's inventory component.
-struct InventoryBlock {
-    UObject* inventory;
-    std::byte reserved[24];
-};
-static_assert(offsetof(InventoryBlock, inventory) == 0);
-static_assert(sizeof(InventoryBlock) == 32);
-
-// InventoryComponent:GetItems: the game's block is 80 bytes, the returned array first.
-struct ItemsBlock {
-    std::byte* data;
-    std::int32_t count;
-    std::int32_t capacity;
-    std::byte rest[80];
-};
-static_assert(offsetof(ItemsBlock, data) == 0);
-static_assert(offsetof(ItemsBlock, count) == 8);
-static_assert(offsetof(ItemsBlock, capacity) == 12);
-static_assert(sizeof(ItemsBlock) == 96);
-
-} // namespace
 
 std::int32_t LanternwickMod::count_character_loot(UObject* character) {
     if (!is_usable(character) || get_inventory_fn == nullptr || get_items_fn == nullptr) {
@@ -61,7 +34,7 @@ std::int32_t LanternwickMod::count_character_loot(UObject* character) {
     ItemsBlock items_block{};
     const bool listed = call_guarded(inventory, get_items_fn, items_block);
     // Whatever array the game put in the block is ours to free, also when the call faulted after writing it.
-    EngineArray<std::byte> items(items_block.data, items_block.count);
+    EngineArray<std::byte> items(reinterpret_cast<std::byte*>(items_block.data), items_block.count);
     if (!listed) {
         return -1;
     }
@@ -70,7 +43,7 @@ std::int32_t LanternwickMod::count_character_loot(UObject* character) {
             LootCountEntry{static_cast<std::int32_t>(tick_count), count, FWeakObjectPtr(character)};
         return count;
     };
-    if (items_block.data == nullptr || items_block.count <= 0) {
+    if (items_block.data == 0 || items_block.count <= 0) {
         return store(0);
     }
     if (!is_plausible_object(items_block.data) || items_block.count > kMaxInventoryItems) {
@@ -78,21 +51,14 @@ std::int32_t LanternwickMod::count_character_loot(UObject* character) {
     }
 
     std::int32_t count = 0;
-    const auto base = reinterpret_cast<std::uintptr_t>(items_block.data);
+    const std::uintptr_t base = items_block.data;
     for (std::int32_t i = 0; i < items_block.count; ++i) {
         auto* item = reinterpret_cast<UObject*>(
             guarded_read_u64(base + static_cast<std::uintptr_t>(i) * kInventoryElementSize, L"rawread"));
         if (!is_usable(item)) {
             continue;
         }
-        bool unlootable = false;
-        for (const UClass* cls : unlootable_classes) {
-            if (cls != nullptr && item->IsA(cls)) {
-                unlootable = true;
-                break;
-            }
-        }
-        if (unlootable || is_junk_weapon(item)) {
+        if (is_unlootable_item(unlootable_classes, item) || is_junk_weapon(item)) {
             continue;
         }
         if (!highlight_trophies && is_trophy_class(item->GetClassPrivate())) {

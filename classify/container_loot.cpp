@@ -1,6 +1,7 @@
 // What a container actor holds that counts as loot, read from the game's memory along the chain actor ->
 // data-module owner -> container module -> slots -> entries. Lengths are capped so that a corrupt count
 // cannot make a pass walk a huge range; any unreadable link makes the whole count unknown (-1).
+#include "classify/game_layout.h"
 #include "host/guard.h"
 #include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
@@ -10,28 +11,6 @@
 namespace Lanternwick {
 
 namespace {
-
-// Data-module owner of an interactive actor, and its array of data modules.
-inline constexpr std::size_t kModuleOwnerOffset = 0x318;
-inline constexpr std::size_t kModulesDataOffset = 0xA0;
-inline constexpr std::size_t kModulesCountOffset = 0xA8;
-inline constexpr std::int32_t kMaxModules = 64;
-
-// Container data module: its array of slot records.
-inline constexpr std::size_t kSlotsDataOffset = 0x168;
-inline constexpr std::size_t kSlotsCountOffset = 0x170;
-inline constexpr std::int32_t kMaxSlots = 64;
-
-// Slot record and its array of entries.
-inline constexpr std::size_t kSlotSize = 0x88;
-inline constexpr std::size_t kEntriesDataOffset = 0x48;
-inline constexpr std::size_t kEntriesCountOffset = 0x50;
-inline constexpr std::int32_t kMaxEntries = 256;
-
-// Entry: the stored item and how many of it.
-inline constexpr std::size_t kEntrySize = 0xB0;
-inline constexpr std::size_t kEntryItemOffset = 0x08;
-inline constexpr std::size_t kEntryQuantityOffset = 0x10;
 
 inline constexpr std::int32_t kUnknown = -1;
 

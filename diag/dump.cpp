@@ -1,5 +1,6 @@
 // The F10 report: the mod's state and what it knows about every interactive object and character within
 // 500 units of the player. It places and removes no outline.
+#include "classify/game_layout.h"
 #include "classify/object_kind.h"
 #include "diag/class_name.h"
 #include "highlight/actor_queries.h"
@@ -15,12 +16,6 @@ namespace Lanternwick {
 namespace {
 
 constexpr float kDumpRange = 500.0f;
-
-// Where an interactive object keeps the holder of its data modules, and the holder its module array.
-constexpr std::size_t kModuleHolderOffset = 0x318;
-constexpr std::size_t kModuleArrayOffset = 0xA0;
-constexpr std::size_t kModuleCountOffset = 0xA8;
-constexpr std::int32_t kMaxModules = 64;
 
 struct ContainerModuleBlock {
     UObject* character;
@@ -43,12 +38,12 @@ std::int32_t shown_stencil(const LanternwickMod& mod, const UObject* object, std
 
 // The first usable container module among an interactive object's data modules, or null.
 UObject* container_module_of(const LanternwickMod& mod, const UObject* actor) {
-    const UObject* holder = read_pointer<UObject>(actor, kModuleHolderOffset);
+    const UObject* holder = read_pointer<UObject>(actor, kModuleOwnerOffset);
     if (!is_usable(holder)) {
         return nullptr;
     }
-    const auto modules = read_field<std::uintptr_t>(holder, kModuleArrayOffset);
-    const auto count = read_field<std::int32_t>(holder, kModuleCountOffset);
+    const auto modules = read_field<std::uintptr_t>(holder, kModulesDataOffset);
+    const auto count = read_field<std::int32_t>(holder, kModulesCountOffset);
     if (!is_plausible_object(modules) || count < 1 || count > kMaxModules) {
         return nullptr;
     }

@@ -13,9 +13,6 @@ namespace Lanternwick {
 
 namespace {
 
-// Uncached character queries allowed in one pass.
-constexpr std::int32_t kQueryBudget = 32;
-
 // What one pass decides; it replaces the mod's record and side sets at the end of the pass.
 struct PassOutcome {
     std::unordered_map<ObjectAddress, OutlineRecord> outlined;

@@ -22,6 +22,8 @@ inline std::int32_t ticks_since(std::uint32_t now, std::uint32_t stamp) {
 
 inline constexpr std::int32_t kFreshTicks = 120;
 inline constexpr std::int32_t kMaxCacheAge = 600;
+// Uncached character queries (dead or defeated tests and loot counts together) allowed in one pass.
+inline constexpr std::int32_t kQueryBudget = 32;
 
 // Whether the weak handle still names the object at this address.
 inline bool resolves_to(const RC::Unreal::FWeakObjectPtr& handle, const void* object) {
