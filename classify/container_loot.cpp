@@ -57,7 +57,13 @@ std::int32_t LanternwickMod::count_container_items(UObject* actor, bool use_cach
     std::int32_t count = 0;
     for (std::int32_t s = 0; s < slot_count; ++s) {
         const std::uintptr_t slot = slots + static_cast<std::uintptr_t>(s) * kSlotSize;
-        const std::int32_t entry_count = guarded_read_u32(slot + kEntriesCountOffset, L"rawread");
+        // A slot whose count cannot be read makes the contents unknown, not empty.
+        const std::optional<std::int32_t> read_count =
+            try_guarded_read_u32(slot + kEntriesCountOffset, L"rawread");
+        if (!read_count) {
+            return kUnknown;
+        }
+        const std::int32_t entry_count = *read_count;
         if (entry_count == 0) {
             continue;
         }

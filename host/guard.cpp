@@ -31,7 +31,7 @@ struct ReadStep {
 };
 
 template <typename T>
-T guarded_read(std::uintptr_t address, const wchar_t* label) {
+std::optional<T> guarded_read(std::uintptr_t address, const wchar_t* label) {
     ReadStep<T> step{address, 0};
     std::uint32_t code = 0;
     const bool ok = Platform::run_guarded(
@@ -44,7 +44,7 @@ T guarded_read(std::uintptr_t address, const wchar_t* label) {
         return step.value;
     }
     report_fault(code, nullptr, label, address);
-    return 0;
+    return std::nullopt;
 }
 
 // Says once per function that its parameter block outgrew the one the mod reserves: after a game update
@@ -88,8 +88,10 @@ bool is_live(const UObject* object) {
     const bool ok = Platform::run_guarded(
         [](void* context) {
             auto* s = static_cast<LiveStep*>(context);
+            // The slot must still hold this very object: in the game a destroyed object's memory stays
+            // mapped, so its stale index may name a slot that a newer object took over.
             const auto* item = RC::Unreal::FUObjectArray::IndexToObject(s->object->GetInternalIndex());
-            s->live = item != nullptr && !item->IsUnreachable();
+            s->live = item != nullptr && item->Object == s->object && !item->IsUnreachable();
         },
         &step, code);
     if (ok) {
@@ -121,10 +123,18 @@ bool call_guarded_raw(UObject* object, UFunction* function, void* block, std::si
 }
 
 std::uint64_t guarded_read_u64(std::uintptr_t address, const wchar_t* label) {
-    return guarded_read<std::uint64_t>(address, label);
+    return guarded_read<std::uint64_t>(address, label).value_or(0);
 }
 
 std::int32_t guarded_read_u32(std::uintptr_t address, const wchar_t* label) {
+    return guarded_read<std::int32_t>(address, label).value_or(0);
+}
+
+std::optional<std::uint64_t> try_guarded_read_u64(std::uintptr_t address, const wchar_t* label) {
+    return guarded_read<std::uint64_t>(address, label);
+}
+
+std::optional<std::int32_t> try_guarded_read_u32(std::uintptr_t address, const wchar_t* label) {
     return guarded_read<std::int32_t>(address, label);
 }
 

@@ -5,6 +5,7 @@
 #include "rc/unreal.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 namespace Lanternwick {
@@ -23,8 +24,8 @@ inline bool is_plausible_object(const void* p) {
     return is_plausible_object(reinterpret_cast<std::uintptr_t>(p));
 }
 
-// The object's entry in the engine's object array exists and is not marked unreachable; a fault counts
-// as not live.
+// The object's entry in the engine's object array exists, still holds this object and is not marked
+// unreachable; a fault counts as not live.
 bool is_live(const UObject* object);
 
 // Plausible, then live.
@@ -49,5 +50,9 @@ bool call_guarded(UObject* object, UFunction* function, Block& block) {
 // One guarded read; 0 after a fault. A null label reports as "rawread".
 std::uint64_t guarded_read_u64(std::uintptr_t address, const wchar_t* label);
 std::int32_t guarded_read_u32(std::uintptr_t address, const wchar_t* label);
+
+// The same, for callers that must tell a fault from a value of 0: nothing after a fault.
+std::optional<std::uint64_t> try_guarded_read_u64(std::uintptr_t address, const wchar_t* label);
+std::optional<std::int32_t> try_guarded_read_u32(std::uintptr_t address, const wchar_t* label);
 
 } // namespace Lanternwick
