@@ -46,7 +46,9 @@ std::int32_t LanternwickMod::count_character_loot(UObject* character) {
     if (items_block.data == 0 || items_block.count <= 0) {
         return store(0);
     }
-    if (!is_plausible_object(items_block.data) || items_block.count > kMaxInventoryItems) {
+    // A count beyond the block's capacity is a corrupt array: nothing past the capacity is ever read.
+    if (!is_plausible_object(items_block.data) || items_block.count > kMaxInventoryItems ||
+        items_block.count > items_block.capacity) {
         return -1;
     }
 

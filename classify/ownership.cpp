@@ -33,7 +33,8 @@ static_assert(sizeof(OwnershipBlock) == 48);
 } // namespace
 
 bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
-    if (auto listed = ownership_blacklist.find(address_of(object)); listed != ownership_blacklist.end()) {
+    const ObjectAddress key = ownership_key(object, is_item);
+    if (auto listed = ownership_blacklist.find(key); listed != ownership_blacklist.end()) {
         if (resolves_to(listed->second, object)) {
             return false;
         }
@@ -59,19 +60,20 @@ bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
     if (call_guarded(subsystem, function, block)) {
         return (block.relation & kForbiddenRelationBits) != 0;
     }
-    ownership_blacklist[address_of(object)] = FWeakObjectPtr(object);
+    ownership_blacklist[key] = FWeakObjectPtr(object);
     RC::Output::send(L"[LWK] ownership query faulted on obj=0x{:012X} — blacklisted\n", address_of(object));
     return false;
 }
 
 bool LanternwickMod::query_ownership_cached(UObject* object, bool is_item) {
-    const auto cached = ownership_cache.find(address_of(object));
+    const ObjectAddress key = ownership_key(object, is_item);
+    const auto cached = ownership_cache.find(key);
     if (cached != ownership_cache.end() && resolves_to(cached->second.object, object) &&
         ticks_since(tick_count, static_cast<std::uint32_t>(cached->second.stamp)) < kFreshTicks) {
         return cached->second.forbidden;
     }
     const bool forbidden = query_ownership(object, is_item);
-    ownership_cache[address_of(object)] =
+    ownership_cache[key] =
         OwnershipEntry{static_cast<std::int32_t>(tick_count), forbidden, FWeakObjectPtr(object)};
     return forbidden;
 }

@@ -5,6 +5,7 @@
 #include "diag/class_name.h"
 #include "highlight/actor_queries.h"
 #include "host/guard.h"
+#include "host/object_list.h"
 #include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
 #include "rc/output.hpp"
@@ -32,8 +33,8 @@ std::int32_t shown_stencil(const LanternwickMod& mod, const UObject* object, std
     if (!is_usable(target)) {
         return -1;
     }
-    const auto record = mod.outlined_actors.find(address_of(target));
-    return record == mod.outlined_actors.end() ? -1 : record->second.stencil;
+    const OutlineRecord* record = mod.outline_record(target);
+    return record == nullptr ? -1 : record->stencil;
 }
 
 // The first usable container module among an interactive object's data modules, or null.
@@ -57,16 +58,12 @@ UObject* container_module_of(const LanternwickMod& mod, const UObject* actor) {
     return nullptr;
 }
 
-std::int32_t element_count(const EngineArray<UObject*>& array) {
-    return is_plausible_object(array.data()) ? array.count() : 0;
-}
-
 void dump_interactive(LanternwickMod& mod, const Location& location) {
-    const EngineArray<UObject*> objects = mod.find_nearby(location, mod.interactive_class);
-    RC::Output::send(L"[LWK][DIAG] interactive: {}\n", objects.count());
-    const std::int32_t count = element_count(objects);
-    for (std::int32_t i = 0; i < count; ++i) {
-        UObject* object = objects.data()[i];
+    const EngineArray<UObject*> found = mod.find_nearby(location, mod.interactive_class);
+    RC::Output::send(L"[LWK][DIAG] interactive: {}\n", found.count());
+    const ObjectList objects(found);
+    for (std::int32_t i = 0; i < objects.size(); ++i) {
+        UObject* object = objects[i];
         if (!is_usable(object) || (mod.interactive_class != nullptr && !object->IsA(mod.interactive_class))) {
             continue;
         }
@@ -92,11 +89,11 @@ void dump_interactive(LanternwickMod& mod, const Location& location) {
 }
 
 void dump_characters(LanternwickMod& mod, const Location& location, const UObject* player) {
-    const EngineArray<UObject*> characters = mod.find_nearby(location, mod.character_class);
-    RC::Output::send(L"[LWK][DIAG] characters: {}\n", characters.count());
-    const std::int32_t count = element_count(characters);
-    for (std::int32_t i = 0; i < count; ++i) {
-        UObject* character = characters.data()[i];
+    const EngineArray<UObject*> found = mod.find_nearby(location, mod.character_class);
+    RC::Output::send(L"[LWK][DIAG] characters: {}\n", found.count());
+    const ObjectList characters(found);
+    for (std::int32_t i = 0; i < characters.size(); ++i) {
+        UObject* character = characters[i];
         if (!is_usable(character) || character == player ||
             (mod.character_class != nullptr && !character->IsA(mod.character_class))) {
             continue;

@@ -23,7 +23,8 @@ void LanternwickMod::dump_character_items(UObject* character) {
     const bool ok = call_guarded(inventory.inventory, get_items_fn, items);
     // The returned array is ours whatever happens below, also after a fault part-way.
     const EngineArray<std::byte> owned(reinterpret_cast<std::byte*>(items.data), items.count);
-    if (!ok || !is_plausible_object(items.data) || items.count < 1 || items.count > kMaxInventoryItems) {
+    if (!ok || !is_plausible_object(items.data) || items.count < 1 || items.count > kMaxInventoryItems ||
+        items.count > items.capacity) {
         return;
     }
     for (std::int32_t i = 0; i < items.count; ++i) {

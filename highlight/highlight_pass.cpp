@@ -4,6 +4,7 @@
 #include "classify/object_kind.h"
 #include "highlight/actor_queries.h"
 #include "host/guard.h"
+#include "host/object_list.h"
 #include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
 
@@ -28,17 +29,12 @@ void claim(PassOutcome& outcome, UObject* target, std::uint8_t stencil) {
     outcome.outlined.try_emplace(address_of(target), OutlineRecord{FWeakObjectPtr(target), stencil});
 }
 
-// The elements of an array a game function returned; none when its data pointer is not plausible.
-std::int32_t element_count(const EngineArray<UObject*>& array) {
-    return is_plausible_object(array.data()) ? array.count() : 0;
-}
-
 void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
     if (!is_usable(actor)) {
         return;
     }
-    outcome.gathered.insert(address_of(actor));
-    const bool was_gathered = mod.gathered_last_pass.contains(address_of(actor));
+    outcome.gathered.insert(actor);
+    const bool was_gathered = mod.gathered_last_pass.contains(actor);
     if (!actor->IsA(mod.interactive_class)) {
         return;
     }
@@ -58,15 +54,15 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
         return;
     case ObjectKind::OreVein: {
         if (!mod.highlight_ore_veins) {
-            outcome.ore_hidden.insert(address_of(target));
+            outcome.ore_hidden.insert(target);
             return;
         }
         const std::int32_t n = mod.count_container_items(actor, false);
         if (mod.filter_empty_loot && n <= 0) {
-            outcome.ore_hidden.insert(address_of(target));
+            outcome.ore_hidden.insert(target);
             return;
         }
-        outcome.ore_shown.insert(address_of(target));
+        outcome.ore_shown.insert(target);
         claim(outcome, target, kStencilDefault);
         return;
     }
@@ -97,7 +93,7 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
             // No container module: furniture. The pass never outlines it; the sensor hook strips the
             // game's own outline unless the user wants it or the object is forbidden.
             if (!mod.highlight_furniture && !mod.query_ownership_cached(actor, false)) {
-                outcome.furniture_hidden.insert(address_of(target));
+                outcome.furniture_hidden.insert(target);
             }
             return;
         }
@@ -149,14 +145,14 @@ void decide_characters(LanternwickMod& mod, const Location& location, PassOutcom
     if (mod.character_class == nullptr || mod.is_dead_fn == nullptr) {
         return;
     }
-    const EngineArray<UObject*> characters = mod.find_nearby(location, mod.character_class);
-    const std::int32_t count = element_count(characters);
-    if (count == 0) {
+    const EngineArray<UObject*> found = mod.find_nearby(location, mod.character_class);
+    const ObjectList characters(found);
+    if (characters.size() == 0) {
         return;
     }
     const UObject* player = mod.player.Get();
-    for (std::int32_t i = 0; i < count; ++i) {
-        UObject* character = characters.data()[i];
+    for (std::int32_t i = 0; i < characters.size(); ++i) {
+        UObject* character = characters[i];
         if (!is_usable(character) || !character->IsA(mod.character_class) || character == player) {
             continue;
         }
@@ -170,7 +166,7 @@ void decide_characters(LanternwickMod& mod, const Location& location, PassOutcom
         if (mod.filter_empty_loot && mod.count_character_loot(character) == 0) {
             continue;
         }
-        outcome.corpses_shown.insert(address_of(target));
+        outcome.corpses_shown.insert(target);
         claim(outcome, target, kStencilDefault);
     }
 }
@@ -190,32 +186,42 @@ void LanternwickMod::run_highlight_pass() {
 
     PassOutcome outcome;
     {
-        const EngineArray<UObject*> candidates = find_nearby(location, interactive_class);
-        const std::int32_t count = element_count(candidates);
-        for (std::int32_t i = 0; i < count; ++i) {
-            decide_object(*this, candidates.data()[i], outcome);
+        const EngineArray<UObject*> found = find_nearby(location, interactive_class);
+        const ObjectList candidates(found);
+        for (std::int32_t i = 0; i < candidates.size(); ++i) {
+            decide_object(*this, candidates[i], outcome);
         }
     }
     if (highlight_corpses) {
         decide_characters(*this, location, outcome);
     }
 
+    // The record keeps what the game accepted: an outline whose removal faulted is still there, one whose
+    // addition faulted is not (the next pass tries again), and a failed change of stencil leaves the old one.
+    std::unordered_map<ObjectAddress, OutlineRecord> placed;
     for (const auto& [key, record] : outlined_actors) {
-        if (!outcome.outlined.contains(key)) {
-            remove_outline(record.target.Get());
+        if (!outcome.outlined.contains(key) &&
+            remove_outline(record.target.Get()) == OutlineCallResult::Faulted) {
+            placed.emplace(key, record);
         }
     }
     for (const auto& [key, record] : outcome.outlined) {
         const auto previous = outlined_actors.find(key);
         // A record whose handle names another object belonged to one that is gone; the new object at its
         // address has no outline yet.
-        if (previous == outlined_actors.end() || previous->second.stencil != record.stencil ||
-            !(previous->second.target == record.target)) {
-            add_outline(record.target.Get(), record.stencil);
+        const bool same_object =
+            previous != outlined_actors.end() && previous->second.target == record.target;
+        if (same_object && previous->second.stencil == record.stencil) {
+            placed.emplace(key, record);
+        } else if (add_outline(record.target.Get(), record.stencil) == OutlineCallResult::Accepted) {
+            placed.emplace(key, record);
+        } else if (same_object) {
+            placed.emplace(key, previous->second);
         }
     }
 
-    outlined_actors = std::move(outcome.outlined);
+    outlined_actors = std::move(placed);
+    outlines_placed_in = outline_subsystem;
     ore_shown = std::move(outcome.ore_shown);
     ore_hidden = std::move(outcome.ore_hidden);
     corpses_shown = std::move(outcome.corpses_shown);
@@ -223,9 +229,9 @@ void LanternwickMod::run_highlight_pass() {
     gathered_last_pass = std::move(outcome.gathered);
 
     if (!readd_requests.empty()) {
-        for (const ObjectAddress key : readd_requests) {
+        for (const auto& [key, requested] : readd_requests) {
             const auto record = outlined_actors.find(key);
-            if (record != outlined_actors.end()) {
+            if (record != outlined_actors.end() && record->second.target == requested) {
                 add_outline(record->second.target.Get(), record->second.stencil);
             }
         }

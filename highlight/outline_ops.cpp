@@ -62,38 +62,50 @@ EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UCla
     block.radius = range;
     const bool ok = call_guarded(subsystem, find_in_radius_fn, block);
     // Whatever the game handed back is ours to free, also after a fault part-way.
-    EngineArray<UObject*> found(block.found_data, block.found_count);
+    EngineArray<UObject*> found(block.found_data, block.found_count, block.found_capacity);
     if (!ok) {
         return {};
     }
     return found;
 }
 
-void LanternwickMod::add_outline(UObject* target, std::uint8_t stencil) {
+OutlineCallResult LanternwickMod::add_outline(UObject* target, std::uint8_t stencil) {
     UObject* subsystem = outline_subsystem.Get();
     if (!is_usable(target) || !is_usable(subsystem) || add_outline_fn == nullptr) {
-        return;
+        return OutlineCallResult::Skipped;
     }
     AddOutlineBlock block{};
     block.target = target;
     block.stencil = stencil;
-    call_guarded(subsystem, add_outline_fn, block);
+    return call_guarded(subsystem, add_outline_fn, block) ? OutlineCallResult::Accepted
+                                                          : OutlineCallResult::Faulted;
 }
 
-void LanternwickMod::remove_outline(UObject* target) {
+OutlineCallResult LanternwickMod::remove_outline(UObject* target) {
     UObject* subsystem = outline_subsystem.Get();
     if (!is_usable(target) || !is_usable(subsystem) || remove_outline_fn == nullptr) {
-        return;
+        return OutlineCallResult::Skipped;
     }
     RemoveOutlineBlock block{};
     block.target = target;
-    call_guarded(subsystem, remove_outline_fn, block);
+    return call_guarded(subsystem, remove_outline_fn, block) ? OutlineCallResult::Accepted
+                                                             : OutlineCallResult::Faulted;
 }
 
 void LanternwickMod::remove_all_outlines() {
-    for (const auto& [address, record] : outlined_actors) {
-        remove_outline(record.target.Get());
+    // A removal that faulted leaves the outline in place: its record stays, so that the next attempt
+    // (the next pass, the next disabled tick) takes it down.
+    std::unordered_map<ObjectAddress, OutlineRecord> still_placed;
+    for (const auto& [key, record] : outlined_actors) {
+        if (remove_outline(record.target.Get()) == OutlineCallResult::Faulted) {
+            still_placed.emplace(key, record);
+        }
     }
+    drop_outline_records();
+    outlined_actors = std::move(still_placed);
+}
+
+void LanternwickMod::drop_outline_records() {
     outlined_actors.clear();
     ore_shown.clear();
     ore_hidden.clear();
@@ -102,6 +114,12 @@ void LanternwickMod::remove_all_outlines() {
     gathered_last_pass.clear();
     sensor_ore_seen.clear();
     readd_requests.clear();
+}
+
+const OutlineRecord* LanternwickMod::outline_record(const UObject* target) const {
+    const auto found = outlined_actors.find(address_of(target));
+    return found != outlined_actors.end() && resolves_to(found->second.target, target) ? &found->second
+                                                                                       : nullptr;
 }
 
 } // namespace Lanternwick

@@ -3,6 +3,7 @@
 // Nothing here may let a fault or an error escape into the game.
 #include "highlight/outline_parameter_names.h"
 #include "host/guard.h"
+#include "host/object_list.h"
 #include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
 
@@ -27,28 +28,6 @@ static_assert(offsetof(SensorUpdateParams, action_object) == 16);
 // Where the InteractSensor component keeps the object it focuses.
 constexpr std::size_t kSensorFocusOffset = 0x340;
 
-// The objects the sensor reported. The array lives in game memory: each element is read through the guard,
-// and an array that breaks its own invariants counts as empty.
-class SensorElements {
-public:
-    SensorElements(std::uintptr_t data, std::int32_t count, std::int32_t capacity) {
-        const bool malformed = count < 0 || count > capacity || (count > 0 && !is_plausible_object(data));
-        if (!malformed) {
-            data_ = data;
-            count_ = count;
-        }
-    }
-    std::int32_t size() const { return count_; }
-    UObject* operator[](std::int32_t index) const {
-        const std::uintptr_t address = data_ + static_cast<std::uintptr_t>(index) * sizeof(std::uint64_t);
-        return reinterpret_cast<UObject*>(guarded_read_u64(address, L"rawread"));
-    }
-
-private:
-    std::uintptr_t data_ = 0;
-    std::int32_t count_ = 0;
-};
-
 // The object the player's sensor focuses, or null.
 UObject* sensor_focus(LanternwickMod& mod) {
     UObject* sensor = mod.player_sensor.Get();
@@ -66,8 +45,8 @@ bool LanternwickMod::is_forbidden_target(UObject* object) {
     if (!is_usable(object)) {
         return false;
     }
-    const auto record = outlined_actors.find(address_of(object));
-    if (record != outlined_actors.end() && record->second.stencil == kStencilForbidden) {
+    const OutlineRecord* record = outline_record(object);
+    if (record != nullptr && record->stencil == kStencilForbidden) {
         return true;
     }
     UObject* outer = object->GetOuterPrivate();
@@ -79,7 +58,9 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
         return;
     }
     const auto params = read_field<SensorUpdateParams>(context.TheStack.Locals(), 0);
-    const SensorElements elements(params.data, params.count, params.capacity);
+    // The array lives in game memory: each element is read through the guard, and an array that breaks its
+    // own invariants counts as empty.
+    const ObjectList elements(params.data, params.count, params.capacity);
     UObject* action = params.action_object;
 
     apply_outline_parameters();
@@ -96,11 +77,11 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
     if (!furniture_hidden.empty()) {
         for (std::int32_t i = 0; i < elements.size(); ++i) {
             UObject* element = elements[i];
-            if (is_usable(element) && furniture_hidden.contains(address_of(element))) {
+            if (is_usable(element) && furniture_hidden.contains(element)) {
                 remove_outline(element);
             }
         }
-        if (is_usable(action) && furniture_hidden.contains(address_of(action))) {
+        if (is_usable(action) && furniture_hidden.contains(action)) {
             remove_outline(action);
         }
     }
@@ -136,11 +117,11 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
     if (highlight_corpses && !corpses_shown.empty()) {
         for (std::int32_t i = 0; i < elements.size(); ++i) {
             UObject* element = elements[i];
-            if (is_usable(element) && corpses_shown.contains(address_of(element))) {
+            if (is_usable(element) && corpses_shown.contains(element)) {
                 add_outline(element, kStencilDefault);
             }
         }
-        if (is_usable(action) && corpses_shown.contains(address_of(action))) {
+        if (is_usable(action) && corpses_shown.contains(action)) {
             add_outline(action, kStencilDefault);
         }
     }
@@ -151,10 +132,10 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
             if (!is_usable(object)) {
                 return;
             }
-            if (ore_hidden.contains(address_of(object))) {
+            if (ore_hidden.contains(object)) {
                 remove_outline(object);
-            } else if (ore_shown.contains(address_of(object))) {
-                seen_now.insert(address_of(object));
+            } else if (ore_shown.contains(object)) {
+                seen_now.insert(object);
             }
         };
         for (std::int32_t i = 0; i < elements.size(); ++i) {
@@ -162,9 +143,10 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
         }
         handle_ore(action);
         // A shown vein that left the sensor may have lost its outline to the game; the next pass adds it.
-        for (const ObjectAddress seen : sensor_ore_seen) {
-            if (!seen_now.contains(seen)) {
-                readd_requests.insert(seen);
+        for (const auto& [address, handle] : sensor_ore_seen) {
+            const UObject* seen = handle.Get();
+            if (seen != nullptr && !seen_now.contains(seen)) {
+                readd_requests.insert(address, handle);
             }
         }
         sensor_ore_seen = std::move(seen_now);

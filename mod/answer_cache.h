@@ -15,6 +15,12 @@ inline ObjectAddress address_of(const void* object) {
     return reinterpret_cast<ObjectAddress>(object);
 }
 
+// Key of the ownership answers: the object's address, whose low bits are free (objects are 8-byte
+// aligned), with the relation asked in bit 0.
+inline ObjectAddress ownership_key(const void* object, bool is_item) {
+    return address_of(object) | static_cast<ObjectAddress>(is_item);
+}
+
 // Ticks from stamp to now as a signed 32-bit difference, so that the counter may wrap.
 inline std::int32_t ticks_since(std::uint32_t now, std::uint32_t stamp) {
     return static_cast<std::int32_t>(now - stamp);

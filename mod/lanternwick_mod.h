@@ -4,6 +4,7 @@
 
 #include "host/engine_array.h"
 #include "mod/answer_cache.h"
+#include "mod/object_set.h"
 #include "mod/types.h"
 #include "rc/mod_base.hpp"
 #include "rc/unreal.hpp"
@@ -23,8 +24,6 @@ using RC::Unreal::FWeakObjectPtr;
 using RC::Unreal::UClass;
 using RC::Unreal::UFunction;
 using RC::Unreal::UObject;
-
-using ObjectSet = std::unordered_set<ObjectAddress>;
 
 inline constexpr int kUnlootableClassCount = 7;
 
@@ -65,9 +64,13 @@ public:
 
     // highlight/
     EngineArray<UObject*> find_nearby(const Location& location, UClass* cls);
-    void add_outline(UObject* target, std::uint8_t stencil);
-    void remove_outline(UObject* target);
+    OutlineCallResult add_outline(UObject* target, std::uint8_t stencil);
+    OutlineCallResult remove_outline(UObject* target);
     void remove_all_outlines();
+    // Forgets every record and side set without a game call: their outlines went with the outline subsystem.
+    void drop_outline_records();
+    // The record of the mod's outline on this very target (not on an earlier object at its address), or null.
+    const OutlineRecord* outline_record(const UObject* target) const;
     void run_highlight_pass();
     void apply_outline_parameters();
     UObject* find_stencil_collection();
@@ -137,19 +140,23 @@ public:
     std::array<UClass*, kUnlootableClassCount> unlootable_classes{};
     std::int32_t unlootable_resolved = 0;
     std::unordered_map<ObjectAddress, OutlineRecord> outlined_actors;
+    // The outline subsystem instance that holds the outlines of `outlined_actors` and the side sets.
+    FWeakObjectPtr outlines_placed_in;
     std::vector<std::uint64_t> callback_ids;
     std::uint32_t tick_count = 0; // compared as signed
     std::unordered_map<const UClass*, ClassTraits> class_traits_cache;
     std::unordered_map<const UClass*, bool> junk_weapon_cache;
     std::unordered_map<const UClass*, bool> trophy_class_cache;
     std::unordered_map<ObjectAddress, DeadEntry> dead_cache;
+    // Keyed by ownership_key: the object's address and the relation asked, since the two relations are
+    // separate questions with separate answers and faults.
     std::unordered_map<ObjectAddress, OwnershipEntry> ownership_cache;
     std::unordered_map<ObjectAddress, FWeakObjectPtr> ownership_blacklist;
     std::unordered_map<ObjectAddress, LootCountEntry> character_loot_cache;
     std::unordered_map<ObjectAddress, LootCountEntry> container_loot_cache;
     std::unordered_map<std::string, float> key_values;
     std::int64_t loaded_write_time = 0;
-    const void* params_applied_for = nullptr; // identity only, never dereferenced
+    FWeakObjectPtr params_applied_for; // the outline subsystem instance; null: push again
     bool suspended = false;
     ObjectSet ore_shown;
     ObjectSet ore_hidden;

@@ -73,7 +73,7 @@ void LanternwickMod::on_tick() {
     if (settings_changed()) {
         load_settings();
         RC::Output::send(L"[LWK] settings.ini changed — applied live.\n");
-        params_applied_for = nullptr;
+        params_applied_for.Reset();
     }
 
     if (!highlight_enabled) {
@@ -94,8 +94,14 @@ void LanternwickMod::on_tick() {
     if (outline_subsystem.Get() == nullptr) {
         find_last_instance(outline_subsystem, L"OutlineSubsystem");
     }
-    if (UObject* subsystem = outline_subsystem.Get();
-        subsystem != nullptr && subsystem != params_applied_for) {
+    // Outlines belong to the subsystem instance that placed them: when the game replaces it (a level
+    // change that keeps the player), they went with the old one, and the records with them. Identities
+    // are weak handles, so a new instance at the old address is still a new instance.
+    if (!(outline_subsystem == outlines_placed_in)) {
+        drop_outline_records();
+        outlines_placed_in = outline_subsystem;
+    }
+    if (outline_subsystem.Get() != nullptr && !(outline_subsystem == params_applied_for)) {
         apply_outline_parameters();
     }
 
@@ -125,8 +131,9 @@ void LanternwickMod::on_tick() {
                 if (is_tracking_fn != nullptr) {
                     IsTrackingBlock block{};
                     block.actor_class = cls;
-                    call_guarded(subsystem, is_tracking_fn, block);
-                    already_tracking = block.already_tracking != 0;
+                    // A call that faulted says nothing, whatever it wrote before the fault.
+                    already_tracking =
+                        call_guarded(subsystem, is_tracking_fn, block) && block.already_tracking != 0;
                 }
                 if (!already_tracking && track_class_fn != nullptr) {
                     TrackClassBlock block{};
@@ -142,12 +149,12 @@ void LanternwickMod::on_tick() {
     ensure_sensor_hook();
 
     if (player.Get() == nullptr) {
-        outlined_actors.clear();
+        // The world may well still stand: take the mod's outlines down rather than strand them.
+        remove_all_outlines();
         dead_cache.clear();
         ownership_cache.clear();
         character_loot_cache.clear();
         container_loot_cache.clear();
-        gathered_last_pass.clear();
         find_player();
         if (player.Get() != nullptr) {
             highlight_start_tick = static_cast<std::int32_t>(tick_count) + kGraceTicks;

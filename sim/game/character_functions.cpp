@@ -81,9 +81,9 @@ void get_items(Game::Impl& game, Call& call) {
     frame.parms.Data = data;
     frame.parms.Num = count;
     frame.parms.Max = capacity;
+    // A corrupt length as the game would show one: a count that the block handed out cannot hold.
     if (owner != nullptr && owner->reported_count) {
         frame.parms.Num = *owner->reported_count;
-        frame.parms.Max = std::max(capacity, *owner->reported_count);
     }
 }
 

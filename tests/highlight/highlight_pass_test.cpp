@@ -155,9 +155,9 @@ TEST(HighlightPass, HiddenOreVeinsAndFurnitureAreNotedForTheSensor) {
     game.pass();
 
     const LanternwickMod& mod = game.mod();
-    EXPECT_EQ(mod.ore_hidden, ObjectSet{address_of(game.target_of(empty_vein))});
-    EXPECT_EQ(mod.ore_shown, ObjectSet{address_of(game.target_of(vein))});
-    EXPECT_EQ(mod.furniture_hidden, ObjectSet{address_of(game.target_of(bench))});
+    EXPECT_EQ(mod.ore_hidden, ObjectSet{game.target_of(empty_vein)});
+    EXPECT_EQ(mod.ore_shown, ObjectSet{game.target_of(vein)});
+    EXPECT_EQ(mod.furniture_hidden, ObjectSet{game.target_of(bench)});
     EXPECT_EQ(game.adds(), 1u);
 
     game.mod().highlight_containers = false;
@@ -195,7 +195,7 @@ TEST(HighlightPass, CorpsesOffRemovesLootBodiesAndDeadCharacters) {
     game.nearby_characters = {corpse};
     game.pass();
     ASSERT_EQ(game.adds(), 2u);
-    EXPECT_EQ(game.mod().corpses_shown, ObjectSet{address_of(game.target_of(corpse))});
+    EXPECT_EQ(game.mod().corpses_shown, ObjectSet{game.target_of(corpse)});
 
     game.changes.clear();
     game.mod().highlight_corpses = false;
@@ -265,7 +265,7 @@ TEST(HighlightPass, ReaddRequestsAreServedForOutlinedTargetsOnly) {
     game.pass();
     game.changes.clear();
 
-    game.mod().readd_requests = {address_of(game.target_of(vein)), address_of(game.target_of(gone_vein))};
+    game.mod().readd_requests = ObjectSet{game.target_of(vein), game.target_of(gone_vein)};
     game.pass();
     EXPECT_EQ(summary(game.changes), (Changes{{true, 1}}));
     EXPECT_EQ(game.changes[0].target, game.target_of(vein));

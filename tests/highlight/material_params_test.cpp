@@ -25,7 +25,7 @@ TEST(MaterialParams, NothingToWriteStillMarksTheSubsystemDone) {
     game.spawn_collection(L"MPC_StencilColor");
     game.mod().apply_outline_parameters();
     EXPECT_TRUE(game.parameter_writes.empty());
-    EXPECT_EQ(game.mod().params_applied_for, game.outline_subsystem);
+    EXPECT_EQ(game.mod().params_applied_for.Get(), game.outline_subsystem);
 }
 
 TEST(MaterialParams, ScalarsFromPresentKeysThenColoursInOrder) {
@@ -73,7 +73,7 @@ TEST(MaterialParams, CollectionNameMustMatchExactly) {
         game.mod().apply_outline_parameters();
         if (c.used < 0) {
             EXPECT_TRUE(game.parameter_writes.empty());
-            EXPECT_EQ(game.mod().params_applied_for, nullptr);
+            EXPECT_EQ(game.mod().params_applied_for.Get(), nullptr);
         } else {
             ASSERT_EQ(game.parameter_writes.size(), 1u);
             EXPECT_EQ(game.parameter_writes[0].collection, spawned[static_cast<std::size_t>(c.used)]);
@@ -98,7 +98,7 @@ TEST(MaterialParams, SubsystemIsMarkedBeforeAnyWrite) {
     game.mod().key_values = {{"OutlineClosestAlpha", 1.0f}};
     game.mod().apply_outline_parameters();
     EXPECT_TRUE(game.parameter_writes.empty());
-    EXPECT_EQ(game.mod().params_applied_for, game.outline_subsystem);
+    EXPECT_EQ(game.mod().params_applied_for.Get(), game.outline_subsystem);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ TEST_F(SensorHook, DoesNothingWhileHighlightingIsOff) {
     mod.highlight_enabled = false;
     mod.apply_stencil_colors = true;
     mod.suspended = true;
-    mod.furniture_hidden = {address_of(target(chest))};
+    mod.furniture_hidden = ObjectSet{target(chest)};
     report({target(chest), target(vein)}, target(pouch));
     EXPECT_TRUE(game.changes.empty());
     EXPECT_TRUE(game.parameter_writes.empty());
@@ -87,7 +87,7 @@ TEST_F(SensorHook, DoesNothingWhileHighlightingIsOff) {
 
 TEST_F(SensorHook, WhileSuspendedEverythingReportedLosesItsOutline) {
     game.mod().suspended = true;
-    game.mod().corpses_shown = {address_of(target(chest))}; // no restoring while suspended
+    game.mod().corpses_shown = ObjectSet{target(chest)}; // no restoring while suspended
     report({target(chest), nullptr, target(vein)}, target(pouch));
     EXPECT_EQ(removed(), (std::vector<UObject*>{target(chest), target(vein), target(pouch)}));
     EXPECT_TRUE(added().empty());
@@ -95,8 +95,8 @@ TEST_F(SensorHook, WhileSuspendedEverythingReportedLosesItsOutline) {
 
 TEST_F(SensorHook, FurnitureIsStrippedAndCorpsesRestored) {
     UObject* bench = game.spawn_interactive(L"BP_Bench_C");
-    game.mod().furniture_hidden = {address_of(target(bench))};
-    game.mod().corpses_shown = {address_of(target(chest))};
+    game.mod().furniture_hidden = ObjectSet{target(bench)};
+    game.mod().corpses_shown = ObjectSet{target(chest)};
     report({target(bench), target(chest)}, target(bench));
     EXPECT_EQ(removed(), (std::vector<UObject*>{target(bench), target(bench)}));
     EXPECT_EQ(added(), (std::vector<std::pair<UObject*, int>>{{target(chest), 1}}));
@@ -105,18 +105,18 @@ TEST_F(SensorHook, FurnitureIsStrippedAndCorpsesRestored) {
 // The vein outlined by the pass, reported twice and then no longer: the next pass must add it again.
 TEST_F(SensorHook, OreVeinLeavingTheSensorIsRequestedAgain) {
     UObject* unseen_vein = game.spawn_interactive(L"BP_MiningSpot_Iron_C", 1);
-    game.mod().ore_shown = {address_of(target(vein)), address_of(target(unseen_vein))};
+    game.mod().ore_shown = ObjectSet{target(vein), target(unseen_vein)};
     report({target(vein)}, nullptr);
     report({target(vein)}, nullptr);
     EXPECT_TRUE(game.mod().readd_requests.empty());
     report({}, nullptr);
-    EXPECT_EQ(game.mod().readd_requests, ObjectSet{address_of(target(vein))});
+    EXPECT_EQ(game.mod().readd_requests, ObjectSet{target(vein)});
     EXPECT_TRUE(game.mod().sensor_ore_seen.empty());
 }
 
 TEST_F(SensorHook, HiddenOreVeinLosesItsOutlineEvenWithVeinsOff) {
     game.mod().highlight_ore_veins = false;
-    game.mod().ore_hidden = {address_of(target(vein))};
+    game.mod().ore_hidden = ObjectSet{target(vein)};
     report({target(chest)}, target(vein));
     EXPECT_EQ(removed(), (std::vector<UObject*>{target(vein)}));
 }

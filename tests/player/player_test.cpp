@@ -152,7 +152,7 @@ TEST(PlayerView, DialogueTakesOutlinesDownUntilControlReturns) {
         scene.mod.outlined_actors[address_of(target)] =
             OutlineRecord{FWeakObjectPtr(target), kStencilDefault};
     }
-    scene.mod.ore_shown.insert(address_of(targets[0]));
+    scene.mod.ore_shown.insert(targets[0]);
     scene.update();
 
     scene.look_through(camera);

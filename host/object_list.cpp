@@ -1,0 +1,23 @@
+#include "host/object_list.h"
+
+#include "host/guard.h"
+
+namespace Lanternwick {
+
+ObjectList::ObjectList(std::uintptr_t data, std::int32_t count, std::int32_t capacity) {
+    const bool malformed = count < 0 || count > capacity || (count > 0 && !is_plausible_object(data));
+    if (!malformed) {
+        data_ = data;
+        count_ = count;
+    }
+}
+
+ObjectList::ObjectList(const EngineArray<RC::Unreal::UObject*>& array)
+    : ObjectList(reinterpret_cast<std::uintptr_t>(array.data()), array.count(), array.capacity()) {}
+
+RC::Unreal::UObject* ObjectList::operator[](std::int32_t index) const {
+    const std::uintptr_t address = data_ + static_cast<std::uintptr_t>(index) * sizeof(std::uint64_t);
+    return reinterpret_cast<RC::Unreal::UObject*>(guarded_read_u64(address, L"rawread"));
+}
+
+} // namespace Lanternwick
