@@ -2,6 +2,7 @@
 // and its mutations.
 #include "sim/game/game_impl.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Lanternwick::Sim {
@@ -339,6 +340,16 @@ const std::vector<OutlineEntry>& Game::outlines() const {
     static const std::vector<OutlineEntry> kNone;
     const OutlineSubsystemState* state = impl_->outline_table(impl_->current(Subsystem::Outline));
     return state != nullptr ? state->table : kNone;
+}
+
+bool Game::sensor_reports(const UObject* target) const {
+    const OutlineSubsystemState* state = impl_->outline_table(impl_->current(Subsystem::Outline));
+    return state != nullptr && std::find(state->sensor_report.begin(), state->sensor_report.end(), target) !=
+                                   state->sensor_report.end();
+}
+
+bool Game::outline_changed_in_sensor_update(const UObject* target) const {
+    return impl_->changed_in_sensor_update.contains(target);
 }
 
 const OutlineEntry* Game::outline(const UObject* target) const {

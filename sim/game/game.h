@@ -152,6 +152,8 @@ public:
         std::uint8_t action_stencil = 2;
         bool sensor_reports_dead_characters = false;
         SensorArrayFault sensor_array_fault = SensorArrayFault::None;
+        // The same faults in the arrays FindActorsOfClassInRadius hands out.
+        SensorArrayFault search_array_fault = SensorArrayFault::None;
         // Whether a search or an item list with no elements still hands out an engine-allocated block.
         bool allocate_empty_arrays = true;
         bool spawn_player = true;
@@ -258,6 +260,11 @@ public:
     // --- outline table and trace
     const std::vector<OutlineEntry>& outlines() const;
     const OutlineEntry* outline(const UObject* target) const; // null when not in the table
+    // The game's sensor reported the target at its last update (it takes that outline down itself).
+    bool sensor_reports(const UObject* target) const;
+    // The target's outline was last changed during a sensor update, by the game's sensor logic or by a
+    // post-hook of it.
+    bool outline_changed_in_sensor_update(const UObject* target) const;
     const std::vector<OutlineCall>& trace() const;
     void clear_trace();
 

@@ -43,6 +43,13 @@ struct Game::Impl {
     std::uint64_t tick = 0;
     std::uint64_t name_counter = 0;
     std::uint64_t sensor_updates = 0;
+    // While the game runs OnActorsInSensorUpdate (its own logic and the post-hooks after it), and the
+    // targets whose outline was last changed then: the runner's checks leave those to the sensor.
+    bool in_sensor_update = false;
+    // A destroyed actor's outline target, by the actor's address: an actor built at that address later
+    // takes the target's old address too, as the engine's allocator hands out same-sized blocks again.
+    std::map<const void*, UObject*> freed_target_of;
+    std::set<const UObject*> changed_in_sensor_update;
 
     // --- symbols, by the game's own full path (also when defined under another name)
     std::map<std::wstring, UClass*, std::less<>> classes;
@@ -92,6 +99,9 @@ struct Game::Impl {
     void write_container(ActorRecord& record, const std::vector<ContainerSlot>& slots);
     void destroy_object(UObject* object);
     void forget_target(const UObject* target);
+    void note_outline_change(const UObject* target);
+    // Builds an actor's outline target, at its predecessor's target address when the actor reuses a block.
+    UObject* spawn_target(UClass* target_class, std::wstring_view name, UObject* actor, void* reuse_address);
     // The part every actor shares: the object of the class with that short name, its record and location.
     ActorRecord* begin_actor(std::wstring_view class_name, std::wstring_view name, void* reuse_address,
                              ActorRecord::Kind kind, const Vec3& location);

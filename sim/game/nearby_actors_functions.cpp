@@ -88,6 +88,21 @@ void find_in_radius(Game::Impl& game, Call& call) {
     frame.parms.Data = data;
     frame.parms.Num = static_cast<std::int32_t>(found.size());
     frame.parms.Max = static_cast<std::int32_t>(capacity);
+    // A malformed array, as corrupt game memory would hand one out.
+    switch (game.options.search_array_fault) {
+    case SensorArrayFault::None:
+        break;
+    case SensorArrayFault::CountAboveCapacity:
+        frame.parms.Num = frame.parms.Max + 100;
+        break;
+    case SensorArrayFault::NegativeCount:
+        frame.parms.Num = -1;
+        break;
+    case SensorArrayFault::ImplausibleData:
+        call.world.engine_free(data);
+        frame.parms.Data = reinterpret_cast<UObject**>(std::uintptr_t{0x1234});
+        break;
+    }
 }
 
 } // namespace

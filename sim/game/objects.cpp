@@ -68,6 +68,7 @@ void Game::Impl::write_container(ActorRecord& record, const std::vector<Containe
 }
 
 void Game::Impl::forget_target(const UObject* target) {
+    changed_in_sensor_update.erase(target);
     for (auto& [subsystem, state] : outline_state) {
         std::erase_if(state.table, [&](const OutlineEntry& entry) { return entry.target == target; });
         std::erase(state.sensor_report, target);
@@ -89,6 +90,9 @@ void Game::Impl::destroy_object(UObject* object) {
     if (ActorRecord* found = record(object)) {
         ActorRecord gone = std::move(*found);
         actors.erase(object);
+        if (gone.target != nullptr) {
+            freed_target_of[object] = gone.target;
+        }
         std::erase(actor_order, object);
         destroy_part(gone.target);
         destroy_part(gone.other_module);
@@ -135,6 +139,18 @@ void Game::Impl::destroy_object(UObject* object) {
     }
 }
 
+UObject* Game::Impl::spawn_target(UClass* target_class, std::wstring_view name, UObject* actor,
+                                  void* reuse_address) {
+    void* target_at = nullptr;
+    if (auto freed = freed_target_of.find(reuse_address); freed != freed_target_of.end()) {
+        if (world.was_destroyed(freed->second) && !world.is_alive(freed->second)) {
+            target_at = freed->second;
+        }
+        freed_target_of.erase(freed);
+    }
+    return spawn(target_class, name, actor, target_at);
+}
+
 ActorRecord* Game::Impl::begin_actor(std::wstring_view class_name, std::wstring_view name,
                                      void* reuse_address, ActorRecord::Kind kind, const Vec3& location) {
     auto found = classes_by_short.find(std::wstring(class_name));
@@ -163,7 +179,8 @@ UObject* Game::Impl::spawn_interactive(const InteractiveSpec& desc) {
     ActorRecord& rec = *made;
     UObject* actor = rec.actor;
 
-    rec.target = spawn(cls(L"/Script/Engine.StaticMeshComponent"), L"OutlineMesh", actor);
+    rec.target =
+        spawn_target(cls(L"/Script/Engine.StaticMeshComponent"), L"OutlineMesh", actor, desc.reuse_address);
     world.write(actor, kInteractiveTarget, rec.target);
     rec.owner = spawn(cls(L"/Script/G1R.DataModuleOwnerComponent"), L"DataModules", actor);
     world.write(actor, kModuleOwner, rec.owner);
@@ -199,7 +216,8 @@ UObject* Game::Impl::spawn_character(const CharacterSpec& desc) {
     UObject* actor = rec.actor;
     world.write(actor, kLifeState, desc.state);
 
-    rec.target = spawn(cls(L"/Script/Engine.SkeletalMeshComponent"), L"CharacterMesh0", actor);
+    rec.target = spawn_target(cls(L"/Script/Engine.SkeletalMeshComponent"), L"CharacterMesh0", actor,
+                              desc.reuse_address);
     world.write(actor, kCharacterTarget, rec.target);
     rec.inventory = spawn(cls(L"/Script/G1R.InventoryComponent"), L"Inventory", actor);
     world.write(actor, kInventory, rec.inventory);

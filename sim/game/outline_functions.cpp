@@ -123,9 +123,18 @@ void Game::Impl::record_call(OutlineCaller caller, bool add, UObject* target, st
                                 actor != nullptr ? world.object_name(actor) : std::wstring()});
 }
 
+void Game::Impl::note_outline_change(const UObject* target) {
+    if (in_sensor_update) {
+        changed_in_sensor_update.insert(target);
+    } else {
+        changed_in_sensor_update.erase(target);
+    }
+}
+
 void Game::Impl::place_outline(UObject* subsystem, UObject* target, std::uint8_t stencil,
                                OutlineCaller caller) {
     record_call(caller, true, target, stencil);
+    note_outline_change(target);
     OutlineSubsystemState* state = outline_table(subsystem);
     if (state == nullptr) {
         return;
@@ -146,6 +155,7 @@ void Game::Impl::place_outline(UObject* subsystem, UObject* target, std::uint8_t
 
 void Game::Impl::queue_removal(UObject* subsystem, UObject* target, OutlineCaller caller) {
     record_call(caller, false, target, 0);
+    note_outline_change(target);
     if (OutlineSubsystemState* state = outline_table(subsystem)) {
         for (OutlineEntry& row : state->table) {
             if (row.target == target) {
@@ -157,6 +167,7 @@ void Game::Impl::queue_removal(UObject* subsystem, UObject* target, OutlineCalle
 
 void Game::Impl::drop_outline(UObject* subsystem, UObject* target, OutlineCaller caller) {
     record_call(caller, false, target, 0);
+    note_outline_change(target);
     if (OutlineSubsystemState* state = outline_table(subsystem)) {
         std::erase_if(state->table, [&](const OutlineEntry& row) { return row.target == target; });
     }

@@ -94,7 +94,9 @@ void Game::Impl::run_sensor() {
         break;
     }
     ++sensor_updates;
+    in_sensor_update = true;
     world.call_from_game(subsystem, function->second, &block);
+    in_sensor_update = false;
 }
 
 } // namespace Lanternwick::Sim
