@@ -90,6 +90,13 @@ protected:
 TEST_F(ClassifyContainerLoot, CountsAndBrokenChains) {
     UObject* gone = game.world.spawn(food, L"Eaten");
     game.world.destroy(gone);
+    // A module whose slot records lie in memory that cannot be read.
+    const auto unreadable_slots = [&] {
+        UObject* module = game.world.spawn(container_module, L"Container");
+        game.world.write(module, 0x168, gone);
+        game.world.write(module, 0x170, std::int32_t{1});
+        return actor_with({module});
+    };
     const struct {
         const char* what;
         std::function<UObject*()> build;
@@ -151,6 +158,7 @@ TEST_F(ClassifyContainerLoot, CountsAndBrokenChains) {
              return chest({apples(1), SlotSpec{{}, -1}});
          },
          -1},
+        {"a slot whose entry count cannot be read", unreadable_slots, -1},
         {"entries without data",
          [&] {
              return chest({apples(1), SlotSpec{{{apple, 1}}, 1, true}});

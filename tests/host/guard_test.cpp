@@ -6,6 +6,9 @@
 
 #include <fmt/xchar.h>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
 #include <sys/mman.h>
 
 #include <stdexcept>
@@ -177,6 +180,17 @@ TEST(Guard, DestroyedObjectIsNotLive) {
     EXPECT_TRUE(is_usable(actor));
     w.game.destroy(actor);
     EXPECT_FALSE(is_usable(actor));
+}
+
+// In the game freed memory stays mapped: a stale object still holds its old index, whose slot now belongs
+// to another object. Its header copied elsewhere stands in for it.
+TEST(Guard, ObjectWhoseSlotHoldsAnotherObjectIsNotLive) {
+    ModWorld w;
+    UObject* actor = w.game.spawn_interactive({});
+    alignas(16) std::array<std::byte, 0x50> stale{};
+    std::memcpy(stale.data(), actor, stale.size());
+    EXPECT_TRUE(is_live(actor));
+    EXPECT_FALSE(is_live(reinterpret_cast<const UObject*>(stale.data())));
 }
 
 } // namespace

@@ -77,6 +77,24 @@ TEST_F(TickDriver, SubsystemsFoundAndBothClassesTracked) {
     EXPECT_EQ(w.lines_containing(L"[LWK] sensor hook registered\n"), 1u);
 }
 
+// The game has written "already tracking" when the query faults: a faulted call says nothing, so the class
+// is asked for again.
+TEST_F(TickDriver, TrackingQueryThatFaultsCountsAsNotTracking) {
+    ModWorld w;
+    struct {
+        UClass* actor_class;
+        std::uint8_t reserved[24];
+    } track{w.game.klass(L"/Script/G1R.InteractiveObjectActor"), {}};
+    w.world.process_event(w.game.subsystem(Sim::Subsystem::NearbyActors),
+                          w.game.function(L"/Script/G1R.NearbyActorsSubsystem:TrackActorsOfClass"), &track);
+    w.game.set_fault(L"/Script/G1R.NearbyActorsSubsystem:IsTrackingActorClass",
+                     Sim::FaultKind::AccessViolationAfterPartialWrite);
+    w.start();
+    w.run_ticks(30);
+    EXPECT_EQ(w.lines_containing(L"[LWK] tracking InteractiveObjectActor (alreadyTracking=false)\n"), 1u);
+    EXPECT_EQ(w.lines_containing(L"[LWK] tracking GothicCharacter (alreadyTracking=false)\n"), 1u);
+}
+
 TEST_F(TickDriver, ReplacedNearbySubsystemIsAskedAgain) {
     ModWorld w;
     w.start();
