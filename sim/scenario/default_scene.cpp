@@ -87,6 +87,20 @@ std::string_view default_scene_text() {
     { "tick": 900, "do": "move", "id": "player", "location": [1200, 0, 0] },
     { "tick": 1020, "do": "move", "id": "player", "location": [0, 0, 0] },
     { "tick": 1150, "do": "press", "key": "F10" }
+  ],
+  "expect": [
+    { "tick": 290,
+      "outlined": { "chest_full": 1, "chest_emptied": 1, "pouch": 4, "sword": 1, "stolen_gold": 4,
+                    "wolf_body": 1, "iron_vein": 1, "bandit": 1, "guard": 1 },
+      "not_outlined": [ "chest_empty", "bench", "looted_body", "gold_vein", "ai_trigger", "far_chest", "wolf",
+                        "villager" ] },
+    { "tick": 300, "not_outlined": [ "chest_full", "pouch", "stolen_gold", "iron_vein", "bandit" ] },
+    { "tick": 480, "outlined": { "chest_full": 1, "pouch": 4, "stolen_gold": 4, "bandit": 1 } },
+    { "tick": 540, "not_outlined": [ "chest_full", "pouch", "stolen_gold", "bandit" ] },
+    { "tick": 720, "outlined": { "chest_full": 1, "chest_emptied": 1, "stolen_gold": 4 } },
+    { "tick": 1000, "outlined": { "far_chest": 1 }, "not_outlined": [ "chest_full", "chest_emptied" ] },
+    { "tick": 1200, "outlined": { "chest_full": 1, "stolen_gold": 4, "bandit": 1 },
+      "not_outlined": [ "chest_emptied", "far_chest", "wolf", "looted_body" ] }
   ]
 }
 )scene";

@@ -6,6 +6,7 @@
 #include "sim/scenario/default_scene.h"
 #include "sim/scenario/install.h"
 #include "sim/scenario/json_document.h"
+#include "sim/scenario/outcome_checks.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scene.h"
 #include "sim/scenario/text.h"
@@ -253,6 +254,7 @@ int run_scenario(const RunOptions& options) {
     }
     ViolationPhases phases;
     phases.mark(world, "building the scene");
+    OutcomeChecks outcomes(game, scene, scenario.expectations);
 
     host.set_tick_registration_fails(scenario.tick_registration_fails);
     if (options.entry_points) {
@@ -273,6 +275,7 @@ int run_scenario(const RunOptions& options) {
     std::optional<std::uint64_t> first_leak_tick;
     std::atomic<std::uint64_t> current_tick{0};
     const CrashReport crash_report(world, current_tick);
+    host.set_line_observer([&](std::wstring_view line) { outcomes.on_log_line(line, current_tick.load()); });
     try {
         host.start_mod();
         phases.mark(world, "start_mod");
@@ -293,6 +296,7 @@ int run_scenario(const RunOptions& options) {
             }
             host.tick();
             game.tick();
+            outcomes.after_tick(tick);
             if (options.trace) {
                 print_trace(game, scene, "tick " + std::to_string(tick));
             }
@@ -329,6 +333,10 @@ int run_scenario(const RunOptions& options) {
         stopped = std::string("uninstall_mod let an exception out: ") + error.what();
     }
     phases.mark(world, "uninstall_mod");
+    host.set_line_observer({});
+    if (!stopped) {
+        outcomes.after_uninstall();
+    }
     if (options.trace) {
         print_trace(game, scene, "uninstall");
     }
@@ -362,10 +370,17 @@ int run_scenario(const RunOptions& options) {
             (first_leak_tick ? " (first left over at tick " + std::to_string(*first_leak_tick) + ")" : ""));
         failed = true;
     }
+    for (const std::string& failure : outcomes.failures()) {
+        complain(failure);
+    }
     if (failed) {
         return kRunFailed;
     }
-    say("passed: " + std::to_string(ticks) + " ticks, no contract violation, every engine array freed");
+    if (!outcomes.failures().empty()) {
+        return kRunOutcomeFailed;
+    }
+    say("passed: " + std::to_string(ticks) +
+        " ticks, no contract violation, every engine array freed, the outlines as expected");
     return kRunPassed;
 }
 

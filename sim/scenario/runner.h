@@ -16,6 +16,9 @@ namespace Lanternwick::Sim {
 inline constexpr int kRunPassed = 0;
 inline constexpr int kRunSetupError = 2; // a malformed scenario, a missing or broken mod library
 inline constexpr int kRunFailed = 3;     // a contract violation, or engine arrays left unfreed
+// The outlines are not what the player should see: an expectation failed, a report's record disagreed
+// with the game's outline table, or the mod left an outline behind after it was unloaded.
+inline constexpr int kRunOutcomeFailed = 4;
 
 struct RunOptions {
     std::optional<std::filesystem::path> scenario; // nothing: the default scene

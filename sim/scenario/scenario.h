@@ -7,6 +7,7 @@
 #include "sim/game/game.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -106,6 +107,7 @@ enum class EventKind {
     TouchSettings,
     DeleteSettings,
     SettingsReadOnly,
+    ChangeLevel,
 };
 
 // An object named in an event: the player, an id of the scene, or none (where allowed).
@@ -113,6 +115,24 @@ struct TargetRef {
     enum class Kind { None, Player, Id, Automatic };
     Kind kind = Kind::None;
     std::string id;
+};
+
+// What a level change brings: a new player and the new world's objects and characters (classes stay).
+struct SceneLevel {
+    ScenePlayer player;
+    std::vector<SceneObject> objects;
+    std::vector<SceneCharacter> characters;
+    // Subsystems whose new instance takes the old one's address; nothing: the seed decides for each.
+    std::optional<std::vector<Subsystem>> reuse_subsystems;
+};
+
+// What the game's outline table must hold at the end of a tick: the stencil of each id's outline, and ids
+// that must carry none. An id may name a group of copies (`count`), meaning each of them.
+struct SceneExpectation {
+    std::uint64_t tick = 0;
+    std::vector<std::pair<std::string, std::uint8_t>> outlined;
+    std::vector<std::string> not_outlined;
+    int line = 0;
 };
 
 struct SceneEvent {
@@ -134,6 +154,7 @@ struct SceneEvent {
     Subsystem subsystem = Subsystem::Outline;
     SensorArrayFault array_fault = SensorArrayFault::None;
     std::optional<std::string> settings_text;
+    std::shared_ptr<const SceneLevel> level;
 };
 
 struct Scenario {
@@ -152,8 +173,9 @@ struct Scenario {
     std::vector<SceneItemClass> item_classes;
     std::vector<SceneObject> objects;
     std::vector<SceneCharacter> characters;
-    std::optional<std::string> settings; // text of settings.ini; nothing: no file
-    std::vector<SceneEvent> events;      // in tick order, stable
+    std::optional<std::string> settings;        // text of settings.ini; nothing: no file
+    std::vector<SceneEvent> events;             // in tick order, stable
+    std::vector<SceneExpectation> expectations; // in tick order, stable
 };
 
 // Parses a scenario. Throws ScenarioError (sim/scenario/json_document.h) naming the line and the field.

@@ -79,7 +79,7 @@ public:
     Scenario run() {
         FieldReader top(doc_, doc_.root(), "",
                         {"description", "engine", "ticks", "seed", "missing_symbols", "host", "game",
-                         "settings", "world", "events"});
+                         "settings", "world", "events", "expect"});
         Scenario s;
         s.description = top.string("description").value_or("");
         if (const json* engine = top.get("engine")) {
@@ -102,7 +102,8 @@ public:
             read_game(FieldReader(doc_, *game, top.path("game"),
                                   {"sensor_period", "sensor_radius", "action_radius", "sensor_stencil",
                                    "action_stencil", "sensor_reports_dead_characters", "sensor_array_fault",
-                                   "allocate_empty_arrays", "late_classes", "late_class_tick"}),
+                                   "search_array_fault", "allocate_empty_arrays", "late_classes",
+                                   "late_class_tick"}),
                       s);
         }
         if (const json* settings = top.get("settings")) {
@@ -119,6 +120,12 @@ public:
         }
         std::stable_sort(s.events.begin(), s.events.end(),
                          [](const SceneEvent& a, const SceneEvent& b) { return a.tick < b.tick; });
+        for (const auto& [value, path] : top.array("expect")) {
+            s.expectations.push_back(read_expectation(*value, path, s.ticks));
+        }
+        std::stable_sort(
+            s.expectations.begin(), s.expectations.end(),
+            [](const SceneExpectation& a, const SceneExpectation& b) { return a.tick < b.tick; });
         check_ids(s);
         return s;
     }
@@ -164,6 +171,7 @@ private:
         g.sensor_reports_dead_characters =
             r.boolean("sensor_reports_dead_characters").value_or(g.sensor_reports_dead_characters);
         g.sensor_array_fault = choose(r, "sensor_array_fault", kArrayFaults, SensorArrayFault::None);
+        g.search_array_fault = choose(r, "search_array_fault", kArrayFaults, SensorArrayFault::None);
         g.allocate_empty_arrays = r.boolean("allocate_empty_arrays").value_or(g.allocate_empty_arrays);
         for (const auto& [value, path] : r.array("late_classes")) {
             s.late_classes.emplace_back(widen(string_at(*value, path)), doc_.line_of(path));
@@ -173,12 +181,7 @@ private:
     }
 
     void read_world(const FieldReader& r, Scenario& s) {
-        if (const json* player = r.get("player")) {
-            FieldReader p(doc_, *player, r.path("player"), {"present", "location", "identity"});
-            s.player.present = p.boolean("present").value_or(true);
-            s.player.location = location(p, "location").value_or(Vec3{});
-            s.player.identity = p.boolean("identity").value_or(true);
-        }
+        s.player = read_player(r);
         for (const auto& [value, path] : r.array("interactive_classes")) {
             FieldReader c(doc_, *value, path, {"name", "super", "world_item_definition"});
             s.interactive_classes.push_back(
@@ -202,6 +205,87 @@ private:
         for (const auto& [value, path] : r.array("characters")) {
             s.characters.push_back(read_character(*value, path));
         }
+    }
+
+    ScenePlayer read_player(const FieldReader& r) const {
+        ScenePlayer player;
+        if (const json* value = r.get("player")) {
+            FieldReader p(doc_, *value, r.path("player"), {"present", "location", "identity"});
+            player.present = p.boolean("present").value_or(true);
+            player.location = location(p, "location").value_or(Vec3{});
+            player.identity = p.boolean("identity").value_or(true);
+        }
+        return player;
+    }
+
+    // A level change's new world: the player, objects and characters; classes stay from the first world.
+    std::shared_ptr<const SceneLevel> read_level(const FieldReader& r) const {
+        auto level = std::make_shared<SceneLevel>();
+        if (const json* world = r.get("world")) {
+            FieldReader w(doc_, *world, r.path("world"), {"player", "objects", "characters"});
+            level->player = read_player(w);
+            if (!level->player.present) {
+                w.fail("player", "a level change always brings a player");
+            }
+            for (const auto& [value, path] : w.array("objects")) {
+                level->objects.push_back(read_object(*value, path));
+            }
+            for (const auto& [value, path] : w.array("characters")) {
+                level->characters.push_back(read_character(*value, path));
+            }
+        }
+        if (r.has("reuse_subsystems")) {
+            std::vector<Subsystem> reuse;
+            for (const auto& [value, path] : r.array("reuse_subsystems")) {
+                const std::string name = string_at(*value, path);
+                const auto* found = std::find_if(std::begin(kSubsystems), std::end(kSubsystems),
+                                                 [&](const auto& word) { return word.word == name; });
+                if (found == std::end(kSubsystems)) {
+                    throw ScenarioError(doc_.line_of(path), path + ": \"" + name +
+                                                                "\" is not \"outline\", \"ownership\" or "
+                                                                "\"nearby_actors\"");
+                }
+                reuse.push_back(found->value);
+            }
+            level->reuse_subsystems = std::move(reuse);
+        }
+        return level;
+    }
+
+    SceneExpectation read_expectation(const json& value, const std::string& path, std::uint64_t ticks) const {
+        if (!value.is_object()) {
+            throw ScenarioError(doc_.line_of(path),
+                                path + ": expected an object, got " + json_type_name(value));
+        }
+        FieldReader r(doc_, value, path, {"tick", "outlined", "not_outlined"});
+        SceneExpectation x;
+        x.line = r.line();
+        auto tick = r.integer("tick", 1, static_cast<std::int64_t>(ticks));
+        if (!tick) {
+            r.missing("tick");
+        }
+        x.tick = static_cast<std::uint64_t>(*tick);
+        if (const json* outlined = r.get("outlined")) {
+            if (!outlined->is_object()) {
+                r.fail("outlined",
+                       "expected an object of ids and stencils, got " + json_type_name(*outlined));
+            }
+            std::vector<std::string_view> ids;
+            for (const auto& item : outlined->items()) {
+                ids.push_back(item.key());
+            }
+            FieldReader o(doc_, *outlined, r.path("outlined"), ids);
+            for (const std::string_view id : ids) {
+                x.outlined.emplace_back(std::string(id), static_cast<std::uint8_t>(*o.integer(id, 0, 255)));
+            }
+        }
+        for (const auto& [id, id_path] : r.array("not_outlined")) {
+            x.not_outlined.push_back(string_at(*id, id_path));
+        }
+        if (x.outlined.empty() && x.not_outlined.empty()) {
+            r.fail("outlined", "an expectation needs \"outlined\" or \"not_outlined\"");
+        }
+        return x;
     }
 
     std::optional<Vec3> location(const FieldReader& r, std::string_view key) const {
@@ -590,6 +674,11 @@ private:
             if (!e.settings_text) {
                 r.fail("text", "expected the file's text or its lines; use \"delete_settings\" to remove it");
             }
+        } else if (action == "change_level") {
+            FieldReader r = reader({"world", "reuse_subsystems"});
+            start(r);
+            e.kind = EventKind::ChangeLevel;
+            e.level = read_level(r);
         } else if (action == "settings_read_only") {
             FieldReader r = reader({"read_only"});
             start(r);
@@ -606,9 +695,11 @@ private:
         return e;
     }
 
-    // Every id is defined once, and events name only ids that exist by their tick.
+    // Every id is defined once in a world, and events and expectations name only ids that exist by their
+    // tick. A level change ends the old world's ids; the new world may use them again.
     void check_ids(const Scenario& s) const {
         std::map<std::string, std::uint64_t> defined; // id -> tick from which it exists
+        std::map<std::string, std::uint64_t> groups;  // id of a group of copies -> tick
         auto define = [&](const std::string& id, int count, std::uint64_t tick, int line) {
             std::vector<std::string> ids;
             if (count == 1) {
@@ -617,6 +708,7 @@ private:
                 for (int i = 1; i <= count; ++i) {
                     ids.push_back(id + "." + std::to_string(i));
                 }
+                groups.emplace(id, tick);
             }
             for (const auto& one : ids) {
                 if (!defined.emplace(one, tick).second) {
@@ -624,26 +716,64 @@ private:
                 }
             }
         };
+        auto exists = [&](const std::string& id, std::uint64_t tick) {
+            auto found = defined.find(id);
+            if (found != defined.end() && found->second <= tick) {
+                return true;
+            }
+            auto group = groups.find(id);
+            return group != groups.end() && group->second <= tick;
+        };
         for (const auto& o : s.objects) {
             define(o.id, o.count, 0, o.line);
         }
         for (const auto& c : s.characters) {
             define(c.id, 1, 0, c.line);
         }
-        for (const auto& e : s.events) {
-            if (e.target.kind == TargetRef::Kind::Id) {
-                auto found = defined.find(e.target.id);
-                if (found == defined.end() || found->second > e.tick) {
-                    throw ScenarioError(e.line, "event at tick " + std::to_string(e.tick) + " names \"" +
-                                                    e.target.id +
-                                                    "\", which no object or character has as its id by then");
+        auto check_expectation = [&](const SceneExpectation& x) {
+            auto check = [&](const std::string& id) {
+                if (!exists(id, x.tick)) {
+                    throw ScenarioError(x.line, "expectation at tick " + std::to_string(x.tick) +
+                                                    " names \"" + id +
+                                                    "\", which no object or character has as its id then");
                 }
+            };
+            for (const auto& [id, stencil] : x.outlined) {
+                check(id);
+            }
+            for (const auto& id : x.not_outlined) {
+                check(id);
+            }
+        };
+        std::size_t next_expectation = 0;
+        for (const auto& e : s.events) {
+            while (next_expectation < s.expectations.size() &&
+                   s.expectations[next_expectation].tick < e.tick) {
+                check_expectation(s.expectations[next_expectation++]);
+            }
+            if (e.target.kind == TargetRef::Kind::Id && !exists(e.target.id, e.tick)) {
+                throw ScenarioError(e.line, "event at tick " + std::to_string(e.tick) + " names \"" +
+                                                e.target.id +
+                                                "\", which no object or character has as its id by then");
             }
             if (const auto* o = std::get_if<SceneObject>(&e.spawn)) {
                 define(o->id, o->count, e.tick, o->line);
             } else if (const auto* c = std::get_if<SceneCharacter>(&e.spawn)) {
                 define(c->id, 1, e.tick, c->line);
             }
+            if (e.kind == EventKind::ChangeLevel) {
+                defined.clear();
+                groups.clear();
+                for (const auto& o : e.level->objects) {
+                    define(o.id, o.count, e.tick, o.line);
+                }
+                for (const auto& c : e.level->characters) {
+                    define(c.id, 1, e.tick, c.line);
+                }
+            }
+        }
+        while (next_expectation < s.expectations.size()) {
+            check_expectation(s.expectations[next_expectation++]);
         }
     }
 

@@ -5,6 +5,7 @@
 #include "sim/scenario/json_document.h"
 #include "sim/scenario/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -177,7 +178,7 @@ void Scene::spawn_object(const SceneObject& wanted, void* reuse_address) {
         }
         made.ready = wanted.ready;
         made.relation = wanted.relation;
-        made.reuse_address = reuse_address;
+        made.reuse_address = reuse_address != nullptr ? reuse_address : take_freed_address();
         UObject* actor = game_.spawn_interactive(made);
         if (actor == nullptr) {
             throw ScenarioError(wanted.line, "object \"" + id + "\" could not be spawned");
@@ -203,7 +204,7 @@ void Scene::spawn_character(const SceneCharacter& wanted, void* reuse_address) {
     if (wanted.contents) {
         made.slots = slots(*wanted.contents);
     }
-    made.reuse_address = reuse_address;
+    made.reuse_address = reuse_address != nullptr ? reuse_address : take_freed_address();
     UObject* actor = game_.spawn_character(made);
     if (actor == nullptr) {
         throw ScenarioError(wanted.line, "character \"" + wanted.id + "\" could not be spawned");
@@ -237,6 +238,72 @@ void Scene::forget(UObject* object) {
             return;
         }
     }
+}
+
+std::vector<UObject*> Scene::actors_named(const std::string& id) const {
+    if (id == "player") {
+        return game_.player() != nullptr ? std::vector<UObject*>{game_.player()} : std::vector<UObject*>{};
+    }
+    if (auto found = live_.find(id); found != live_.end()) {
+        return {found->second};
+    }
+    std::vector<UObject*> copies;
+    const std::string prefix = id + ".";
+    for (auto at = live_.lower_bound(prefix); at != live_.end() && at->first.starts_with(prefix); ++at) {
+        const std::string_view rest = std::string_view(at->first).substr(prefix.size());
+        if (!rest.empty() && rest.find_first_not_of("0123456789") == std::string_view::npos) {
+            copies.push_back(at->second);
+        }
+    }
+    return copies;
+}
+
+void* Scene::take_freed_address() {
+    if (freed_by_level_.empty()) {
+        return nullptr;
+    }
+    void* address = freed_by_level_.back();
+    freed_by_level_.pop_back();
+    return address;
+}
+
+// What loading a level does to the game: every actor of the old world goes, the player included, the
+// three subsystems are replaced (some at their old addresses), and the new world's player, objects and
+// characters are built, taking freed addresses in a seeded order as the engine's allocator would.
+void Scene::change_level(const SceneLevel& level) {
+    std::vector<void*> freed;
+    for (UObject* actor : game_.actors()) {
+        freed.push_back(actor);
+        game_.destroy(actor);
+    }
+    std::bernoulli_distribution coin(0.5);
+    for (const Subsystem which : {Subsystem::Outline, Subsystem::Ownership, Subsystem::NearbyActors}) {
+        UObject* old = game_.subsystem(which);
+        const bool reuse = level.reuse_subsystems
+                               ? std::find(level.reuse_subsystems->begin(), level.reuse_subsystems->end(),
+                                           which) != level.reuse_subsystems->end()
+                               : coin(random_);
+        game_.remove_subsystem(which);
+        if (old != nullptr && !reuse) {
+            freed.push_back(old);
+        }
+        game_.create_subsystem(which, reuse ? old : nullptr);
+    }
+    std::shuffle(freed.begin(), freed.end(), random_);
+    live_.clear();
+    destroyed_.clear();
+    destroyed_player_ = nullptr;
+    freed_by_level_ = std::move(freed);
+
+    game_.spawn_player(level.player.location, take_freed_address());
+    game_.set_player_identity(level.player.identity);
+    for (const SceneObject& o : level.objects) {
+        spawn_object(o, nullptr);
+    }
+    for (const SceneCharacter& c : level.characters) {
+        spawn_character(c, nullptr);
+    }
+    freed_by_level_.clear();
 }
 
 std::string Scene::describe(const UObject* object) const {
@@ -411,6 +478,9 @@ void Scene::apply(const SceneEvent& e, Install& install,
             break;
         case EventKind::SettingsReadOnly:
             install.set_settings_read_only(e.flag);
+            break;
+        case EventKind::ChangeLevel:
+            change_level(*e.level);
             break;
         }
     } catch (const std::invalid_argument& error) {

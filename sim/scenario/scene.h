@@ -29,6 +29,8 @@ public:
 
     // The id of an actor of the scene, or its engine name.
     std::string describe(const UObject* object) const;
+    // The live actors an id names: the one with that id, or every copy of a group (`count`).
+    std::vector<UObject*> actors_named(const std::string& id) const;
 
 private:
     void define_classes(const Scenario& scenario);
@@ -39,12 +41,16 @@ private:
     UObject* item(const SceneEntry& entry);
     UObject* actor(const TargetRef& ref, int line) const;
     void forget(UObject* object);
+    void change_level(const SceneLevel& level);
+    // The next freed address a level change left for a new actor, or null when they are used up.
+    void* take_freed_address();
 
     Game& game_;
     std::mt19937_64 random_;
     std::map<std::string, UObject*> live_;
     std::map<std::string, void*> destroyed_; // id -> the freed address it had
     void* destroyed_player_ = nullptr;
+    std::vector<void*> freed_by_level_; // in the seeded order new actors take them
 };
 
 } // namespace Lanternwick::Sim

@@ -69,6 +69,27 @@ const BadScenario kBadScenarios[] = {
     {"object without kind or class", "{\n  \"world\": { \"objects\": [\n    { \"id\": \"a\" }\n  ] }\n}\n", 3,
      "missing field \"kind\" or \"class\""},
     {"not an object at the top", "[1, 2]\n", 1, "expected an object"},
+    {"expectation naming an unknown id",
+     "{\n  \"ticks\": 60,\n  \"expect\": [\n    { \"tick\": 30, \"not_outlined\": [\"ghost\"] }\n  ]\n}\n", 4,
+     "expectation at tick 30 names \"ghost\""},
+    {"expectation with a stencil out of range",
+     "{\n  \"world\": { \"objects\": [ { \"id\": \"a\", \"kind\": \"chest\" } ] },\n  \"expect\": [\n"
+     "    { \"tick\": 30,\n      \"outlined\": { \"a\": 300 } }\n  ]\n}\n",
+     5, "expect[0].outlined.a"},
+    {"expectation without anything to check", "{\n  \"expect\": [\n    { \"tick\": 30 }\n  ]\n}\n", 3,
+     "needs \"outlined\" or \"not_outlined\""},
+    {"expectation after the last tick",
+     "{\n  \"ticks\": 60,\n  \"expect\": [ { \"tick\": 61, \"not_outlined\": [] } ]\n}\n", 3,
+     "expect[0].tick"},
+    {"old world's id after a level change",
+     "{\n  \"world\": { \"objects\": [ { \"id\": \"a\", \"kind\": \"chest\" } ] },\n  \"events\": [\n"
+     "    { \"tick\": 5, \"do\": \"change_level\" },\n    { \"tick\": 9, \"do\": \"destroy\", \"id\": \"a\" "
+     "}\n  ]\n}\n",
+     5, "names \"a\""},
+    {"level change without a player",
+     "{\n  \"events\": [\n    { \"tick\": 5, \"do\": \"change_level\",\n"
+     "      \"world\": { \"player\": { \"present\": false } } }\n  ]\n}\n",
+     4, "a level change always brings a player"},
     {"nesting far too deep",
      "{\n  \"world\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]\n}\n",
      2, "nested deeper than 32 levels"},

@@ -1,0 +1,54 @@
+// What the player sees, checked while the run goes on:
+//  - the scenario's expectations, against the game's outline table at the end of their ticks;
+//  - at every report the mod writes, the stencils it prints (its own record) against the outlines the
+//    game's table holds as placed by the mod;
+//  - after uninstall_mod, that no outline placed by the mod is left in the outline subsystem.
+// The game's own sensor changes outlines between passes (it outlines what it reports, drops what leaves
+// the report, and the mod's sensor hook answers inside that same update), so a target whose outline was
+// last changed during a sensor update is left to the sensor, and after unloading an outline on a target the
+// sensor still reports is the sensor's to take down. Nothing else may differ.
+#pragma once
+
+#include "sim/game/game.h"
+#include "sim/scenario/scenario.h"
+#include "sim/scenario/scene.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Lanternwick::Sim {
+
+class OutcomeChecks {
+public:
+    OutcomeChecks(Game& game, const Scene& scene, const std::vector<SceneExpectation>& expectations);
+
+    // At the end of a tick, the game's own tick work included.
+    void after_tick(std::uint64_t tick);
+    // Each line of the mod's log, as it is written, on the tick it is written.
+    void on_log_line(std::wstring_view line, std::uint64_t tick);
+    void after_uninstall();
+
+    // Failed expectations and failed automatic checks, one message each.
+    const std::vector<std::string>& failures() const { return failures_; }
+
+private:
+    struct ReportRow {
+        std::wstring name;
+        int stencil = -1;
+    };
+
+    std::string outline_held(const UObject* target) const;
+    void check_report(std::uint64_t tick);
+
+    Game& game_;
+    const Scene& scene_;
+    const std::vector<SceneExpectation>& expectations_;
+    std::size_t next_expectation_ = 0;
+    bool in_report_ = false;
+    std::vector<ReportRow> report_;
+    std::vector<std::string> failures_;
+};
+
+} // namespace Lanternwick::Sim
