@@ -196,13 +196,14 @@ void LanternwickMod::run_highlight_pass() {
         decide_characters(*this, location, outcome);
     }
 
-    // The record keeps what the game accepted: an outline whose removal faulted is still there, one whose
-    // addition faulted is not (the next pass tries again), and a failed change of stencil leaves the old one.
+    // The record keeps what the game accepted. A call that faulted may or may not have done its work: its
+    // record stays unconfirmed, so that the next pass sends the addition or the removal again rather than
+    // trust it, and an outline is neither stranded nor lost.
     std::unordered_map<ObjectAddress, OutlineRecord> placed;
     for (const auto& [key, record] : outlined_actors) {
         if (!outcome.outlined.contains(key) &&
             remove_outline(record.target.Get()) == OutlineCallResult::Faulted) {
-            placed.emplace(key, record);
+            placed.emplace(key, OutlineRecord{record.target, record.stencil, false});
         }
     }
     for (const auto& [key, record] : outcome.outlined) {
@@ -211,12 +212,19 @@ void LanternwickMod::run_highlight_pass() {
         // address has no outline yet.
         const bool same_object =
             previous != outlined_actors.end() && previous->second.target == record.target;
-        if (same_object && previous->second.stencil == record.stencil) {
+        if (same_object && previous->second.confirmed && previous->second.stencil == record.stencil) {
             placed.emplace(key, record);
-        } else if (add_outline(record.target.Get(), record.stencil) == OutlineCallResult::Accepted) {
+            continue;
+        }
+        switch (add_outline(record.target.Get(), record.stencil)) {
+        case OutlineCallResult::Accepted:
             placed.emplace(key, record);
-        } else if (same_object) {
-            placed.emplace(key, previous->second);
+            break;
+        case OutlineCallResult::Faulted:
+            placed.emplace(key, OutlineRecord{record.target, record.stencil, false});
+            break;
+        case OutlineCallResult::Skipped:
+            break;
         }
     }
 

@@ -93,12 +93,12 @@ OutlineCallResult LanternwickMod::remove_outline(UObject* target) {
 }
 
 void LanternwickMod::remove_all_outlines() {
-    // A removal that faulted leaves the outline in place: its record stays, so that the next attempt
-    // (the next pass, the next disabled tick) takes it down.
+    // A removal that faulted may have left the outline in place: its record stays, unconfirmed, so that the
+    // next attempt (the next pass, the next disabled tick) takes it down.
     std::unordered_map<ObjectAddress, OutlineRecord> still_placed;
     for (const auto& [key, record] : outlined_actors) {
         if (remove_outline(record.target.Get()) == OutlineCallResult::Faulted) {
-            still_placed.emplace(key, record);
+            still_placed.emplace(key, OutlineRecord{record.target, record.stencil, false});
         }
     }
     drop_outline_records();

@@ -38,6 +38,9 @@ enum class OutlineCallResult { Accepted, Skipped, Faulted };
 struct OutlineRecord {
     RC::Unreal::FWeakObjectPtr target;
     std::uint8_t stencil = kStencilDefault;
+    // False when the last call for this outline faulted: the game may or may not have done it, so the next
+    // pass sends it again (an addition, or a removal) instead of trusting the record.
+    bool confirmed = true;
 };
 
 struct DeadEntry {

@@ -55,10 +55,16 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
     auto* block = static_cast<std::byte*>(params);
     Call call{world, self, function, block};
 
+    const auto tell = [&] {
+        if (fault_observer) {
+            fault_observer(function, block);
+        }
+    };
     switch (record->fault) {
     case FaultKind::None:
         break;
     case FaultKind::AccessViolation:
+        tell();
         hardware_fault(poison_page);
     case FaultKind::AccessViolationAfterPartialWrite: {
         const std::size_t size = record->desc.parms_size;
@@ -70,9 +76,11 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
         }
         const std::size_t offset = std::min(record->desc.result_offset, size);
         std::memcpy(block + offset, scratch_block.get() + offset, std::min<std::size_t>(8, size - offset));
+        tell();
         hardware_fault(poison_page);
     }
     case FaultKind::Throw:
+        tell();
         throw std::runtime_error("game function " + narrow(world.object_name(function)) + " threw");
     }
 
@@ -107,6 +115,10 @@ void World::process_event(UObject* self, UFunction* function, void* params) {
 
 void World::call_from_game(UObject* self, UFunction* function, void* params) {
     impl_->run_function(self, function, params, "game call");
+}
+
+void World::set_fault_observer(std::function<void(UFunction*, const std::byte*)> observer) {
+    impl_->fault_observer = std::move(observer);
 }
 
 void World::set_fault(UFunction* function, FaultKind kind) {

@@ -188,6 +188,9 @@ public:
     // The game running one of its own functions: the same, from the game's side.
     void call_from_game(UObject* self, UFunction* function, void* params);
     void set_fault(UFunction* function, FaultKind kind);
+    // Told of each injected fault as it strikes, with the caller's parameter block: whoever keeps the game's
+    // books learns that the call's outcome is unknown to its caller.
+    void set_fault_observer(std::function<void(UFunction*, const std::byte*)> observer);
     // Calls of the function so far (the mod's and the game's).
     std::uint64_t call_count(const UFunction* function) const;
     // Time spent inside native game functions, for benchmarks that show the mod's own cost apart.

@@ -85,6 +85,7 @@ struct World::Impl {
 
     // calls
     std::unique_ptr<std::byte[]> scratch_block;
+    std::function<void(UFunction*, const std::byte*)> fault_observer;
     std::uint64_t native_ns = 0;
     std::uint64_t nested_ns = 0;
 

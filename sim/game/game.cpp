@@ -38,11 +38,20 @@ Game::Game(World& world, Options options) : impl_(std::make_unique<Impl>(world, 
     if (impl_->options.spawn_player) {
         impl_->spawn_player(impl_->options.player_location, nullptr);
     }
+    // A faulted AddOutline or QueueRemoveOutline may or may not have done its work: the caller cannot know.
+    impl_->world.set_fault_observer([impl = impl_.get()](UFunction* function, const std::byte* params) {
+        const std::wstring name = impl->world.object_name(function);
+        if (name == L"AddOutline" || name == L"QueueRemoveOutline") {
+            impl->outline_call_faulted.insert(impl->world.read<const UObject*>(params, 0));
+        }
+    });
 }
 
 Game::Game(World& world) : Game(world, Options{}) {}
 
-Game::~Game() = default;
+Game::~Game() {
+    impl_->world.set_fault_observer({});
+}
 
 World& Game::world() {
     return impl_->world;
@@ -350,6 +359,10 @@ bool Game::sensor_reports(const UObject* target) const {
 
 bool Game::outline_changed_in_sensor_update(const UObject* target) const {
     return impl_->changed_in_sensor_update.contains(target);
+}
+
+bool Game::last_outline_call_faulted(const UObject* target) const {
+    return impl_->outline_call_faulted.contains(target);
 }
 
 const OutlineEntry* Game::outline(const UObject* target) const {

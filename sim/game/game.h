@@ -265,6 +265,9 @@ public:
     // The target's outline was last changed during a sensor update, by the game's sensor logic or by a
     // post-hook of it.
     bool outline_changed_in_sensor_update(const UObject* target) const;
+    // The mod's last AddOutline or QueueRemoveOutline for the target faulted, so the mod cannot know
+    // whether it took effect.
+    bool last_outline_call_faulted(const UObject* target) const;
     const std::vector<OutlineCall>& trace() const;
     void clear_trace();
 

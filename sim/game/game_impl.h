@@ -50,6 +50,7 @@ struct Game::Impl {
     // takes the target's old address too, as the engine's allocator hands out same-sized blocks again.
     std::map<const void*, UObject*> freed_target_of;
     std::set<const UObject*> changed_in_sensor_update;
+    std::set<const UObject*> outline_call_faulted;
 
     // --- symbols, by the game's own full path (also when defined under another name)
     std::map<std::wstring, UClass*, std::less<>> classes;

@@ -69,6 +69,7 @@ void Game::Impl::write_container(ActorRecord& record, const std::vector<Containe
 
 void Game::Impl::forget_target(const UObject* target) {
     changed_in_sensor_update.erase(target);
+    outline_call_faulted.erase(target);
     for (auto& [subsystem, state] : outline_state) {
         std::erase_if(state.table, [&](const OutlineEntry& entry) { return entry.target == target; });
         std::erase(state.sensor_report, target);

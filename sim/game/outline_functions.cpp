@@ -124,6 +124,7 @@ void Game::Impl::record_call(OutlineCaller caller, bool add, UObject* target, st
 }
 
 void Game::Impl::note_outline_change(const UObject* target) {
+    outline_call_faulted.erase(target);
     if (in_sensor_update) {
         changed_in_sensor_update.insert(target);
     } else {
