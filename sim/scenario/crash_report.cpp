@@ -6,6 +6,7 @@ namespace Lanternwick::Sim {
 // Wine and Windows report unhandled exceptions themselves.
 CrashReport::CrashReport(const World&, const std::atomic<std::uint64_t>&) {}
 CrashReport::~CrashReport() = default;
+void CrashReport::set_epilogue(std::string_view) {}
 } // namespace Lanternwick::Sim
 
 #else
@@ -13,7 +14,9 @@ CrashReport::~CrashReport() = default;
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace Lanternwick::Sim {
 
@@ -21,6 +24,7 @@ namespace {
 
 std::atomic<const World*> g_world{nullptr};
 std::atomic<const std::atomic<std::uint64_t>*> g_tick{nullptr};
+char g_epilogue[256] = {};
 struct sigaction g_previous_segv;
 struct sigaction g_previous_bus;
 
@@ -39,6 +43,9 @@ void report(int signal, siginfo_t* info, void* context) {
             world->was_destroyed(page) ? " (memory of a destroyed object)" : "");
         if (length > 0) {
             [[maybe_unused]] const auto written = ::write(2, line, static_cast<std::size_t>(length));
+        }
+        if (g_epilogue[0] != '\0') {
+            [[maybe_unused]] const auto written = ::write(2, g_epilogue, std::strlen(g_epilogue));
         }
     }
     const struct sigaction& previous = signal == SIGBUS ? g_previous_bus : g_previous_segv;
@@ -80,6 +87,12 @@ CrashReport::CrashReport(const World& world, const std::atomic<std::uint64_t>& t
 CrashReport::~CrashReport() {
     g_world.store(nullptr);
     g_tick.store(nullptr);
+}
+
+void CrashReport::set_epilogue(std::string_view line) {
+    const std::size_t length = std::min(line.size(), sizeof g_epilogue - 1);
+    std::memcpy(g_epilogue, line.data(), length);
+    g_epilogue[length] = '\0';
 }
 
 } // namespace Lanternwick::Sim

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 namespace Lanternwick::Sim {
 
@@ -16,6 +17,9 @@ public:
     ~CrashReport();
     CrashReport(const CrashReport&) = delete;
     CrashReport& operator=(const CrashReport&) = delete;
+
+    // A line written after the report, such as how to reproduce the run; cut at 255 bytes.
+    static void set_epilogue(std::string_view line);
 };
 
 } // namespace Lanternwick::Sim

@@ -1,5 +1,6 @@
 // lanternwick-sim: runs the mod in the reference host and game, in a scenario or in the default scene.
 #include "sim/scenario/default_scene.h"
+#include "sim/scenario/random_world.h"
 #include "sim/scenario/runner.h"
 
 #include <CLI/CLI.hpp>
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     std::string game_dir;
     RunOptions options;
     bool print_default_scene = false;
+    std::uint64_t random_seed = 0;
+    bool print_scenario = false;
     app.add_option("scenario", scenario, "scenario file (JSON); the default scene when left out");
     auto* ticks_option =
         app.add_option("--ticks", ticks, "number of engine ticks to run (overrides the scenario)")
@@ -76,6 +79,12 @@ int main(int argc, char** argv) {
     auto* seed_option =
         app.add_option("--seed", seed, "seed of every random choice (overrides the scenario)");
     app.add_flag("--print-default-scene", print_default_scene, "print the default scene's JSON and exit");
+    auto* random_option = app.add_option("--random-world", random_seed,
+                                         "play a random world generated from this seed (any unsigned 64-bit "
+                                         "number), with every check on; --ticks defaults to 20000");
+    app.add_flag("--print-scenario", print_scenario,
+                 "with --random-world: print the generated scenario as JSON and exit (to keep it as a "
+                 "regression scenario)");
 
     try {
         app.parse(argc, argv);
@@ -83,6 +92,28 @@ int main(int argc, char** argv) {
         return app.exit(help);
     } catch (const CLI::ParseError& error) {
         std::cerr << "lanternwick-sim: " << error.what() << "\n" << app.help();
+        return kRunSetupError;
+    }
+    if (random_option->count() != 0) {
+        if (!scenario.empty()) {
+            std::cerr
+                << "lanternwick-sim: --random-world plays a generated world; it takes no scenario file\n";
+            return kRunSetupError;
+        }
+        const std::uint64_t world_ticks = ticks_option->count() != 0 ? ticks : 20'000;
+        std::string text = random_world_scenario(random_seed, world_ticks);
+        if (print_scenario) {
+            std::cout << text;
+            return kRunPassed;
+        }
+        options.scenario_text = std::move(text);
+        options.scenario_name = "random world " + std::to_string(random_seed);
+        options.reproduce = "reproduce with: lanternwick-sim --random-world " + std::to_string(random_seed) +
+                            " --ticks " + std::to_string(world_ticks);
+        seed = random_seed;
+        options.seed = random_seed;
+    } else if (print_scenario) {
+        std::cerr << "lanternwick-sim: --print-scenario goes with --random-world\n";
         return kRunSetupError;
     }
     if (print_default_scene) {
@@ -95,7 +126,7 @@ int main(int argc, char** argv) {
     if (ticks_option->count() != 0) {
         options.ticks = ticks;
     }
-    if (seed_option->count() != 0) {
+    if (seed_option->count() != 0 && random_option->count() == 0) {
         options.seed = seed;
     }
     if (mods_option->count() != 0) {

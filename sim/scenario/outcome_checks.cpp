@@ -13,6 +13,13 @@ constexpr std::wstring_view kReportEnd = L"[LWK][DIAG] ===== end =====";
 constexpr std::wstring_view kObjectRow = L"[LWK][DIAG] INT ";
 constexpr std::wstring_view kCharacterRow = L"[LWK][DIAG] CHR ";
 constexpr std::wstring_view kStencilField = L"stencil=";
+constexpr std::wstring_view kSwitchedOff = L"[LWK] highlighting OFF (hotkey)";
+constexpr std::wstring_view kSwitchedOn = L"[LWK] highlighting ON (hotkey)";
+constexpr std::wstring_view kReloaded = L"[LWK] settings.ini changed";
+constexpr std::wstring_view kLostControl = L"[LWK] player lost control";
+constexpr std::wstring_view kRegainedControl = L"[LWK] player regained control";
+// A soak run can fail in the same way on every tick; the first failures say enough.
+constexpr std::size_t kMaxFailures = 50;
 
 // The outline the mod placed and has not asked to take down.
 bool placed_by_mod(const OutlineEntry* row) {
@@ -36,6 +43,7 @@ std::string OutcomeChecks::outline_held(const UObject* target) const {
 }
 
 void OutcomeChecks::after_tick(std::uint64_t tick) {
+    examine_calls(tick);
     for (; next_expectation_ < expectations_.size() && expectations_[next_expectation_].tick <= tick;
          ++next_expectation_) {
         const SceneExpectation& x = expectations_[next_expectation_];
@@ -44,7 +52,7 @@ void OutcomeChecks::after_tick(std::uint64_t tick) {
         auto each_actor = [&](const std::string& id, auto&& check) {
             const std::vector<UObject*> actors = scene_.actors_named(id);
             if (actors.empty()) {
-                failures_.push_back(where + "\"" + id + "\" does not exist at this tick (destroyed?)");
+                fail(where + "\"" + id + "\" does not exist at this tick (destroyed?)");
             }
             for (UObject* actor : actors) {
                 check(actor, game_.outline_target(actor));
@@ -54,9 +62,8 @@ void OutcomeChecks::after_tick(std::uint64_t tick) {
             each_actor(id, [&](UObject* actor, UObject* target) {
                 const OutlineEntry* row = target != nullptr ? game_.outline(target) : nullptr;
                 if (row == nullptr || row->removal_queued || row->stencil != stencil) {
-                    failures_.push_back(where + scene_.describe(actor) + " should be outlined with stencil " +
-                                        std::to_string(stencil) + "; the outline table holds " +
-                                        outline_held(target));
+                    fail(where + scene_.describe(actor) + " should be outlined with stencil " +
+                         std::to_string(stencil) + "; the outline table holds " + outline_held(target));
                 }
             });
         }
@@ -64,16 +71,45 @@ void OutcomeChecks::after_tick(std::uint64_t tick) {
             each_actor(id, [&](UObject* actor, UObject* target) {
                 const OutlineEntry* row = target != nullptr ? game_.outline(target) : nullptr;
                 if (row != nullptr && !row->removal_queued) {
-                    failures_.push_back(where + scene_.describe(actor) +
-                                        " should not be outlined; the outline table holds " +
-                                        outline_held(target));
+                    fail(where + scene_.describe(actor) +
+                         " should not be outlined; the outline table holds " + outline_held(target));
                 }
             });
         }
     }
 }
 
+void OutcomeChecks::fail(std::string message) {
+    if (failures_.size() < kMaxFailures) {
+        failures_.push_back(std::move(message));
+    } else if (++dropped_ == 1) {
+        failures_.push_back("... further failures left out");
+    }
+}
+
+void OutcomeChecks::examine_calls(std::uint64_t tick) {
+    const std::vector<OutlineCall>& calls = game_.trace();
+    for (; trace_seen_ < calls.size(); ++trace_seen_) {
+        const OutlineCall& call = calls[trace_seen_];
+        if (call.caller == OutlineCaller::Mod && call.add && (switched_off_ || suspended_)) {
+            fail("tick " + std::to_string(tick) + ": the mod placed an outline on " +
+                 narrow(call.actor_name) +
+                 (suspended_ ? " while the player had no control" : " while highlighting was switched off"));
+        }
+    }
+}
+
 void OutcomeChecks::on_log_line(std::wstring_view line, std::uint64_t tick) {
+    examine_calls(tick);
+    if (line.starts_with(kSwitchedOff)) {
+        switched_off_ = true;
+    } else if (line.starts_with(kSwitchedOn) || line.starts_with(kReloaded)) {
+        switched_off_ = false;
+    } else if (line.starts_with(kLostControl)) {
+        suspended_ = true;
+    } else if (line.starts_with(kRegainedControl)) {
+        suspended_ = false;
+    }
     if (line.starts_with(kReportStart)) {
         in_report_ = true;
         report_.clear();
@@ -118,18 +154,18 @@ void OutcomeChecks::check_report(std::uint64_t tick) {
             }
         }
         UObject* target = matches == 1 ? game_.outline_target(actor) : nullptr;
-        if (target == nullptr || game_.outline_changed_in_sensor_update(target)) {
+        if (target == nullptr || game_.outline_changed_in_sensor_update(target) ||
+            game_.last_outline_call_faulted(target)) {
             continue;
         }
         const OutlineEntry* held = game_.outline(target);
         const bool agrees =
             row.stencil < 0 ? !placed_by_mod(held) : placed_by_mod(held) && held->stencil == row.stencil;
         if (!agrees) {
-            failures_.push_back(
-                "report at tick " + std::to_string(tick) + ": the mod's record gives " +
-                scene_.describe(actor) +
-                (row.stencil < 0 ? " no outline" : " stencil " + std::to_string(row.stencil)) +
-                ", while the game's outline table holds " + outline_held(target));
+            fail("report at tick " + std::to_string(tick) + ": the mod's record gives " +
+                 scene_.describe(actor) +
+                 (row.stencil < 0 ? " no outline" : " stencil " + std::to_string(row.stencil)) +
+                 ", while the game's outline table holds " + outline_held(target));
         }
     }
     report_.clear();
@@ -137,10 +173,10 @@ void OutcomeChecks::check_report(std::uint64_t tick) {
 
 void OutcomeChecks::after_uninstall() {
     for (const OutlineEntry& row : game_.outlines()) {
-        if (placed_by_mod(&row) && !game_.sensor_reports(row.target)) {
-            failures_.push_back("after uninstall_mod the mod's outline on " + scene_.describe(row.actor) +
-                                " (stencil " + std::to_string(row.stencil) +
-                                ") is still in the game's outline table");
+        if (placed_by_mod(&row) && !game_.sensor_reports(row.target) &&
+            !game_.last_outline_call_faulted(row.target)) {
+            fail("after uninstall_mod the mod's outline on " + scene_.describe(row.actor) + " (stencil " +
+                 std::to_string(row.stencil) + ") is still in the game's outline table");
         }
     }
 }

@@ -2,11 +2,15 @@
 //  - the scenario's expectations, against the game's outline table at the end of their ticks;
 //  - at every report the mod writes, the stencils it prints (its own record) against the outlines the
 //    game's table holds as placed by the mod;
-//  - after uninstall_mod, that no outline placed by the mod is left in the outline subsystem.
+//  - after uninstall_mod, that no outline placed by the mod is left in the outline subsystem;
+//  - that the mod places no outline while the hotkey has switched highlighting off or while the player has
+//    no control (both read from the mod's own log lines).
 // The game's own sensor changes outlines between passes (it outlines what it reports, drops what leaves
 // the report, and the mod's sensor hook answers inside that same update), so a target whose outline was
 // last changed during a sensor update is left to the sensor, and after unloading an outline on a target the
-// sensor still reports is the sensor's to take down. Nothing else may differ.
+// sensor still reports is the sensor's to take down. A target whose last outline call from the mod faulted
+// is left out too: the mod cannot know whether that call took effect, and sends it again at its next pass.
+// Nothing else may differ.
 #pragma once
 
 #include "sim/game/game.h"
@@ -29,6 +33,8 @@ public:
     // Each line of the mod's log, as it is written, on the tick it is written.
     void on_log_line(std::wstring_view line, std::uint64_t tick);
     void after_uninstall();
+    // The game's trace of outline calls was emptied.
+    void trace_cleared() { trace_seen_ = 0; }
 
     // Failed expectations and failed automatic checks, one message each.
     const std::vector<std::string>& failures() const { return failures_; }
@@ -40,6 +46,10 @@ private:
     };
 
     std::string outline_held(const UObject* target) const;
+    // Outline calls since the last look: the mod places nothing while highlighting is switched off by the
+    // hotkey (until it is switched on or the settings are reloaded) or while the player has no control.
+    void examine_calls(std::uint64_t tick);
+    void fail(std::string message);
     void check_report(std::uint64_t tick);
 
     Game& game_;
@@ -48,6 +58,10 @@ private:
     std::size_t next_expectation_ = 0;
     bool in_report_ = false;
     std::vector<ReportRow> report_;
+    std::size_t trace_seen_ = 0;
+    bool switched_off_ = false;
+    bool suspended_ = false;
+    std::size_t dropped_ = 0;
     std::vector<std::string> failures_;
 };
 

@@ -176,7 +176,10 @@ int run_scenario(const RunOptions& options) {
     // --- the scenario
     std::string source = "default scene";
     std::string text(default_scene_text());
-    if (options.scenario) {
+    if (options.scenario_text) {
+        source = options.scenario_name;
+        text = *options.scenario_text;
+    } else if (options.scenario) {
         source = options.scenario->string();
         auto read = read_file(*options.scenario);
         if (!read) {
@@ -243,7 +246,8 @@ int run_scenario(const RunOptions& options) {
     game_options.spawn_player = scenario.player.present;
     game_options.player_location = scenario.player.location;
     game_options.player_identity = scenario.player.identity;
-    game_options.record_trace = options.trace;
+    // The trace feeds the outcome checks too; without --trace it is dropped after every tick.
+    game_options.record_trace = true;
     Game game(world, game_options);
     Scene scene(game, seed.value_or(1));
     try {
@@ -275,6 +279,7 @@ int run_scenario(const RunOptions& options) {
     std::optional<std::uint64_t> first_leak_tick;
     std::atomic<std::uint64_t> current_tick{0};
     const CrashReport crash_report(world, current_tick);
+    CrashReport::set_epilogue(options.reproduce ? *options.reproduce + "\n" : std::string());
     host.set_line_observer([&](std::wstring_view line) { outcomes.on_log_line(line, current_tick.load()); });
     try {
         host.start_mod();
@@ -299,7 +304,10 @@ int run_scenario(const RunOptions& options) {
             outcomes.after_tick(tick);
             if (options.trace) {
                 print_trace(game, scene, "tick " + std::to_string(tick));
+            } else {
+                game.clear_trace();
             }
+            outcomes.trace_cleared();
             phases.mark(world, "tick " + std::to_string(tick));
             const std::size_t blocks = world.outstanding_engine_blocks();
             if (blocks > blocks_before && !first_leak_tick) {
@@ -352,6 +360,9 @@ int run_scenario(const RunOptions& options) {
     // --- the checks
     if (scenario_error) {
         complain(*scenario_error);
+        if (options.reproduce) {
+            complain(*options.reproduce);
+        }
         return kRunSetupError;
     }
     bool failed = false;
@@ -372,6 +383,9 @@ int run_scenario(const RunOptions& options) {
     }
     for (const std::string& failure : outcomes.failures()) {
         complain(failure);
+    }
+    if ((failed || !outcomes.failures().empty()) && options.reproduce) {
+        complain(*options.reproduce);
     }
     if (failed) {
         return kRunFailed;

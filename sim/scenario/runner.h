@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace Lanternwick::Sim {
@@ -22,6 +23,11 @@ inline constexpr int kRunOutcomeFailed = 4;
 
 struct RunOptions {
     std::optional<std::filesystem::path> scenario; // nothing: the default scene
+    // A scenario given as text instead (a random world), with the name the run gives it.
+    std::optional<std::string> scenario_text;
+    std::string scenario_name;
+    // How to run this again, printed after any failure (a random world's seed and ticks).
+    std::optional<std::string> reproduce;
     std::optional<std::uint64_t> ticks;
     std::optional<std::uint64_t> seed;
     bool trace = false;

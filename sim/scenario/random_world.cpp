@@ -1,0 +1,463 @@
+#include "sim/scenario/random_world.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace Lanternwick::Sim {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kObjectKinds[] = {"chest",     "furniture", "item", "pouch",
+                                             "loot_body", "ore_vein",  "itai"};
+constexpr std::string_view kItemClasses[] = {"BP_WorldItem_Sword_C", "BP_ItemVisualNoDef_C",
+                                             "BP_miningspot_gold_C"};
+constexpr std::string_view kItems[] = {
+    "ItMw_Sword_C", "ItRw_Bow_C", "ItMs_Fireball_C",          "ItAt_WolfFur_C", "ItFo_Apple_C",
+    "ItMi_Gold_C",  "Wpn_Claw_C", "MeleeWeaponBase_Creature", "HumanFists"};
+constexpr std::string_view kUnlootable[] = {"/Script/Angelscript.MeleeWeaponBase_Creature",
+                                            "/Script/Angelscript.HumanFists",
+                                            "/Script/Angelscript.HumanFoot",
+                                            "/Script/Angelscript.WatchFightWeapon",
+                                            "/Script/Angelscript.FakeNoWeaponOrc",
+                                            "/Script/Angelscript.SkeletonMageWeapon",
+                                            "/Script/Angelscript.Sfb_Armor_L"};
+constexpr std::string_view kFunctions[] = {
+    "/Script/G1R.OutlineSubsystem:AddOutline",
+    "/Script/G1R.OutlineSubsystem:QueueRemoveOutline",
+    "/Script/G1R.NearbyActorsSubsystem:FindActorsOfClassInRadius",
+    "/Script/G1R.NearbyActorsSubsystem:TrackActorsOfClass",
+    "/Script/G1R.NearbyActorsSubsystem:IsTrackingActorClass",
+    "/Script/G1R.GothicCharacter:IsDead",
+    "/Script/G1R.GothicCharacter:IsDefeated",
+    "/Script/G1R.GothicCharacter:GetInventory",
+    "/Script/G1R.InventoryComponent:GetItems",
+    "/Script/G1R.ItemDefinition:GetItemType",
+    "/Script/G1R.OwnershipSubsystem:GetOwnershipRelationOfItemInWorld",
+    "/Script/G1R.OwnershipSubsystem:GetOwnershipRelationOfInteractiveObjectInWorld",
+    "/Script/Engine.Actor:K2_GetActorLocation",
+    "/Script/Engine.Pawn:GetController",
+    "/Script/Engine.Controller:GetViewTarget",
+    "/Script/Engine.KismetMaterialLibrary:SetScalarParameterValue",
+    "/Script/Engine.KismetMaterialLibrary:SetVectorParameterValue",
+    "/Script/G1R.DataModuleLibrary:GetContainerDataModule"};
+// Symbols a game update may have renamed: mostly optional ones, rarely a core one.
+constexpr std::string_view kMissable[] = {"/Script/G1R.PouchActor",
+                                          "/Script/G1R.GothicCharacter:IsDefeated",
+                                          "/Script/G1R.OwnershipSubsystem:GetOwnershipRelationOfItemInWorld",
+                                          "/Script/Engine.Default__KismetMaterialLibrary",
+                                          "/Script/Engine.Controller:GetViewTarget",
+                                          "/Script/G1R.NearbyActorsSubsystem:FindActorsOfClassInRadius"};
+constexpr std::string_view kFaultKinds[] = {"access_violation", "partial_write", "throw"};
+constexpr std::string_view kArrayFaults[] = {"none", "count_above_capacity", "negative_count",
+                                             "implausible_data"};
+constexpr std::string_view kSubsystems[] = {"outline", "ownership", "nearby_actors"};
+constexpr std::string_view kStates[] = {"alive", "defeated", "dead"};
+constexpr std::string_view kBoolKeys[] = {"FilterEmptyLoot",    "HighlightItems",     "HighlightContainers",
+                                          "HighlightCorpses",   "HighlightPouches",   "HighlightOreVeins",
+                                          "HighlightFurniture", "HighlightForbidden", "HighlightDefeated",
+                                          "HighlightTrophies",  "ApplyStencilColors", "HighlightEnabled"};
+constexpr std::string_view kNumberKeys[] = {"Range",
+                                            "ColourDefaultR",
+                                            "ColourDefaultG",
+                                            "ColourDefaultB",
+                                            "ColourForbiddenR",
+                                            "ColourForbiddenG",
+                                            "ColourForbiddenB",
+                                            "OutlineClosestAlpha",
+                                            "OutlineFarthestAlpha",
+                                            "OutlineClosestThickness",
+                                            "OutlineFarthestThickness",
+                                            "OutlineClosestDistance",
+                                            "OutlineFarthestDistance"};
+constexpr std::string_view kMalformedLines[] = {
+    "Range2=300", "OutlineFarthestAlpha=0,75", "just some words",       "ToggleKey=Ctrl+F1",
+    "=true",      "HighlightItems = maybe",    "\xEF\xBB\xBFRange=450", "Range=1e999",
+    "[section]"};
+
+// What the generator knows of the world as the timeline goes, so that every event it writes fits.
+struct Actor {
+    bool character = false;
+    bool container = false;
+    bool item = false;
+};
+
+class Generator {
+public:
+    Generator(std::uint64_t seed, std::uint64_t ticks) : random_(seed), ticks_(ticks) {}
+
+    json run() {
+        json s;
+        s["description"] = "a random world";
+        s["ticks"] = ticks_;
+        const std::array<std::pair<int, int>, 3> engines{{{4, 24}, {4, 25}, {5, 1}}};
+        const auto& [major, minor] = engines[below(engines.size())];
+        s["engine"] = {{"major", major}, {"minor", minor}};
+        if (chance(0.15)) {
+            const std::string_view missing = pick(kMissable);
+            missing_.insert(missing);
+            s["missing_symbols"] = json::array({missing});
+        }
+        json game = {{"sensor_period", std::array<int, 4>{0, 10, 15, 30}[below(4)]},
+                     {"sensor_radius", uniform(80, 400)},
+                     {"action_radius", uniform(0, 150)},
+                     {"sensor_reports_dead_characters", chance(0.3)},
+                     {"allocate_empty_arrays", chance(0.7)}};
+        if (chance(0.3)) {
+            late_classes_ = true;
+            game["late_classes"] = kUnlootable;
+            game["late_class_tick"] = below(ticks_ / 2 + 1);
+        }
+        s["game"] = game;
+        settings_exist_ = chance(0.9);
+        if (settings_exist_) {
+            s["settings"] = settings();
+        }
+        s["world"] = world(true);
+        s["events"] = events();
+        return s;
+    }
+
+private:
+    std::uint64_t below(std::uint64_t n) {
+        return n == 0 ? 0 : std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random_);
+    }
+    bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
+    double uniform(double low, double high) {
+        return std::round(std::uniform_real_distribution<double>(low, high)(random_));
+    }
+    template <typename T, std::size_t N>
+    T pick(const T (&options)[N]) {
+        return options[below(N)];
+    }
+    json location(double radius) {
+        return json::array({uniform(-radius, radius), uniform(-radius, radius), 0});
+    }
+
+    // An item class short name; the unlootable classes only while they are loaded from the start.
+    std::string item() {
+        constexpr std::size_t kAlwaysLoaded = std::size(kItems) - 2;
+        return std::string(kItems[below(late_classes_ ? kAlwaysLoaded : std::size(kItems))]);
+    }
+
+    json entries() {
+        json list = json::array();
+        const std::uint64_t n = below(4);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (chance(0.1)) {
+                list.push_back({{"item", nullptr}, {"quantity", 1}});
+            } else if (chance(0.2)) {
+                list.push_back({{"item", item()}, {"quantity", static_cast<int>(below(4)) - 1}});
+            } else {
+                list.push_back(item());
+            }
+        }
+        return list;
+    }
+
+    json new_object(const std::string& id, int count) {
+        json o = {{"id", id}, {"location", location(700)}};
+        const bool stock_class = chance(0.15);
+        const std::string_view kind = pick(kObjectKinds);
+        if (stock_class) {
+            o["class"] = std::string(pick(kItemClasses));
+        } else {
+            o["kind"] = std::string(kind);
+        }
+        const bool container = !stock_class && (kind == "chest" || kind == "loot_body" || kind == "ore_vein");
+        if (container) {
+            o["contents"] = entries();
+        }
+        if (chance(0.3)) {
+            o["relation"] = chance(0.7) ? json("forbidden") : json(below(256));
+        }
+        if (!stock_class && kind == "item" && chance(0.2)) {
+            o["ready"] = false;
+        }
+        if (count > 1) {
+            o["count"] = count;
+            o["spread"] = uniform(0, 600);
+        }
+        const Actor actor{false, container, !stock_class && kind == "item"};
+        if (count == 1) {
+            live_[id] = actor;
+        } else {
+            for (int i = 1; i <= count; ++i) {
+                live_[id + "." + std::to_string(i)] = actor;
+            }
+        }
+        return o;
+    }
+
+    json new_character(const std::string& id) {
+        json c = {{"id", id},
+                  {"location", location(700)},
+                  {"state", std::string(pick(kStates))},
+                  {"inventory", entries()}};
+        if (chance(0.1)) {
+            c["reported_count"] = chance(0.5) ? json(below(200)) : json(-1);
+        }
+        if (chance(0.2)) {
+            c["contents"] = entries();
+        }
+        live_[id] = Actor{true, false, false};
+        return c;
+    }
+
+    std::string fresh_id(std::string_view prefix) { return std::string(prefix) + std::to_string(next_id_++); }
+
+    json world(bool first) {
+        json w;
+        w["player"] = {{"location", location(100)}, {"identity", chance(0.9)}};
+        json objects = json::array();
+        const std::uint64_t groups = first ? 6 + below(15) : 2 + below(8);
+        for (std::uint64_t g = 0; g < groups; ++g) {
+            const int count = chance(0.5) ? 1 : static_cast<int>(2 + below(40));
+            objects.push_back(new_object(fresh_id("o"), count));
+        }
+        json characters = json::array();
+        const std::uint64_t people = first ? 3 + below(25) : below(10);
+        for (std::uint64_t c = 0; c < people; ++c) {
+            characters.push_back(new_character(fresh_id("c")));
+        }
+        w["objects"] = objects;
+        w["characters"] = characters;
+        return w;
+    }
+
+    json settings() {
+        json lines = json::array();
+        lines.push_back("ToggleKey=" + std::string(chance(0.8) ? "F1" : "F10"));
+        for (const std::string_view key : kBoolKeys) {
+            if (chance(0.5)) {
+                lines.push_back(std::string(key) + "=" + (chance(0.7) ? "true" : "false"));
+            }
+        }
+        for (const std::string_view key : kNumberKeys) {
+            if (chance(0.3)) {
+                const double value = key == "Range" ? uniform(-50, 2000) : uniform(-1, 3);
+                lines.push_back(std::string(key) + "=" + std::to_string(static_cast<int>(value)));
+            }
+        }
+        while (chance(0.3)) {
+            lines.push_back(std::string(pick(kMalformedLines)));
+        }
+        return lines;
+    }
+
+    std::vector<std::string> ids(bool characters_only, bool objects_only) const {
+        std::vector<std::string> out;
+        for (const auto& [id, actor] : live_) {
+            if ((!characters_only || actor.character) && (!objects_only || !actor.character)) {
+                out.push_back(id);
+            }
+        }
+        return out;
+    }
+
+    // An id of a live actor that fits, or nothing.
+    std::optional<std::string> any(bool characters_only = false, bool objects_only = false) {
+        const std::vector<std::string> found = ids(characters_only, objects_only);
+        if (found.empty()) {
+            return std::nullopt;
+        }
+        return found[below(found.size())];
+    }
+
+    json events() {
+        json list = json::array();
+        auto add = [&](std::uint64_t tick, json event) {
+            event["tick"] = tick;
+            list.push_back(std::move(event));
+        };
+        std::set<std::string> faulting;
+        for (std::uint64_t tick = 1; tick <= ticks_; ++tick) {
+            if (!chance(0.06)) {
+                continue;
+            }
+            const std::uint64_t what = below(100);
+            if (what < 18) {
+                if (chance(0.15)) {
+                    if (player_) {
+                        add(tick, {{"do", "move"}, {"id", "player"}, {"location", location(300)}});
+                    }
+                } else if (auto id = any()) {
+                    add(tick, {{"do", "move"}, {"id", *id}, {"location", location(700)}});
+                }
+            } else if (what < 26) {
+                if (auto id = any()) {
+                    add(tick, {{"do", "destroy"}, {"id", *id}});
+                    destroyed_[*id] = live_[*id];
+                    live_.erase(*id);
+                }
+            } else if (what < 31) {
+                if (!destroyed_.empty()) {
+                    auto at = destroyed_.begin();
+                    std::advance(at, static_cast<long>(below(destroyed_.size())));
+                    const std::string old = at->first;
+                    destroyed_.erase(at);
+                    if (chance(0.7)) {
+                        add(tick, {{"do", "reuse"}, {"id", old}, {"object", new_object(fresh_id("r"), 1)}});
+                    } else {
+                        add(tick,
+                            {{"do", "reuse"}, {"id", old}, {"character", new_character(fresh_id("r"))}});
+                    }
+                }
+            } else if (what < 35) {
+                if (chance(0.6)) {
+                    add(tick, {{"do", "spawn"}, {"object", new_object(fresh_id("s"), chance(0.7) ? 1 : 5)}});
+                } else {
+                    add(tick, {{"do", "spawn"}, {"character", new_character(fresh_id("s"))}});
+                }
+            } else if (what < 41) {
+                if (auto id = any(true)) {
+                    const std::array<std::string_view, 3> life{"kill", "revive", "defeat"};
+                    add(tick, {{"do", std::string(life[below(3)])}, {"id", *id}});
+                }
+            } else if (what < 46) {
+                if (auto id = any(false, true)) {
+                    if (live_[*id].container && chance(0.4)) {
+                        add(tick, {{"do", "empty"}, {"id", *id}});
+                    } else {
+                        add(tick, {{"do", "set_contents"}, {"id", *id}, {"contents", entries()}});
+                        live_[*id].container = true;
+                    }
+                }
+            } else if (what < 49) {
+                if (auto id = any(true)) {
+                    if (chance(0.7)) {
+                        add(tick, {{"do", "set_inventory"}, {"id", *id}, {"inventory", entries()}});
+                    } else {
+                        add(tick, {{"do", "report_count"},
+                                   {"id", *id},
+                                   {"reported_count", chance(0.5) ? json(nullptr) : json(below(300))}});
+                    }
+                }
+            } else if (what < 53) {
+                if (auto id = any(false, true)) {
+                    add(tick, {{"do", "set_relation"},
+                               {"id", *id},
+                               {"relation", chance(0.5) ? "forbidden" : "allowed"}});
+                }
+            } else if (what < 55) {
+                std::vector<std::string> items;
+                for (const auto& [id, actor] : live_) {
+                    if (actor.item) {
+                        items.push_back(id);
+                    }
+                }
+                if (!items.empty()) {
+                    add(tick,
+                        {{"do", "set_ready"}, {"id", items[below(items.size())]}, {"ready", chance(0.5)}});
+                }
+            } else if (what < 58) {
+                if (auto id = any()) {
+                    add(tick, {{"do", "set_unreachable"}, {"id", *id}, {"unreachable", chance(0.6)}});
+                }
+            } else if (what < 63) {
+                if (player_) {
+                    auto id = any();
+                    add(tick,
+                        {{"do", "view_target"}, {"id", chance(0.5) || !id ? json("player") : json(*id)}});
+                }
+            } else if (what < 66) {
+                add(tick, {{"do", "run_sensor"}});
+            } else if (what < 68) {
+                add(tick, {{"do", "sensor_array_fault"}, {"fault", std::string(pick(kArrayFaults))}});
+            } else if (what < 75) {
+                const std::string_view function = pick(kFunctions);
+                if (!missing_.contains(function)) {
+                    if (faulting.contains(std::string(function))) {
+                        add(tick, {{"do", "stop_fault"}, {"function", function}});
+                        faulting.erase(std::string(function));
+                    } else {
+                        add(tick, {{"do", "fault"},
+                                   {"function", function},
+                                   {"kind", std::string(pick(kFaultKinds))}});
+                        faulting.insert(std::string(function));
+                    }
+                }
+            } else if (what < 77) {
+                if (player_) {
+                    add(tick, {{"do", "player_identity"}, {"present", chance(0.6)}});
+                }
+            } else if (what < 80) {
+                if (player_) {
+                    add(tick, {{"do", "destroy"}, {"id", "player"}});
+                    player_ = false;
+                    player_address_free_ = true;
+                } else {
+                    const bool reuse = player_address_free_ && chance(0.5);
+                    add(tick, {{"do", "spawn_player"}, {"location", location(300)}, {"reuse", reuse}});
+                    player_ = true;
+                    player_address_free_ = player_address_free_ && !reuse;
+                }
+            } else if (what < 81) {
+                if (late_classes_) {
+                    add(tick, {{"do", "load_late_classes"}});
+                }
+            } else if (what < 84) {
+                add(tick, {{"do", "replace_subsystem"},
+                           {"subsystem", std::string(pick(kSubsystems))},
+                           {"reuse", chance(0.5)}});
+            } else if (what < 90) {
+                const std::uint64_t kind = below(4);
+                if (kind == 0 || (!settings_exist_ && kind != 2)) {
+                    add(tick, {{"do", "write_settings"}, {"text", settings()}});
+                    settings_exist_ = true;
+                } else if (kind == 1) {
+                    add(tick, {{"do", "touch_settings"}});
+                } else if (kind == 2) {
+                    add(tick, {{"do", "delete_settings"}});
+                    settings_exist_ = false;
+                } else {
+                    add(tick, {{"do", "settings_read_only"}, {"read_only", chance(0.5)}});
+                }
+            } else if (what < 97) {
+                add(tick, {{"do", "press"}, {"key", chance(0.6) ? "F1" : "F10"}, {"hold", 1 + below(40)}});
+            } else if (chance(0.3)) {
+                live_.clear();
+                destroyed_.clear();
+                player_ = true;
+                player_address_free_ = false;
+                json level = {{"do", "change_level"}, {"world", world(false)}};
+                add(tick, std::move(level));
+            }
+        }
+        // Touching needs a file: the generator knows whether one exists only roughly, so write one first.
+        for (json& event : list) {
+            if (event["do"] == "touch_settings_if_any") {
+                event = {{"tick", event["tick"]}, {"do", "write_settings"}, {"text", settings()}};
+            }
+        }
+        return list;
+    }
+
+    std::mt19937_64 random_;
+    std::uint64_t ticks_;
+    std::map<std::string, Actor> live_;
+    std::map<std::string, Actor> destroyed_;
+    std::set<std::string_view> missing_;
+    bool late_classes_ = false;
+    bool player_ = true;
+    bool player_address_free_ = false;
+    bool settings_exist_ = true;
+    int next_id_ = 1;
+};
+
+} // namespace
+
+std::string random_world_scenario(std::uint64_t seed, std::uint64_t ticks) {
+    return Generator(seed, ticks).run().dump(1) + "\n";
+}
+
+} // namespace Lanternwick::Sim
