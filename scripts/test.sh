@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: the normal build, then the same suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the fuzz targets for a bounded time, then the Windows build (mingw-w64)
-# with its tests under wine. LWK_SKIP_WINDOWS=1 leaves the Windows part out.
+# UndefinedBehaviorSanitizer and a minute of random worlds in that build, then the fuzz targets for a
+# bounded time, then the Windows build (mingw-w64) with its tests under wine. LWK_SKIP_WINDOWS=1 leaves the
+# Windows part out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -19,6 +20,9 @@ cmake --build --preset asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:allow_user_segv_handler=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --preset asan -j"$jobs"
+
+echo "== random worlds under the sanitizers"
+scripts/soak.sh 60 --asan --first-seed 1 --ticks 5000
 
 if [[ -d fuzz ]] && ls fuzz/*.cpp >/dev/null 2>&1; then
     echo "== fuzz targets"

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Plays random worlds of consecutive seeds until the time is up, every check on, and prints the seeds, the
+# ticks and every failure with the command that reproduces it. Exits 1 when any world failed.
+#
+#   scripts/soak.sh SECONDS [--asan] [--first-seed N] [--ticks N]
+#
+# --asan plays them in the sanitizer build (build-asan/), the normal build (build/) otherwise; build it
+# first. Without --first-seed the seeds start at one taken from the clock, so that each soak explores new
+# worlds; a failing seed is kept with `lanternwick-sim --random-world SEED --ticks N --print-scenario`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() {
+    echo "usage: scripts/soak.sh SECONDS [--asan] [--first-seed N] [--ticks N]" >&2
+    exit 2
+}
+[[ $# -ge 1 && $1 =~ ^[0-9]+$ ]] || usage
+seconds=$1
+shift
+build=build
+seed=$(( $(date +%s%N) % 1000000000000 ))
+ticks=20000
+while [[ $# -gt 0 ]]; do
+    case $1 in
+    --asan) build=build-asan ;;
+    --first-seed) [[ ${2:-} =~ ^[0-9]+$ ]] || usage; seed=$2; shift ;;
+    --ticks) [[ ${2:-} =~ ^[1-9][0-9]*$ ]] || usage; ticks=$2; shift ;;
+    *) usage ;;
+    esac
+    shift
+done
+sim=$build/bin/lanternwick-sim
+if [[ ! -x $sim ]]; then
+    echo "soak: $sim is missing; build it first (cmake --build --preset ${build#build-})" >&2
+    exit 2
+fi
+
+# Runner child processes leave leak checking to the in-process tests (LeakSanitizer's exit-time tracer is
+# not reliable in a loaded machine's child processes); every other sanitizer check stays on.
+export ASAN_OPTIONS=detect_leaks=0:allow_user_segv_handler=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+end=$(( $(date +%s) + seconds ))
+first=$seed
+played=0
+failures=0
+echo "soak: $sim, seeds from $first, $ticks ticks each, for ${seconds}s"
+while (( $(date +%s) < end )); do
+    status=0
+    timeout 900 "$sim" --random-world "$seed" --ticks "$ticks" >"$out" 2>&1 || status=$?
+    played=$(( played + 1 ))
+    if (( status != 0 )); then
+        failures=$(( failures + 1 ))
+        echo "soak: seed $seed failed (exit $status):"
+        grep -E '^(lanternwick-sim:|\[SIM\] crash)|ERROR: AddressSanitizer|runtime error' "$out" | head -20 | sed 's/^/    /'
+        echo "    reproduce with: $sim --random-world $seed --ticks $ticks"
+    fi
+    seed=$(( seed + 1 ))
+done
+echo "soak: $played seeds ($first to $(( seed - 1 ))), $(( played * ticks )) ticks, $failures failed"
+(( failures == 0 ))
