@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
 
     CLI::App app{"Runs the Lanternwick mod in the reference host and game model, in a scenario (JSON, see "
                  "docs/scenarios.md) or, without one, in the default scene."};
+    // Options are spelled --name everywhere; "/path" is a scenario file, not a Windows-style option.
+    app.allow_windows_style_options(false);
     std::string scenario;
     std::uint64_t ticks = 0;
     std::uint64_t seed = 0;
