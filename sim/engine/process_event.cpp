@@ -45,8 +45,8 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
     }
     if (!world.is_alive(self)) {
         report_bad_self(world, self, function, caller);
-        if (world.was_destroyed(self)) {
-            // The engine would read the object's header now.
+        if (world.was_destroyed(self) && options.memory == MemoryMode::Strict) {
+            // The engine would read the object's header now; in packed memory that read finds the old bytes.
             hardware_fault(reinterpret_cast<const std::byte*>(self) + Layout::kInternalIndex);
         }
         return;

@@ -85,9 +85,7 @@ World::~World() {
     for (auto& [data, size] : impl.engine_blocks) {
         std::free(data);
     }
-    for (auto& [address, block] : impl.blocks) {
-        PageMemory::unmap_block(block.base, block.size);
-    }
+    impl.unmap_all();
     PageMemory::unmap_block(impl.poison_page, PageMemory::page_size());
 }
 
@@ -96,6 +94,9 @@ int World::engine_major() const {
 }
 int World::engine_minor() const {
     return impl_->options.engine_minor;
+}
+MemoryMode World::memory_mode() const {
+    return impl_->options.memory;
 }
 
 bool World::uses_field_properties() const {

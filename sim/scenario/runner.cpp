@@ -198,6 +198,7 @@ int run_scenario(const RunOptions& options) {
     }
     const std::uint64_t ticks = options.ticks.value_or(scenario.ticks);
     const std::optional<std::uint64_t> seed = options.seed ? options.seed : scenario.seed;
+    const MemoryMode memory = options.memory.value_or(scenario.memory.value_or(MemoryMode::Packed));
 
     // --- the install
     std::optional<Install> install;
@@ -225,12 +226,13 @@ int run_scenario(const RunOptions& options) {
     say("scenario: " + source + (scenario.description.empty() ? "" : " — " + scenario.description));
     say("options: ticks " + std::to_string(ticks) + ", trace " + (options.trace ? "on" : "off") +
         ", engine " + std::to_string(scenario.engine_major) + "." + std::to_string(scenario.engine_minor) +
-        ", game folder " + install->game_folder().string() + ", log " + log_file.string());
+        ", memory " + (memory == MemoryMode::Packed ? "packed" : "strict") + ", game folder " +
+        install->game_folder().string() + ", log " + log_file.string());
 
     CurrentFolder in_game_folder(install->game_folder());
 
     // --- the game and the host
-    World world(World::Options{scenario.engine_major, scenario.engine_minor});
+    World world(World::Options{scenario.engine_major, scenario.engine_minor, memory});
     Host::Options host_options;
     host_options.echo_stdout = true;
     host_options.log_file = log_file;

@@ -51,6 +51,18 @@ const EndToEnd kEndToEnd[] = {
      kRunPassed,
      {"[SIM] seed 42\n[SIM] scenario: "},
      {}},
+    {"MemoryOptionOverridesTheScenario",
+     R"({ "ticks": 5, "memory": "strict" })",
+     {"--memory", "packed"},
+     kRunPassed,
+     {", memory packed, "},
+     {}},
+    {"MemoryOptionOutsideItsList",
+     R"({ "ticks": 5 })",
+     {"--memory", "loose"},
+     kRunSetupError,
+     {},
+     {"--memory"}},
     {"MalformedScenario",
      "{\n  \"ticks\": 60,\n  \"world\": { \"objects\": [ { \"id\": \"a\", } ] }\n}\n",
      {},
@@ -352,7 +364,8 @@ TEST(ScenarioChecksDeathTest, FaultOutsideEveryGuardIsReported) {
     g_misbehaviour = Misbehaviour{"TouchesDestroyed", false, false, kRunFailed, {}, true};
     ScratchFolder scratch;
     RunOptions options;
-    options.scenario = scratch.write("scenario.json", R"({ "ticks": 10, "world": { "objects": [
+    options.scenario =
+        scratch.write("scenario.json", R"({ "ticks": 10, "memory": "strict", "world": { "objects": [
         { "id": "box", "kind": "chest", "location": [100, 0, 0] } ] },
         "events": [ { "tick": 4, "do": "destroy", "id": "box" } ] })");
     options.game_dir = scratch.path() / "game";
