@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
@@ -43,6 +44,44 @@ std::optional<std::wstring> own_library_path() {
         return std::nullopt;
     }
     return wide;
+}
+
+namespace {
+// Whether the address lies in the program itself (the first object the loader lists), which is never
+// unloaded.
+bool in_main_program(const void* address) {
+    struct Search {
+        std::uintptr_t address;
+        bool found;
+    } search{reinterpret_cast<std::uintptr_t>(address), false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& wanted = *static_cast<Search*>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                const std::uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+                if (segment.p_type == PT_LOAD && wanted.address >= begin &&
+                    wanted.address < begin + segment.p_memsz) {
+                    wanted.found = true;
+                }
+            }
+            return 1;
+        },
+        &search);
+    return search.found;
+}
+} // namespace
+
+bool pin_own_library() {
+    if (in_main_program(&g_module_marker)) {
+        return true; // linked into the program
+    }
+    Dl_info info{};
+    if (dladdr(&g_module_marker, &info) == 0 || info.dli_fname == nullptr) {
+        return false;
+    }
+    // Opens the already loaded library once more, marked never to be unloaded; the handle is kept for good.
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
 }
 
 std::optional<std::int64_t> file_write_time(const std::wstring& path) {

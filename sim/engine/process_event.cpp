@@ -156,4 +156,14 @@ void World::clear_post_hooks() {
     }
 }
 
+void World::code_unloaded(const void* begin, const void* end) {
+    impl_->unloaded_begin = reinterpret_cast<std::uintptr_t>(begin);
+    impl_->unloaded_end = reinterpret_cast<std::uintptr_t>(end);
+}
+
+bool World::in_unloaded_code(const void* address) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    return at >= impl_->unloaded_begin && at < impl_->unloaded_end;
+}
+
 } // namespace Lanternwick::Sim

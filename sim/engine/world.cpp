@@ -82,6 +82,13 @@ World::~World() {
         bind_current_world(nullptr, nullptr);
     }
     Impl& impl = *impl_;
+    if (impl.unloaded_end != 0) {
+        // Hooks whose code is gone are kept for good, as they are: destroying one would run that code.
+        static auto* const abandoned = new std::vector<std::deque<PostHook>>();
+        for (FunctionRecord& record : impl.functions) {
+            abandoned->push_back(std::move(record.post_hooks));
+        }
+    }
     for (auto& [data, size] : impl.engine_blocks) {
         std::free(data);
     }

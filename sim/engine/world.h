@@ -211,8 +211,14 @@ public:
     std::uint64_t native_nanoseconds() const;
     std::int32_t add_post_hook(UFunction* function, RC::Unreal::UnrealScriptFunctionCallable callable,
                                void* custom_data);
-    // Drops every post-hook (the host does this before it unloads the library whose code they run).
+    // Drops every post-hook (a host that never unloaded the code they run may do this at its end).
     void clear_post_hooks();
+    // The host unloaded the library holding [begin, end) while hooks registered from it stay, as the game
+    // cannot drop them. Calling such a hook runs code that is gone, which crash reports name; the world
+    // never destroys the hooks, as that too would run that code.
+    void code_unloaded(const void* begin, const void* end);
+    // Whether the address lies in code unloaded that way; safe inside a signal handler.
+    bool in_unloaded_code(const void* address) const;
 
     // --- contract violations
     void violation(std::string message);

@@ -83,6 +83,9 @@ struct World::Impl {
     std::unordered_map<std::wstring, UObject*> paths;
     std::deque<FunctionRecord> functions;
     std::int32_t next_hook_id = 1;
+    // code of the unloaded mod library, which hooks may still call
+    std::uintptr_t unloaded_begin = 0;
+    std::uintptr_t unloaded_end = 0;
 
     // game memory and engine allocator
     std::vector<std::unique_ptr<std::byte[]>> game_memory;
