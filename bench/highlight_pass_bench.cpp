@@ -1,18 +1,27 @@
 // Cost of the highlight pass and of the tick, in a steady world and in a churning one, with the time spent
 // inside the game model's own functions shown apart, and the floor: the irreducible work per object (one
-// hash-map lookup and one hash-set insert of the same size) measured in the same run.
+// hash-map lookup and one hash-set insert of the same size) measured in the same run. Each runs in both
+// memory modes of the engine (packed:1 lays objects out as the game's allocator does, packed:0 gives each
+// its own pages).
 //
 //   build/bin/lanternwick-bench
 //
 // Counters: ns_per_object (whole pass), mod_ns_per_object (without the game's own functions),
 // game_ns_per_pass, game_calls_per_pass, outline_calls_per_pass, character_queries_per_pass, and
 // floor_ratio (mod_ns_per_object over the floor measured for the same object count).
+// BM_PassTick times on_tick on the ticks that run the pass: worst_tick_us is the slowest single one,
+// frame_share_pct that tick's share of a 144 Hz frame, mod_tick_us and mod_worst_tick_us the same without
+// the game's own functions. On a machine shared with other work, wall time includes the time the thread
+// waited for a processor: the *_cpu_* counters give the same figures in the thread's own processor time
+// (the mod's share of it taken as its share of the wall time), with the floor measured the same way.
 #include "mod/lanternwick_mod.h"
 #include "sim/engine/world.h"
 #include "sim/game/game.h"
 #include "sim/host/host.h"
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -26,9 +35,21 @@ namespace {
 
 using namespace Sim;
 
+// The calling thread's processor time in nanoseconds.
+double thread_cpu_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+struct Floor {
+    double wall_ns; // per object
+    double cpu_ns;  // per object
+};
+
 // Nanoseconds per object of the floor: one lookup in a hash map and one insert in a fresh hash set.
-double floor_ns_per_object(int objects) {
-    static std::map<int, double> measured;
+Floor floor_per_object(int objects) {
+    static std::map<int, Floor> measured;
     if (auto it = measured.find(objects); it != measured.end()) {
         return it->second;
     }
@@ -42,6 +63,7 @@ double floor_ns_per_object(int objects) {
     const int rounds = std::max(20, 200000 / objects);
     std::size_t found = 0;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_cpu_ns();
     for (int r = 0; r < rounds; ++r) {
         std::unordered_set<std::uintptr_t> set;
         for (std::uintptr_t key : keys) {
@@ -50,14 +72,16 @@ double floor_ns_per_object(int objects) {
         }
         benchmark::DoNotOptimize(set);
     }
+    const double cpu_ns = thread_cpu_ns() - cpu_start;
     const double ns =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(found);
-    return measured[objects] = ns / rounds / objects;
+    return measured[objects] = Floor{ns / rounds / objects, cpu_ns / rounds / objects};
 }
 
 struct Scene {
-    Scene(int objects, int characters) : world(), game(world, options()), host(world) {
+    Scene(int objects, int characters, MemoryMode memory)
+        : world(World::Options{5, 1, memory}), game(world, options()), host(world) {
         std::mt19937 random(1234);
         std::uniform_real_distribution<double> angle(0.0, 6.283);
         std::uniform_real_distribution<double> radius(10.0, 450.0);
@@ -137,7 +161,7 @@ struct Scene {
 
 void report(benchmark::State& state, Scene& scene, int objects, std::uint64_t native_before,
             std::uint64_t calls_before, std::uint64_t outline_before, std::uint64_t queries_before,
-            double wall_ns) {
+            double wall_ns, double cpu_ns) {
     const double passes = static_cast<double>(state.iterations());
     const double native_ns = static_cast<double>(scene.world.native_nanoseconds() - native_before);
     const double per_object = wall_ns / passes / objects;
@@ -150,20 +174,30 @@ void report(benchmark::State& state, Scene& scene, int objects, std::uint64_t na
         static_cast<double>(scene.calls(2, 4) - outline_before) / passes;
     state.counters["character_queries_per_pass"] =
         static_cast<double>(scene.calls(4, 5) - queries_before) / passes;
-    state.counters["floor_ns_per_object"] = floor_ns_per_object(objects);
-    state.counters["floor_ratio"] = mod_per_object / floor_ns_per_object(objects);
+    const Floor floor = floor_per_object(objects);
+    state.counters["floor_ns_per_object"] = floor.wall_ns;
+    state.counters["floor_ratio"] = mod_per_object / floor.wall_ns;
+    const double mod_cpu_per_object = cpu_ns * (wall_ns - native_ns) / wall_ns / passes / objects;
+    state.counters["mod_cpu_ns_per_object"] = mod_cpu_per_object;
+    state.counters["floor_cpu_ns_per_object"] = floor.cpu_ns;
+    state.counters["cpu_floor_ratio"] = mod_cpu_per_object / floor.cpu_ns;
+}
+
+MemoryMode memory_of(const benchmark::State& state) {
+    return state.range(2) != 0 ? MemoryMode::Packed : MemoryMode::Strict;
 }
 
 void run_pass(benchmark::State& state, bool churning) {
     const int objects = static_cast<int>(state.range(0));
     const int characters = static_cast<int>(state.range(1));
-    Scene scene(objects, characters);
+    Scene scene(objects, characters, memory_of(state));
     LanternwickMod& mod = *scene.mod;
     const std::uint64_t native_before = scene.world.native_nanoseconds();
     const std::uint64_t calls_before = scene.calls(0, 99);
     const std::uint64_t outline_before = scene.calls(2, 4);
     const std::uint64_t queries_before = scene.calls(4, 5);
     double wall_ns = 0;
+    double cpu_ns = 0;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -173,11 +207,13 @@ void run_pass(benchmark::State& state, bool churning) {
         }
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = thread_cpu_ns();
         mod.run_highlight_pass();
+        cpu_ns += thread_cpu_ns() - cpu_start;
         wall_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     }
     report(state, scene, objects + characters, native_before, calls_before, outline_before, queries_before,
-           wall_ns);
+           wall_ns, cpu_ns);
 }
 
 void BM_HighlightPassSteady(benchmark::State& state) {
@@ -190,25 +226,69 @@ void BM_HighlightPassChurning(benchmark::State& state) {
 void BM_OnTick(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     const int characters = static_cast<int>(state.range(1));
-    Scene scene(objects, characters);
+    Scene scene(objects, characters, memory_of(state));
     for (auto _ : state) {
         scene.mod->on_tick();
     }
     state.counters["ticks"] = static_cast<double>(state.iterations());
 }
 
+// The tick that runs the pass, as the game's frame feels it: each iteration plays the ticks between two
+// passes untimed and times the one that runs the pass.
+void BM_PassTick(benchmark::State& state) {
+    constexpr double kFrameUs = 1e6 / 144.0;
+    const int objects = static_cast<int>(state.range(0));
+    const int characters = static_cast<int>(state.range(1));
+    Scene scene(objects, characters, memory_of(state));
+    LanternwickMod& mod = *scene.mod;
+    double total_us = 0, worst_us = 0, mod_total_us = 0, mod_worst_us = 0, cpu_total_us = 0, cpu_worst_us = 0;
+    for (auto _ : state) {
+        while ((mod.tick_count + 1) % 30 != 0) {
+            mod.on_tick();
+        }
+        const std::uint64_t native_before = scene.world.native_nanoseconds();
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu_start = thread_cpu_ns();
+        mod.on_tick();
+        const double cpu_us = (thread_cpu_ns() - cpu_start) / 1e3;
+        const double us =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        const double mod_us =
+            us - static_cast<double>(scene.world.native_nanoseconds() - native_before) / 1e3;
+        state.SetIterationTime(us / 1e6);
+        total_us += us;
+        mod_total_us += mod_us;
+        worst_us = std::max(worst_us, us);
+        mod_worst_us = std::max(mod_worst_us, mod_us);
+        cpu_total_us += cpu_us;
+        cpu_worst_us = std::max(cpu_worst_us, cpu_us);
+    }
+    const double ticks = static_cast<double>(state.iterations());
+    state.counters["worst_tick_us"] = worst_us;
+    state.counters["frame_share_pct"] = 100.0 * worst_us / kFrameUs;
+    state.counters["mod_tick_us"] = mod_total_us / ticks;
+    state.counters["mod_worst_tick_us"] = mod_worst_us;
+    state.counters["tick_cpu_us"] = cpu_total_us / ticks;
+    state.counters["worst_tick_cpu_us"] = cpu_worst_us;
+    state.counters["cpu_frame_share_pct"] = 100.0 * cpu_worst_us / kFrameUs;
+    state.counters["tick_us"] = total_us / ticks;
+}
+
 void shapes(benchmark::internal::Benchmark* b) {
-    for (int objects : {50, 500, 5000}) {
-        for (int characters : {50, 500}) {
-            b->Args({objects, characters});
+    for (int packed : {1, 0}) {
+        for (int objects : {50, 500, 5000}) {
+            for (int characters : {50, 500}) {
+                b->Args({objects, characters, packed});
+            }
         }
     }
-    b->ArgNames({"objects", "characters"})->Unit(benchmark::kMicrosecond);
+    b->ArgNames({"objects", "characters", "packed"})->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(BM_HighlightPassSteady)->Apply(shapes);
 BENCHMARK(BM_HighlightPassChurning)->Apply(shapes);
 BENCHMARK(BM_OnTick)->Apply(shapes);
+BENCHMARK(BM_PassTick)->Apply(shapes)->UseManualTime();
 
 } // namespace
 } // namespace Lanternwick

@@ -1,5 +1,6 @@
 // Construction, engine init and destruction of the mod object.
 #include "mod/lanternwick_mod.h"
+#include "platform/platform.h"
 #include "rc/output.hpp"
 
 namespace Lanternwick {
@@ -46,6 +47,14 @@ void LanternwickMod::ensure_sensor_hook() {
     if (sensor_hook_installed || sensor_update_fn == nullptr) {
         return;
     }
+    // The host keeps the hook after the mod is gone and may unload this library: the hook's code must stay.
+#if !defined(LWK_UNPINNED_TEST_COPY)
+    if (!Platform::pin_own_library()) {
+        RC::Output::send(L"[LWK] sensor hook left out: the library could not be kept loaded\n");
+        sensor_hook_installed = true;
+        return;
+    }
+#endif
     std::shared_ptr<LanternwickMod*> anchor = hook_anchor_;
     sensor_update_fn->RegisterPostHook(
         [anchor](RC::Unreal::UnrealScriptFunctionCallableContext& context, void* custom_data) {

@@ -15,6 +15,11 @@ bool key_down(std::uint32_t virtual_key);
 // 260 wide characters or longer.
 std::optional<std::wstring> own_library_path();
 
+// Keeps the library that holds the mod's code in memory for the rest of the process, however often it is
+// unloaded: the host cannot take back a hook once registered, and the hook's code must stay where it is.
+// False when the system refused.
+bool pin_own_library();
+
 // Last-write time of a file, following symbolic links; nothing when the file cannot be examined.
 std::optional<std::int64_t> file_write_time(const std::wstring& path);
 

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <pthread.h>
 #include <setjmp.h>
 #include <signal.h>
@@ -45,6 +46,44 @@ std::optional<std::wstring> own_library_path() {
     return wide;
 }
 
+namespace {
+// Whether the address lies in the program itself (the first object the loader lists), which is never
+// unloaded.
+bool in_main_program(const void* address) {
+    struct Search {
+        std::uintptr_t address;
+        bool found;
+    } search{reinterpret_cast<std::uintptr_t>(address), false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto& wanted = *static_cast<Search*>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                const std::uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+                if (segment.p_type == PT_LOAD && wanted.address >= begin &&
+                    wanted.address < begin + segment.p_memsz) {
+                    wanted.found = true;
+                }
+            }
+            return 1;
+        },
+        &search);
+    return search.found;
+}
+} // namespace
+
+bool pin_own_library() {
+    if (in_main_program(&g_module_marker)) {
+        return true; // linked into the program
+    }
+    Dl_info info{};
+    if (dladdr(&g_module_marker, &info) == 0 || info.dli_fname == nullptr) {
+        return false;
+    }
+    // Opens the already loaded library once more, marked never to be unloaded; the handle is kept for good.
+    return dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
+
 std::optional<std::int64_t> file_write_time(const std::wstring& path) {
     struct stat st {};
     if (::stat(std::filesystem::path(path).c_str(), &st) != 0) {
@@ -55,6 +94,11 @@ std::optional<std::int64_t> file_write_time(const std::wstring& path) {
 
 // ---------------------------------------------------------------------------------------------------------
 // Fault guard
+//
+// Everything the signal handler needs is prepared outside it: the process-wide handlers when the guard is
+// first used, and per thread (on the thread's first guarded step) its stack bounds and an alternate signal
+// stack. The handler itself only compares numbers and jumps, so a fault costs the kernel's signal delivery
+// and nothing more, and it stays safe when the game faults while holding a lock the C library needs.
 
 namespace {
 
@@ -67,7 +111,14 @@ struct GuardFrame {
     GuardFrame* outer;
 };
 
-thread_local GuardFrame* t_innermost = nullptr;
+// One thread's guard state; trivially destructible, so that it never holds the library in memory.
+struct ThreadGuard {
+    GuardFrame* innermost = nullptr;
+    std::uintptr_t stack_low = 0; // lowest address of the thread's stack; 0 when unknown
+    bool prepared = false;
+};
+
+thread_local ThreadGuard t_guard;
 
 constexpr std::array<int, 5> kFaultSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 struct sigaction g_previous[NSIG];
@@ -79,17 +130,12 @@ bool passes_on(std::uint32_t code) {
 
 // The stack running out: the thread's stack pointer has reached the low end of its stack and the fault lies
 // next to it. An ordinary bad read elsewhere never matches, wherever the page sits in memory.
-bool is_stack_overflow(const siginfo_t* info, const void* context) {
-    pthread_attr_t attr;
-    if (pthread_getattr_np(pthread_self(), &attr) != 0) {
+bool is_stack_overflow(const ThreadGuard& thread, const siginfo_t* info, const void* context) {
+    if (thread.stack_low == 0) {
         return false;
     }
-    void* stack_low = nullptr;
-    std::size_t stack_size = 0;
-    pthread_attr_getstack(&attr, &stack_low, &stack_size);
-    pthread_attr_destroy(&attr);
     const auto fault = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    const auto low = reinterpret_cast<std::uintptr_t>(stack_low);
+    const std::uintptr_t low = thread.stack_low;
     constexpr std::uintptr_t kNear = 64 * 1024;
 #if defined(__x86_64__)
     const auto sp =
@@ -103,10 +149,10 @@ bool is_stack_overflow(const siginfo_t* info, const void* context) {
 #endif
 }
 
-std::uint32_t code_of(int signal, const siginfo_t* info, const void* context) {
+std::uint32_t code_of(const ThreadGuard& thread, int signal, const siginfo_t* info, const void* context) {
     switch (signal) {
     case SIGSEGV:
-        return is_stack_overflow(info, context) ? kStackOverflow : kAccessViolation;
+        return is_stack_overflow(thread, info, context) ? kStackOverflow : kAccessViolation;
     case SIGBUS:
         return kAccessViolation;
     case SIGFPE:
@@ -140,11 +186,12 @@ void pass_on(int signal, siginfo_t* info, void* context) {
 }
 
 void on_signal(int signal, siginfo_t* info, void* context) {
-    GuardFrame* frame = t_innermost;
+    ThreadGuard& thread = t_guard;
+    GuardFrame* frame = thread.innermost;
     // Only faults raised by the processor count; a signal sent by a process travels on.
     const bool hardware = info != nullptr && info->si_code > 0;
     if (frame != nullptr && hardware) {
-        const std::uint32_t code = code_of(signal, info, context);
+        const std::uint32_t code = code_of(thread, signal, info, context);
         if (!passes_on(code)) {
             frame->code = code;
             siglongjmp(frame->resume, 1);
@@ -153,70 +200,127 @@ void on_signal(int signal, siginfo_t* info, void* context) {
     pass_on(signal, info, context);
 }
 
-void install_handler() {
-    // The handler must be able to run when the stack itself has run out.
-    struct sigaction action {};
-    action.sa_sigaction = on_signal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-    sigemptyset(&action.sa_mask);
-    for (int signal : kFaultSignals) {
-        sigaction(signal, &action, &g_previous[signal]);
+constexpr std::size_t kAltStackSize = 64 * 1024;
+
+// Frees a thread's alternate signal stack when the thread ends.
+void release_alt_stack(void* memory) {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == memory) {
+        stack_t disable{};
+        disable.ss_flags = SS_DISABLE;
+        sigaltstack(&disable, nullptr);
     }
+    std::free(memory);
 }
 
-// Alternate signal stack for the guarding thread, kept for the thread's life.
-struct AltStack {
-    AltStack() {
-        stack_t current{};
-        if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) {
-            return; // the thread already has one
+// The process-wide part: the handlers, installed on first use and put back as they were when the library
+// goes, and the key that frees each thread's alternate stack.
+class Installation {
+public:
+    Installation() {
+        key_ready_ = pthread_key_create(&alt_stack_key_, release_alt_stack) == 0;
+        // The handler must be able to run when the stack itself has run out.
+        struct sigaction action {};
+        action.sa_sigaction = on_signal;
+        action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        for (int signal : kFaultSignals) {
+            sigaction(signal, &action, &g_previous[signal]);
         }
-        memory = static_cast<char*>(std::malloc(kSize));
+    }
+
+    ~Installation() {
+        for (int signal : kFaultSignals) {
+            // A handler installed after ours keeps its place; it chains to whatever it saw.
+            struct sigaction current {};
+            if (sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) != 0 &&
+                current.sa_sigaction == on_signal) {
+                sigaction(signal, &g_previous[signal], nullptr);
+            }
+        }
+        if (key_ready_) {
+            // This thread's stack goes now; other threads keep theirs (the key's destructor would be code
+            // of a library that is gone).
+            if (void* memory = pthread_getspecific(alt_stack_key_); memory != nullptr) {
+                pthread_setspecific(alt_stack_key_, nullptr);
+                release_alt_stack(memory);
+            }
+            pthread_key_delete(alt_stack_key_);
+        }
+    }
+
+    Installation(const Installation&) = delete;
+    Installation& operator=(const Installation&) = delete;
+
+    // Gives the thread an alternate signal stack unless it has one already.
+    void give_alt_stack() const {
+        stack_t current{};
+        if (!key_ready_ || (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0)) {
+            return;
+        }
+        void* memory = std::malloc(kAltStackSize);
         if (memory == nullptr) {
             return;
         }
         stack_t alt{};
         alt.ss_sp = memory;
-        alt.ss_size = kSize;
-        sigaltstack(&alt, nullptr);
-    }
-    ~AltStack() {
-        if (memory != nullptr) {
-            stack_t disable{};
-            disable.ss_flags = SS_DISABLE;
-            sigaltstack(&disable, nullptr);
-            std::free(memory);
+        alt.ss_size = kAltStackSize;
+        if (sigaltstack(&alt, nullptr) != 0 || pthread_setspecific(alt_stack_key_, memory) != 0) {
+            release_alt_stack(memory);
         }
     }
-    static constexpr std::size_t kSize = 64 * 1024;
-    char* memory = nullptr;
+
+private:
+    pthread_key_t alt_stack_key_{};
+    bool key_ready_ = false;
 };
+
+// Lowest address of the calling thread's stack, or 0 when it cannot be had (this reads /proc/self/maps for
+// the main thread, so it runs once per thread, never in the handler).
+std::uintptr_t stack_low_end() {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) {
+        return 0;
+    }
+    void* stack_low = nullptr;
+    std::size_t stack_size = 0;
+    const bool known = pthread_attr_getstack(&attr, &stack_low, &stack_size) == 0;
+    pthread_attr_destroy(&attr);
+    return known ? reinterpret_cast<std::uintptr_t>(stack_low) : 0;
+}
+
+void prepare_thread(ThreadGuard& thread) {
+    static const Installation installation;
+    installation.give_alt_stack();
+    thread.stack_low = stack_low_end();
+    thread.prepared = true;
+}
 
 } // namespace
 
 bool run_guarded(void (*step)(void*), void* context, std::uint32_t& fault_code) {
-    // Installed once per process, on first use; the check is a plain load after that.
-    static const bool installed = (install_handler(), true);
-    (void)installed;
-    thread_local AltStack alt_stack;
+    ThreadGuard& thread = t_guard;
+    if (!thread.prepared) {
+        prepare_thread(thread);
+    }
     GuardFrame frame;
     frame.code = 0;
-    frame.outer = t_innermost;
+    frame.outer = thread.innermost;
     // The handler leaves SA_NODEFER signals unblocked, so the mask need not be saved here.
     if (sigsetjmp(frame.resume, 0) != 0) {
-        t_innermost = frame.outer;
+        thread.innermost = frame.outer;
         fault_code = frame.code;
         return false;
     }
-    t_innermost = &frame;
+    thread.innermost = &frame;
     try {
         step(context);
     } catch (...) {
-        t_innermost = frame.outer;
+        thread.innermost = frame.outer;
         fault_code = kCppException;
         return false;
     }
-    t_innermost = frame.outer;
+    thread.innermost = frame.outer;
     return true;
 }
 

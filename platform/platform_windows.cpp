@@ -65,6 +65,12 @@ std::optional<std::wstring> own_library_path() {
     return std::wstring(buffer, length);
 }
 
+bool pin_own_library() {
+    HMODULE module = nullptr;
+    const DWORD flags = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+    return GetModuleHandleExW(flags, reinterpret_cast<LPCWSTR>(&g_module_marker), &module) != 0;
+}
+
 std::optional<std::int64_t> file_write_time(const std::wstring& path) {
     // Opening the file (not the link) follows symbolic links; a zero access mask needs no rights to it.
     HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -1,5 +1,4 @@
-// Engine objects: page blocks, the object array with serial numbers, destruction and reuse of addresses.
-#include "sim/engine/page_memory.h"
+// Engine objects: the object array with serial numbers, destruction and reuse of addresses.
 #include "sim/engine/world_impl.h"
 
 #include <fmt/format.h>
@@ -8,23 +7,11 @@ namespace Lanternwick::Sim {
 
 namespace {
 constexpr std::int32_t kClassDefaultObjectFlag = 0x10;
-constexpr std::size_t kHeaderSize = 0x50;
-
-std::size_t round_to_pages(std::size_t size) {
-    const std::size_t page = PageMemory::page_size();
-    size = std::max(size, kHeaderSize);
-    return (size + page - 1) / page * page;
-}
 } // namespace
 
 UObject* World::Impl::new_object(ObjectKind kind, UClass* cls, std::wstring_view name, const UObject* outer,
                                  std::size_t size) {
-    size = round_to_pages(size);
-    auto* base = static_cast<std::byte*>(PageMemory::map_block(size));
-    ObjectBlock& block = blocks[base];
-    block.base = base;
-    block.size = size;
-    return build_object(block, kind, cls, name, outer);
+    return build_object(allocate_block(size), kind, cls, name, outer);
 }
 
 UObject* World::Impl::build_object(ObjectBlock& block, ObjectKind kind, UClass* cls, std::wstring_view name,
@@ -79,7 +66,7 @@ void World::destroy(UObject* object) {
     impl_->items[static_cast<std::size_t>(block->index)] = FUObjectItem{nullptr, 0, 0, 0, 0};
     impl_->free_indices.push_back(block->index);
     block->live = false;
-    PageMemory::make_unreadable(block->base, block->size);
+    impl_->release_block(*block);
 }
 
 UObject* World::spawn_at(void* freed_address, UClass* cls, std::wstring_view name, UObject* outer) {
@@ -89,8 +76,7 @@ UObject* World::spawn_at(void* freed_address, UClass* cls, std::wstring_view nam
             fmt::format("spawn_at: {} is not the address of a destroyed object", hex_address(freed_address)));
         return nullptr;
     }
-    PageMemory::make_readable(block->base, block->size);
-    std::memset(block->base, 0, block->size);
+    impl_->reclaim_block(*block);
     return impl_->build_object(*block, ObjectKind::Instance, cls, name, outer);
 }
 

@@ -45,8 +45,8 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
     }
     if (!world.is_alive(self)) {
         report_bad_self(world, self, function, caller);
-        if (world.was_destroyed(self)) {
-            // The engine would read the object's header now.
+        if (world.was_destroyed(self) && options.memory == MemoryMode::Strict) {
+            // The engine would read the object's header now; in packed memory that read finds the old bytes.
             hardware_fault(reinterpret_cast<const std::byte*>(self) + Layout::kInternalIndex);
         }
         return;
@@ -154,6 +154,16 @@ void World::clear_post_hooks() {
     for (FunctionRecord& record : impl_->functions) {
         record.post_hooks.clear();
     }
+}
+
+void World::code_unloaded(const void* begin, const void* end) {
+    impl_->unloaded_begin = reinterpret_cast<std::uintptr_t>(begin);
+    impl_->unloaded_end = reinterpret_cast<std::uintptr_t>(end);
+}
+
+bool World::in_unloaded_code(const void* address) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    return at >= impl_->unloaded_begin && at < impl_->unloaded_end;
 }
 
 } // namespace Lanternwick::Sim

@@ -82,12 +82,17 @@ World::~World() {
         bind_current_world(nullptr, nullptr);
     }
     Impl& impl = *impl_;
+    if (impl.unloaded_end != 0) {
+        // Hooks whose code is gone are kept for good, as they are: destroying one would run that code.
+        static auto* const abandoned = new std::vector<std::deque<PostHook>>();
+        for (FunctionRecord& record : impl.functions) {
+            abandoned->push_back(std::move(record.post_hooks));
+        }
+    }
     for (auto& [data, size] : impl.engine_blocks) {
         std::free(data);
     }
-    for (auto& [address, block] : impl.blocks) {
-        PageMemory::unmap_block(block.base, block.size);
-    }
+    impl.unmap_all();
     PageMemory::unmap_block(impl.poison_page, PageMemory::page_size());
 }
 
@@ -96,6 +101,9 @@ int World::engine_major() const {
 }
 int World::engine_minor() const {
     return impl_->options.engine_minor;
+}
+MemoryMode World::memory_mode() const {
+    return impl_->options.memory;
 }
 
 bool World::uses_field_properties() const {

@@ -4,8 +4,10 @@
 // one process, and the host interface works on the one bound as current (ScopedWorld).
 //
 // Faults it can inject, and why the mod must survive each:
-//  - a destroyed object: its memory becomes unreadable, so any read faults, and weak handles read null;
-//    the real game frees objects under the mod's feet whenever it collects garbage;
+//  - a destroyed object: weak handles read null, and its memory either becomes unreadable, so that any
+//    read faults (strict memory, for finding stale reads), or stays mapped with the old bytes until the
+//    allocator hands the block to the next object of its size, as the game's allocator does (packed
+//    memory); the real game frees objects under the mod's feet whenever it collects garbage;
 //  - a new object at a freed address: stale raw pointers then name a different object;
 //  - a game function that faults (access violation, before or after writing part of its result) or
 //    throws: game code run on half-destroyed objects does both.
@@ -109,11 +111,19 @@ enum class FaultKind {
     Throw,                            // throws a C++ exception out of game code
 };
 
+// Where objects live.
+enum class MemoryMode {
+    Strict, // each object in its own pages, unreadable once destroyed; a freed block is reused only on
+            // request
+    Packed, // objects side by side as an allocator packs them; freed blocks stay readable and are reused
+};
+
 class SIM_API World {
 public:
     struct Options {
         int engine_major = 5;
         int engine_minor = 1;
+        MemoryMode memory = MemoryMode::Strict;
     };
 
     explicit World(Options options);
@@ -124,6 +134,7 @@ public:
 
     int engine_major() const;
     int engine_minor() const;
+    MemoryMode memory_mode() const;
     // Properties are field-chain records from engine 4.25 on, object-chain children before.
     bool uses_field_properties() const;
 
@@ -143,13 +154,16 @@ public:
     // --- objects
     UObject* spawn(UClass* cls, std::wstring_view name, UObject* outer = nullptr,
                    std::size_t size = kDefaultObjectSize);
-    // Takes the object out of the object array, makes its memory unreadable and keeps the block for reuse.
+    // Takes the object out of the object array and frees its block: unreadable and kept for spawn_at
+    // (strict), or left as it is for the next object of its size (packed).
     void destroy(UObject* object);
-    // Builds a new object in the block of a destroyed one, at the same address.
+    // Builds a new object in the block of a destroyed one, at the same address; null (and a violation) when
+    // the address is not that of a destroyed object, or the allocator has handed the block out again.
     UObject* spawn_at(void* freed_address, UClass* cls, std::wstring_view name, UObject* outer = nullptr);
     // Marks or clears the object's unreachable mark (garbage collection in progress).
     void set_unreachable(UObject* object, bool unreachable);
-    // The world's own bookkeeping; never faults.
+    // The world's own bookkeeping; never faults. was_destroyed: the address is that of a destroyed object
+    // whose block nothing has taken since.
     bool is_alive(const void* address) const;
     bool was_destroyed(const void* address) const;
     std::wstring object_name(const UObject* object) const;
@@ -197,8 +211,14 @@ public:
     std::uint64_t native_nanoseconds() const;
     std::int32_t add_post_hook(UFunction* function, RC::Unreal::UnrealScriptFunctionCallable callable,
                                void* custom_data);
-    // Drops every post-hook (the host does this before it unloads the library whose code they run).
+    // Drops every post-hook (a host that never unloaded the code they run may do this at its end).
     void clear_post_hooks();
+    // The host unloaded the library holding [begin, end) while hooks registered from it stay, as the game
+    // cannot drop them. Calling such a hook runs code that is gone, which crash reports name; the world
+    // never destroys the hooks, as that too would run that code.
+    void code_unloaded(const void* begin, const void* end);
+    // Whether the address lies in code unloaded that way; safe inside a signal handler.
+    bool in_unloaded_code(const void* address) const;
 
     // --- contract violations
     void violation(std::string message);

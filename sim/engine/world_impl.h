@@ -14,8 +14,9 @@ namespace Lanternwick::Sim {
 
 enum class ObjectKind : std::uint8_t { Package, Class, Function, Property, DefaultObject, Instance };
 
-// One object's page block and the world's own record of what was built in it, kept after destruction
-// so that names and paths of destroyed objects can still be reported.
+// One object's block (its own pages in strict memory, a piece of an arena in packed memory) and the world's
+// own record of what was built in it, kept after destruction so that names and paths of destroyed objects can
+// still be reported.
 struct ObjectBlock {
     std::byte* base = nullptr;
     std::size_t size = 0;
@@ -66,6 +67,12 @@ struct World::Impl {
     std::int32_t next_serial = 1;
     void* poison_page = nullptr;
 
+    // packed memory: the arenas objects are carved from, and freed blocks by size, the latest freed last
+    std::vector<std::pair<std::byte*, std::size_t>> arenas;
+    std::byte* arena_cursor = nullptr;
+    std::byte* arena_end = nullptr;
+    std::unordered_map<std::size_t, std::vector<std::byte*>> free_blocks;
+
     // reflection
     UClass* class_class = nullptr;
     UClass* package_class = nullptr;
@@ -76,6 +83,9 @@ struct World::Impl {
     std::unordered_map<std::wstring, UObject*> paths;
     std::deque<FunctionRecord> functions;
     std::int32_t next_hook_id = 1;
+    // code of the unloaded mod library, which hooks may still call
+    std::uintptr_t unloaded_begin = 0;
+    std::uintptr_t unloaded_end = 0;
 
     // game memory and engine allocator
     std::vector<std::unique_ptr<std::byte[]>> game_memory;
@@ -103,7 +113,16 @@ struct World::Impl {
     UObject* package(std::wstring_view path);
     // The record of a function of this world, or null.
     FunctionRecord* function_record(const UFunction* function);
-    // Builds an object of the given kind in a fresh page block and enters it in the object array.
+    // Object memory (object_memory.cpp). A readable, zeroed block of at least `size` bytes for a new object:
+    // fresh pages (strict), or a freed block of the same size, else the next piece of an arena (packed).
+    ObjectBlock& allocate_block(std::size_t size);
+    // A destroyed object's block: made unreadable (strict) or put on its size's free list, bytes kept.
+    void release_block(ObjectBlock& block);
+    // Takes a freed block back for a new object at the same address, zeroed and readable.
+    void reclaim_block(ObjectBlock& block);
+    // Returns all object memory to the system.
+    void unmap_all();
+    // Builds an object of the given kind in a newly allocated block and enters it in the object array.
     UObject* new_object(ObjectKind kind, UClass* cls, std::wstring_view name, const UObject* outer,
                         std::size_t size = kDefaultObjectSize);
     // Builds an object in a (zeroed, readable) block and enters it in the object array.

@@ -14,8 +14,12 @@ std::wstring Game::Impl::fresh_name(UClass* cls) {
 
 UObject* Game::Impl::spawn(UClass* cls, std::wstring_view name, UObject* outer, void* reuse_address) {
     const std::wstring object_name = name.empty() ? fresh_name(cls) : std::wstring(name);
-    return reuse_address != nullptr ? world.spawn_at(reuse_address, cls, object_name, outer)
-                                    : world.spawn(cls, object_name, outer);
+    // In packed memory the allocator may have handed the freed block to another object already; the new
+    // object then goes where the allocator puts it.
+    const bool taken = reuse_address != nullptr && world.memory_mode() == MemoryMode::Packed &&
+                       !world.was_destroyed(reuse_address);
+    return reuse_address != nullptr && !taken ? world.spawn_at(reuse_address, cls, object_name, outer)
+                                              : world.spawn(cls, object_name, outer);
 }
 
 bool Game::Impl::is_a(const UObject* object, const UClass* wanted) const {

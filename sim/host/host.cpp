@@ -42,6 +42,8 @@ struct Host::Impl {
     bool registration_fails = false;
 
     void* library = nullptr;
+    std::filesystem::path library_file;
+    std::pair<const void*, const void*> library_range{nullptr, nullptr};
     StartModFn start = nullptr;
     UninstallModFn uninstall = nullptr;
     RC::CppUserModBase* mod = nullptr;
@@ -63,9 +65,10 @@ Host::~Host() {
     }
     impl_->callbacks.clear();
     if (impl_->library != nullptr) {
-        // Hooks the mod left in the game run the mod's code; they go before its library does.
+        unload_mod();
+    } else if (impl_->library_file.empty()) {
+        // Entry points linked into this process: their hooks can go with the host.
         impl_->world.clear_post_hooks();
-        ModLibrary::close(impl_->library);
     }
     g_current_host = impl_->previous_host;
 }
@@ -191,6 +194,8 @@ std::optional<std::string> Host::load_mod(const std::filesystem::path& mod_folde
         return "a mod library is already loaded";
     }
     impl_->library = library;
+    impl_->library_file = file;
+    impl_->library_range = ModLibrary::address_range(reinterpret_cast<const void*>(start));
     use_entry_points(start, uninstall);
     return std::nullopt;
 }
@@ -216,6 +221,23 @@ void Host::uninstall_mod() {
     if (impl_->uninstall != nullptr && impl_->mod != nullptr) {
         impl_->uninstall(std::exchange(impl_->mod, nullptr));
     }
+}
+
+bool Host::unload_mod() {
+    if (impl_->library == nullptr) {
+        return false;
+    }
+    if (impl_->mod != nullptr) {
+        uninstall_mod();
+    }
+    ModLibrary::close(std::exchange(impl_->library, nullptr));
+    impl_->start = nullptr;
+    impl_->uninstall = nullptr;
+    if (ModLibrary::is_loaded(impl_->library_file)) {
+        return false;
+    }
+    impl_->world.code_unloaded(impl_->library_range.first, impl_->library_range.second);
+    return true;
 }
 
 RC::CppUserModBase* Host::mod() const {

@@ -67,6 +67,10 @@ public:
     void start_mod();
     void engine_init();
     void uninstall_mod();
+    // Unloads the mod's library after uninstall_mod, as the real host does. Hooks the mod registered stay
+    // with the game, which goes on calling them; when the library really left the process, the world is told
+    // where its code was. Returns whether the library left (false also when none was loaded).
+    bool unload_mod();
     RC::CppUserModBase* mod() const;
 
 private:

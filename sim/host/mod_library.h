@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace Lanternwick::Sim::ModLibrary {
 
@@ -10,6 +11,10 @@ namespace Lanternwick::Sim::ModLibrary {
 void* open(const std::filesystem::path& file, std::string& error);
 void* find_export(void* library, const char* name);
 void close(void* library);
+// The address range the library occupies, found from an address inside it; {0, 0} when unknown.
+std::pair<const void*, const void*> address_range(const void* inside);
+// Whether the library is still in the process (after close: whether something kept it loaded).
+bool is_loaded(const std::filesystem::path& file);
 // The library file's name inside the mod's "dlls" folder.
 const char* file_name();
 

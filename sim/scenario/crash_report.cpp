@@ -35,12 +35,14 @@ void report(int signal, siginfo_t* info, void* context) {
     if (world != nullptr && tick != nullptr && info != nullptr && info->si_code > 0) {
         const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
         const auto page = reinterpret_cast<const void*>(address & ~std::uintptr_t{0xFFF});
+        const char* what = world->in_unloaded_code(info->si_addr) ? " (code of an unloaded library)"
+                           : world->was_destroyed(page)           ? " (memory of a destroyed object)"
+                                                                  : "";
         char line[200];
         const int length = std::snprintf(
             line, sizeof line,
             "[SIM] crash: access violation at 0x%012llX outside any fault guard, tick %llu%s\n",
-            static_cast<unsigned long long>(address), static_cast<unsigned long long>(tick->load()),
-            world->was_destroyed(page) ? " (memory of a destroyed object)" : "");
+            static_cast<unsigned long long>(address), static_cast<unsigned long long>(tick->load()), what);
         if (length > 0) {
             [[maybe_unused]] const auto written = ::write(2, line, static_cast<std::size_t>(length));
         }

@@ -80,6 +80,13 @@ int main(int argc, char** argv) {
                  "print the outline parameters of the game's material collections at the end");
     auto* seed_option =
         app.add_option("--seed", seed, "seed of every random choice (overrides the scenario)");
+    std::string memory;
+    auto* memory_option =
+        app.add_option(
+               "--memory", memory,
+               "memory of the engine: packed (freed blocks keep their bytes and are reused, as in the "
+               "game) or strict (freed objects become unreadable); overrides the scenario")
+            ->check(CLI::IsMember({"packed", "strict"}));
     app.add_flag("--print-default-scene", print_default_scene, "print the default scene's JSON and exit");
     auto* random_option = app.add_option("--random-world", random_seed,
                                          "play a random world generated from this seed (any unsigned 64-bit "
@@ -127,6 +134,9 @@ int main(int argc, char** argv) {
     }
     if (ticks_option->count() != 0) {
         options.ticks = ticks;
+    }
+    if (memory_option->count() != 0) {
+        options.memory = memory == "packed" ? MemoryMode::Packed : MemoryMode::Strict;
     }
     if (seed_option->count() != 0 && random_option->count() == 0) {
         options.seed = seed;

@@ -124,6 +124,8 @@ public:
         }
         s["world"] = world(true);
         s["events"] = events();
+        // Drawn last, so that the rest of a seed's world stays as it was before memory modes existed.
+        s["memory"] = chance(2.0 / 3.0) ? "packed" : "strict";
         return s;
     }
 

@@ -170,6 +170,11 @@ std::optional<std::string> read_file(const fs::path& path) {
     return text.str();
 }
 
+// Enough ticks after the unload for the game's sensor to report twice.
+std::uint64_t ticks_after_unload(std::uint64_t sensor_period) {
+    return std::max<std::uint64_t>(60, 2 * sensor_period + 1);
+}
+
 } // namespace
 
 int run_scenario(const RunOptions& options) {
@@ -198,6 +203,7 @@ int run_scenario(const RunOptions& options) {
     }
     const std::uint64_t ticks = options.ticks.value_or(scenario.ticks);
     const std::optional<std::uint64_t> seed = options.seed ? options.seed : scenario.seed;
+    const MemoryMode memory = options.memory.value_or(scenario.memory.value_or(MemoryMode::Packed));
 
     // --- the install
     std::optional<Install> install;
@@ -225,12 +231,13 @@ int run_scenario(const RunOptions& options) {
     say("scenario: " + source + (scenario.description.empty() ? "" : " — " + scenario.description));
     say("options: ticks " + std::to_string(ticks) + ", trace " + (options.trace ? "on" : "off") +
         ", engine " + std::to_string(scenario.engine_major) + "." + std::to_string(scenario.engine_minor) +
-        ", game folder " + install->game_folder().string() + ", log " + log_file.string());
+        ", memory " + (memory == MemoryMode::Packed ? "packed" : "strict") + ", game folder " +
+        install->game_folder().string() + ", log " + log_file.string());
 
     CurrentFolder in_game_folder(install->game_folder());
 
     // --- the game and the host
-    World world(World::Options{scenario.engine_major, scenario.engine_minor});
+    World world(World::Options{scenario.engine_major, scenario.engine_minor, memory});
     Host::Options host_options;
     host_options.echo_stdout = true;
     host_options.log_file = log_file;
@@ -347,6 +354,24 @@ int run_scenario(const RunOptions& options) {
     }
     if (options.trace) {
         print_trace(game, scene, "uninstall");
+    }
+    // The host unloads the library, but hooks the mod registered stay with the game, which goes on playing:
+    // a hook whose code went with the library crashes the game here.
+    if (!stopped) {
+        try {
+            const std::uint64_t after = ticks_after_unload(scenario.game.sensor_period);
+            say(std::string(host.unload_mod() ? "mod library unloaded" : "mod library still loaded") +
+                "; the game plays " + std::to_string(after) + " more ticks");
+            for (std::uint64_t i = 1; i <= after; ++i) {
+                current_tick.store(tick + i);
+                host.tick();
+                game.tick();
+                game.clear_trace();
+            }
+            phases.mark(world, "the ticks after the mod was unloaded");
+        } catch (const std::exception& error) {
+            stopped = "the game stopped after the mod was unloaded: " + std::string(error.what());
+        }
     }
     if (options.print_settings) {
         auto settings = install->read_settings();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "rc/mod_base.hpp"
+#include "sim/engine/world.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +31,7 @@ struct RunOptions {
     std::optional<std::string> reproduce;
     std::optional<std::uint64_t> ticks;
     std::optional<std::uint64_t> seed;
+    std::optional<MemoryMode> memory; // overrides the scenario's; packed when neither says
     bool trace = false;
     bool print_settings = false;
     bool print_parameters = false; // the outline material collections' values at the end

@@ -161,6 +161,7 @@ struct Scenario {
     std::string description;
     int engine_major = 5;
     int engine_minor = 1;
+    std::optional<MemoryMode> memory; // nothing: the runner's choice (packed unless told otherwise)
     std::uint64_t ticks = 600;
     std::optional<std::uint64_t> seed;
     std::vector<std::pair<std::wstring, int>> missing_symbols; // full path, line

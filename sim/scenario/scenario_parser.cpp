@@ -68,6 +68,7 @@ constexpr Word<SensorArrayFault> kArrayFaults[] = {
     {"count_above_capacity", SensorArrayFault::CountAboveCapacity},
     {"negative_count", SensorArrayFault::NegativeCount},
     {"implausible_data", SensorArrayFault::ImplausibleData}};
+constexpr Word<MemoryMode> kMemoryModes[] = {{"packed", MemoryMode::Packed}, {"strict", MemoryMode::Strict}};
 constexpr Word<Subsystem> kSubsystems[] = {{"outline", Subsystem::Outline},
                                            {"ownership", Subsystem::Ownership},
                                            {"nearby_actors", Subsystem::NearbyActors}};
@@ -78,14 +79,17 @@ public:
 
     Scenario run() {
         FieldReader top(doc_, doc_.root(), "",
-                        {"description", "engine", "ticks", "seed", "missing_symbols", "host", "game",
-                         "settings", "world", "events", "expect"});
+                        {"description", "engine", "memory", "ticks", "seed", "missing_symbols", "host",
+                         "game", "settings", "world", "events", "expect"});
         Scenario s;
         s.description = top.string("description").value_or("");
         if (const json* engine = top.get("engine")) {
             FieldReader r(doc_, *engine, top.path("engine"), {"major", "minor"});
             s.engine_major = static_cast<int>(r.integer("major", 4, 5).value_or(s.engine_major));
             s.engine_minor = static_cast<int>(r.integer("minor", 0, 99).value_or(s.engine_minor));
+        }
+        if (top.get("memory") != nullptr) {
+            s.memory = choose(top, "memory", kMemoryModes, MemoryMode::Packed);
         }
         s.ticks = static_cast<std::uint64_t>(top.integer("ticks", 1, kMaxTicks).value_or(600));
         if (auto seed = top.integer("seed", 0, std::numeric_limits<std::int64_t>::max())) {

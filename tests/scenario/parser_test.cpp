@@ -124,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Scenario, ScenarioParserErrors, testing::ValuesIn(kBadS
 TEST(ScenarioParser, ReadsTheShorthandsAsTheRunnerPlaysThem) {
     const Scenario s = parse_scenario(R"({
       "ticks": 300,
+      "memory": "strict",
       "settings": ["Range = 800", "HighlightForbidden = true"],
       "world": {
         "objects": [
@@ -141,6 +142,7 @@ TEST(ScenarioParser, ReadsTheShorthandsAsTheRunnerPlaysThem) {
       ]
     })");
     EXPECT_EQ(s.ticks, 300u);
+    EXPECT_EQ(s.memory, MemoryMode::Strict);
     EXPECT_EQ(s.settings, "Range = 800\nHighlightForbidden = true\n");
 
     ASSERT_EQ(s.objects.size(), 4u);

@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -51,6 +52,18 @@ const EndToEnd kEndToEnd[] = {
      kRunPassed,
      {"[SIM] seed 42\n[SIM] scenario: "},
      {}},
+    {"MemoryOptionOverridesTheScenario",
+     R"({ "ticks": 5, "memory": "strict" })",
+     {"--memory", "packed"},
+     kRunPassed,
+     {", memory packed, "},
+     {}},
+    {"MemoryOptionOutsideItsList",
+     R"({ "ticks": 5 })",
+     {"--memory", "loose"},
+     kRunSetupError,
+     {},
+     {"--memory"}},
     {"MalformedScenario",
      "{\n  \"ticks\": 60,\n  \"world\": { \"objects\": [ { \"id\": \"a\", } ] }\n}\n",
      {},
@@ -232,6 +245,45 @@ TEST(ScenarioRunSetup, ModLibraryMissingOrWithoutExports) {
 #endif
 }
 
+#if defined(LWK_UNPINNED_MODS_DIR)
+// The host unloads the mod's library after uninstall_mod while the mod's sensor hook stays with the game,
+// which goes on reporting. A mod that did not pin its library takes the game down at the next report; the
+// mod as built keeps its code in place, and its hook finds nothing to do.
+TEST(ScenarioRunUnload, HookLeftWithTheGameNeedsThePinnedLibrary) {
+    ScratchFolder scratch;
+    const auto scenario = scratch
+                              .write("scenario.json", R"({ "ticks": 100, "game": { "sensor_period": 10 },
+        "world": { "objects": [ { "id": "box", "kind": "chest", "location": [100, 0, 0],
+                                  "contents": [ "ItMi_Gold_C" ] } ] } })")
+                              .string();
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exit_code;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"as built",
+         {scenario},
+         kRunPassed,
+         "[SIM] mod library still loaded; the game plays 60 more ticks\n",
+         ""},
+        {"without pinning",
+         {"--mods-dir", LWK_UNPINNED_MODS_DIR, scenario},
+         128 + SIGSEGV,
+         "[SIM] mod library unloaded; the game plays 60 more ticks\n",
+         " outside any fault guard, tick 110 (code of an unloaded library)\n"},
+    };
+    for (const auto& c : cases) {
+        SimRun run = run_sim(scratch, c.arguments);
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.name << "\n" << run.err;
+        EXPECT_THAT(run.out, HasSubstr("[LWK] sensor hook registered\n")) << c.name;
+        EXPECT_THAT(run.out, HasSubstr(c.out)) << c.name;
+        EXPECT_THAT(run.err, HasSubstr(c.err)) << c.name;
+    }
+}
+#endif
+
 // --- the checks, with a stand-in mod that misbehaves on purpose
 
 using RC::Unreal::UFunction;
@@ -352,7 +404,8 @@ TEST(ScenarioChecksDeathTest, FaultOutsideEveryGuardIsReported) {
     g_misbehaviour = Misbehaviour{"TouchesDestroyed", false, false, kRunFailed, {}, true};
     ScratchFolder scratch;
     RunOptions options;
-    options.scenario = scratch.write("scenario.json", R"({ "ticks": 10, "world": { "objects": [
+    options.scenario =
+        scratch.write("scenario.json", R"({ "ticks": 10, "memory": "strict", "world": { "objects": [
         { "id": "box", "kind": "chest", "location": [100, 0, 0] } ] },
         "events": [ { "tick": 4, "do": "destroy", "id": "box" } ] })");
     options.game_dir = scratch.path() / "game";

@@ -1,10 +1,12 @@
 // The reference host: tick callbacks, log devices, keys and loading a mod library.
 #include "rc/output.hpp"
+#include "sim/game/game.h"
 #include "sim/host/host.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -114,6 +116,37 @@ TEST_F(SimHost, LoadsTheBuiltModAndDrivesItsLife) {
     host.uninstall_mod();
     EXPECT_EQ(host.mod(), nullptr);
 }
+
+#if defined(LWK_UNPINNED_MODS_DIR)
+// A mod library that really leaves the process (one that does not pin itself) puts the fault handlers back
+// as they were before it, and the host tells the world where its code was, for the crash report of a hook
+// that runs it later.
+TEST(SimHostUnload, LibraryThatLeavesPutsTheFaultHandlersBack) {
+    struct sigaction before {};
+    sigaction(SIGSEGV, nullptr, &before);
+    World world;
+    Game game(world, Game::Options{});
+    Host host(world);
+    ASSERT_EQ(host.load_mod(fs::path(LWK_UNPINNED_MODS_DIR) / "Lanternwick"), std::nullopt);
+    host.start_mod();
+    host.engine_init();
+    for (int i = 0; i < 60; ++i) { // finds the player through the guard
+        host.tick();
+        game.tick();
+    }
+    struct sigaction during {};
+    sigaction(SIGSEGV, nullptr, &during);
+    ASSERT_NE(during.sa_sigaction, before.sa_sigaction) << "the mod's guard was never installed";
+
+    host.uninstall_mod();
+    EXPECT_TRUE(host.unload_mod());
+    struct sigaction after {};
+    sigaction(SIGSEGV, nullptr, &after);
+    EXPECT_EQ(after.sa_sigaction, before.sa_sigaction);
+    EXPECT_TRUE(world.in_unloaded_code(reinterpret_cast<const void*>(during.sa_sigaction)));
+    EXPECT_FALSE(world.in_unloaded_code(reinterpret_cast<const void*>(&GetAsyncKeyState)));
+}
+#endif
 
 } // namespace
 } // namespace Lanternwick::Sim

@@ -1,4 +1,5 @@
-// Engine objects as the mod meets them: memory that faults once destroyed, weak handles, object search.
+// Engine objects as the mod meets them: memory that faults once destroyed (strict) or keeps its old bytes
+// until reused (packed), weak handles, object search.
 #include "sim/engine/world.h"
 #include "tests/sim/fault_probe.h"
 
@@ -48,6 +49,45 @@ TEST_F(SimObjects, ReusingALiveAddressOrDestroyingTwiceIsAViolation) {
     world.destroy(hero);
     world.destroy(hero);
     EXPECT_EQ(world.violations().size(), 2u);
+}
+
+// Packed memory, as the game's allocator keeps it: objects side by side, a destroyed object's bytes readable
+// until the next object of its size takes the block (the one freed last first), and the world's records
+// still telling what is alive.
+TEST(SimPackedMemory, FreedBlockKeepsItsBytesUntilTheNextObjectOfItsSizeTakesIt) {
+    World world(World::Options{5, 1, MemoryMode::Packed});
+    ScopedWorld bound{world};
+    UClass* thing = world.define_class(L"/Script/G1R.Thing", nullptr);
+    UObject* first = world.spawn(thing, L"First");
+    UObject* second = world.spawn(thing, L"Second");
+    EXPECT_EQ(reinterpret_cast<std::byte*>(second) - reinterpret_cast<std::byte*>(first),
+              static_cast<std::ptrdiff_t>(kDefaultObjectSize));
+    world.write<std::uint64_t>(second, 0x100, 0xABCD);
+    const std::int32_t second_index = second->GetInternalIndex();
+    world.destroy(first);
+    world.destroy(second);
+
+    EXPECT_FALSE(raises_fault([&] { (void)second->GetInternalIndex(); }));
+    EXPECT_EQ(world.read<std::uint64_t>(second, 0x100), 0xABCDu);
+    EXPECT_EQ(FUObjectArray::IndexToObject(second_index)->Object, nullptr);
+    EXPECT_TRUE(world.was_destroyed(second));
+    EXPECT_FALSE(world.check_object(second, "test"));
+    EXPECT_EQ(world.violations().size(), 1u);
+
+    UObject* small = world.spawn(thing, L"Small", nullptr, 256);
+    EXPECT_NE(small, first);
+    EXPECT_NE(small, second);
+    UObject* third = world.spawn(thing, L"Third");
+    ASSERT_EQ(third, second);
+    EXPECT_EQ(world.read<std::uint64_t>(third, 0x100), 0u);
+    EXPECT_EQ(third->GetName(), L"Third");
+    EXPECT_FALSE(world.was_destroyed(second));
+
+    // A block the allocator handed out again cannot be asked for; one still free can, and only once.
+    EXPECT_EQ(world.spawn_at(second, thing, L"Late"), nullptr);
+    EXPECT_EQ(world.violations().size(), 2u);
+    EXPECT_EQ(world.spawn_at(first, thing, L"Fourth"), first);
+    EXPECT_NE(world.spawn(thing, L"Fifth"), first);
 }
 
 TEST_F(SimObjects, IndexToObjectIsNullOutsideTheArray) {

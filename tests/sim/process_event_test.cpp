@@ -100,6 +100,24 @@ TEST_F(SimCalls, CallOnADestroyedObjectIsAViolationNamingTheFunctionAndFaults) {
     EXPECT_NE(world.violations()[0].find("destroyed"), std::string::npos);
 }
 
+// In packed memory the engine's read of a destroyed object's header finds the old bytes: no fault, but the
+// world's own records still report the call.
+TEST(SimCallsPacked, CallOnADestroyedObjectIsAViolationWithoutAFault) {
+    World world(World::Options{5, 1, MemoryMode::Packed});
+    Host host{world};
+    UClass* character = world.define_class(L"/Script/G1R.GothicCharacter", nullptr);
+    int native_runs = 0;
+    UFunction* is_dead = world.define_function(
+        character, FunctionSpec{L"IsDead", sizeof(IsDeadBlock), 0, [&](Call&) { ++native_runs; }});
+    UObject* hero = world.spawn(character, L"Hero");
+    world.destroy(hero);
+    IsDeadBlock block{hero, 0, 0};
+    EXPECT_FALSE(raises_fault([&] { hero->ProcessEvent(is_dead, &block); }));
+    EXPECT_EQ(native_runs, 0);
+    ASSERT_EQ(world.violations().size(), 1u);
+    EXPECT_NE(world.violations()[0].find("destroyed"), std::string::npos);
+}
+
 TEST_F(SimCalls, PostHooksSeeTheFinishedBlockFromEitherSide) {
     struct Seen {
         UObject* context = nullptr;
