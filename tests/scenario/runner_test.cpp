@@ -130,6 +130,41 @@ const EndToEnd kEndToEnd[] = {
      kRunPassed,
      {"[LWK] highlighting OFF (hotkey)\n[LWK][DIAG] ===== dump @500u"},
      {}},
+    {"HoldModeShowsWhileHeldWithoutWritingTheFile",
+     R"({ "ticks": 320, "settings": [ "HotkeyMode=hold", "HighlightEnabled=true" ],
+          "world": { "objects": [
+            { "id": "box", "kind": "chest", "location": [100, 0, 0], "contents": [ "ItMi_Gold_C" ] } ] },
+          "events": [ { "tick": 230, "do": "press", "key": "F1", "hold": 60 } ],
+          "expect": [ { "tick": 225, "not_outlined": [ "box" ] }, { "tick": 280, "outlined": { "box": 1 } },
+                      { "tick": 290, "not_outlined": [ "box" ] } ] })",
+     {"--print-settings"},
+     kRunPassed,
+     {"[SIM] settings.ini at the end:\nHotkeyMode=hold\nHighlightEnabled=true\n[SIM] passed"},
+     {},
+     {{"(hotkey)", 0}}},
+    {"ReportOnTheChosenKeyOnly",
+     R"({ "ticks": 260, "settings": [ "DumpKey=F9" ],
+          "events": [ { "tick": 240, "do": "press", "key": "F10" }, { "tick": 250, "do": "press", "key": "F9" } ] })",
+     {},
+     kRunPassed,
+     {},
+     {},
+     {{"[LWK][DIAG] ===== end =====\n", 1}}},
+    {"MistakesAreNamedAfterTheLoadLinesAndAgainAfterAReload",
+     R"({ "ticks": 100, "settings": [ "Range2=300", "# fine", "OutlineFarthestAlpha=0,75" ],
+          "events": [ { "tick": 40, "do": "write_settings", "text": [ "Range=0" ] },
+                      { "tick": 70, "do": "write_settings", "text": [ "Range=300" ] } ] })",
+     {},
+     kRunPassed,
+     {"(2 keys loaded)\n[LWK] settings.ini line 1: \"Range2=300\" — unknown key; did you mean Range? "
+      "ignored\n"
+      "[LWK] settings.ini line 3: \"OutlineFarthestAlpha=0,75\" — decimal comma: read as 0; for 0.75 write a "
+      "point\n",
+      "[LWK] settings.ini changed — applied live.\n[LWK] settings.ini line 1: \"Range=0\" — outside 1 to "
+      "10000; 1 "
+      "used\n"},
+     {},
+     {{"[LWK] settings.ini line", 3}, {"[LWK] settings.ini changed — applied live.\n", 2}}},
     {"WrongExpectationNamesTheObjectAndWhatTheTableHolds",
      R"({ "ticks": 260, "world": { "objects": [
             { "id": "box", "kind": "chest", "location": [100, 0, 0], "contents": [ "ItMi_Gold_C" ] },

@@ -1,0 +1,17 @@
+// The log lines that tell the player which lines of "settings.ini" were not taken as written, and why.
+#pragma once
+
+#include "settings/settings_text.h"
+
+#include <string>
+#include <vector>
+
+namespace Lanternwick {
+
+// One line per mistake, in file order, each ending in a line feed; after the first kMaxNoteLines mistakes
+// one line counts the rest. A refused file gives its one line.
+std::vector<std::wstring> settings_note_lines(const SettingsText& text);
+
+inline constexpr std::size_t kMaxNoteLines = 20;
+
+} // namespace Lanternwick
