@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const Lanternwick::SettingsText settings = Lanternwick::parse_settings_text(text);
     const auto lines = Lanternwick::settings_note_lines(settings);
-    const std::size_t allowed =
-        settings.refused ? 1 : std::min(settings.mistakes.size(), Lanternwick::kMaxNoteLines + 1);
+    const std::size_t noted = settings.mistakes.size() + settings.unlisted_mistakes;
+    const std::size_t allowed = settings.refused ? 1 : std::min(noted, Lanternwick::kListedMistakes + 1);
     if (lines.size() > allowed) {
         std::abort();
     }

@@ -29,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         previous = mistake.line;
     }
+    if (settings.mistakes.size() > Lanternwick::kListedMistakes ||
+        (settings.unlisted_mistakes != 0 && settings.mistakes.size() != Lanternwick::kListedMistakes) ||
+        previous + settings.unlisted_mistakes > lines) {
+        std::abort();
+    }
     if (settings.refused && (!settings.key_values.empty() || !settings.mistakes.empty())) {
         std::abort();
     }

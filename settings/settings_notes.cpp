@@ -66,14 +66,13 @@ std::vector<std::wstring> settings_note_lines(const SettingsText& text) {
                                     widened(*text.refused)));
         return lines;
     }
-    for (std::size_t i = 0; i < text.mistakes.size() && i < kMaxNoteLines; ++i) {
-        const SettingsMistake& mistake = text.mistakes[i];
+    for (const SettingsMistake& mistake : text.mistakes) {
         lines.push_back(fmt::format(L"[LWK] settings.ini line {}: \"{}\" — {}\n", mistake.line,
                                     widened(mistake.text), widened(mistake.message)));
     }
-    if (text.mistakes.size() > kMaxNoteLines) {
+    if (text.unlisted_mistakes != 0) {
         lines.push_back(fmt::format(L"[LWK] settings.ini: {} more lines with mistakes not listed\n",
-                                    text.mistakes.size() - kMaxNoteLines));
+                                    text.unlisted_mistakes));
     }
     return lines;
 }

@@ -8,10 +8,8 @@
 
 namespace Lanternwick {
 
-// One line per mistake, in file order, each ending in a line feed; after the first kMaxNoteLines mistakes
-// one line counts the rest. A refused file gives its one line.
+// One line per listed mistake, in file order, each ending in a line feed, then one line that counts the
+// mistakes not listed, if any. A refused file gives its one line.
 std::vector<std::wstring> settings_note_lines(const SettingsText& text);
-
-inline constexpr std::size_t kMaxNoteLines = 20;
 
 } // namespace Lanternwick

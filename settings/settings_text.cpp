@@ -116,7 +116,13 @@ public:
     }
 
 private:
+    bool listing() const { return into_.mistakes.size() < kListedMistakes; }
+
     void note(std::string message) {
+        if (!listing()) {
+            ++into_.unlisted_mistakes;
+            return;
+        }
         std::string_view text = trim(line_);
         std::string quoted(text.substr(0, kQuotedLength));
         if (text.size() > kQuotedLength) {
@@ -132,7 +138,7 @@ private:
         } else if (const auto number = leading_number(value); number && !number->overflow) {
             into_.key_values[std::string(key)] = number->value;
         }
-        const auto near = closest_setting(key);
+        const auto near = listing() ? closest_setting(key) : std::nullopt;
         note(near ? "unknown key; did you mean " + std::string(*near) + "? ignored" : "unknown key; ignored");
     }
 

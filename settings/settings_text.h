@@ -27,6 +27,10 @@ struct SettingsMistake {
     std::string message;
 };
 
+// How many mistakes are kept in full; the rest are only counted, so that a huge file of bad lines costs
+// neither memory nor the search for near key names.
+inline constexpr std::size_t kListedMistakes = 20;
+
 // What a settings file says. The hotkey fields are set only by a line that names them; a key code of 0
 // means no key.
 struct SettingsText {
@@ -34,7 +38,8 @@ struct SettingsText {
     std::optional<std::uint32_t> toggle_key;
     std::optional<std::uint32_t> dump_key;
     std::optional<HotkeyMode> hotkey_mode;
-    std::vector<SettingsMistake> mistakes;
+    std::vector<SettingsMistake> mistakes; // the first kListedMistakes, in line order
+    std::size_t unlisted_mistakes = 0;     // lines with a mistake after those
     // Why the whole text was not read (it is not text the mod can read as written); nothing else is then set.
     std::optional<std::string> refused;
 };
