@@ -16,6 +16,10 @@
 #include <memory>
 #include <string>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 namespace Lanternwick {
 namespace {
 
@@ -298,6 +302,19 @@ TEST_F(SettingsLoad, RefusedFilesAreNamedAndNeverWritten) {
                   L"[LWK] settings.ini not read — it is not a regular file; the mod leaves it as it is\n"});
     EXPECT_FALSE(write_bool_setting(path(), "HighlightEnabled", true));
 }
+
+#if !defined(_WIN32)
+// Opening a named pipe for reading waits for a writer: the game thread would hang at the load.
+TEST_F(SettingsLoad, NamedPipeIsRefusedWithoutOpeningIt) {
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    load();
+    EXPECT_EQ(mod().settings_notes,
+              std::vector<std::wstring>{
+                  L"[LWK] settings.ini not read — it is not a regular file; the mod leaves it as it is\n"});
+    save_toggle_state_to(mod(), path(), false);
+    EXPECT_TRUE(fs::is_fifo(file));
+}
+#endif
 
 TEST_F(SettingsLoad, HoldModeLeavesTheFileAsItIsAtTheFirstLoad) {
     const std::string text = "HotkeyMode=hold\nStartEnabled=false\n";
