@@ -1,5 +1,7 @@
 #include "highlight/outline_parameter_names.h"
 
+#include "settings/settings_schema.h"
+
 namespace Lanternwick {
 
 namespace {
@@ -13,12 +15,12 @@ RC::Unreal::FName find_name(std::wstring_view text) {
 const OutlineParameterNames& outline_parameter_names() {
     static const OutlineParameterNames names{
         .scalars = {{
-            {"OutlineClosestAlpha", find_name(L"Outline Closest Alpha")},
-            {"OutlineFarthestAlpha", find_name(L"Outline Farthest Alpha")},
-            {"OutlineClosestThickness", find_name(L"Outline Closest Thickness")},
-            {"OutlineFarthestThickness", find_name(L"Outline Farthest Thickness")},
-            {"OutlineClosestDistance", find_name(L"Outline Closest Distance")},
-            {"OutlineFarthestDistance", find_name(L"Outline Farthest Distance")},
+            {key_name(SettingId::OutlineClosestAlpha), find_name(L"Outline Closest Alpha")},
+            {key_name(SettingId::OutlineFarthestAlpha), find_name(L"Outline Farthest Alpha")},
+            {key_name(SettingId::OutlineClosestThickness), find_name(L"Outline Closest Thickness")},
+            {key_name(SettingId::OutlineFarthestThickness), find_name(L"Outline Farthest Thickness")},
+            {key_name(SettingId::OutlineClosestDistance), find_name(L"Outline Closest Distance")},
+            {key_name(SettingId::OutlineFarthestDistance), find_name(L"Outline Farthest Distance")},
         }},
         .in_sight = find_name(L"Outline In Sight"),
         .telekinesis_out_range = find_name(L"Outline Telekinesis Out Range"),

@@ -54,7 +54,7 @@ bool LanternwickMod::is_forbidden_target(UObject* object) {
 }
 
 void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
-    if (!highlight_enabled) {
+    if (!highlighting_on()) {
         return;
     }
     const auto params = read_field<SensorUpdateParams>(context.TheStack.Locals(), 0);

@@ -8,6 +8,7 @@
 #include "mod/types.h"
 #include "rc/mod_base.hpp"
 #include "rc/unreal.hpp"
+#include "settings/settings_text.h"
 
 #include <array>
 #include <cstdint>
@@ -37,6 +38,9 @@ public:
     // mod/
     void on_engine_init() override;
     void on_tick();
+    // Whether highlighting is on now: in hold mode (with a hotkey) while the key is held, otherwise the
+    // switch highlight_enabled.
+    bool highlighting_on() const;
 
     // host/
     void resolve_symbols();
@@ -45,6 +49,8 @@ public:
 
     // settings/
     void load_settings();
+    // Logs the lines of the last load that tell what the file got wrong (none for a clean file).
+    void report_settings_notes();
     bool settings_changed() const;
     void save_toggle_state(bool enabled);
 
@@ -90,6 +96,8 @@ public:
     bool filter_empty_loot = true;
     bool highlight_enabled = true;
     std::uint32_t toggle_key = 0x70; // F1; 0 = no hotkey
+    std::uint32_t dump_key = 0x79;   // F10; 0 = no report key
+    HotkeyMode hotkey_mode = HotkeyMode::Toggle;
     bool hotkey_was_down = false;
     bool dump_key_was_down = false;
     std::int32_t highlight_start_tick = 0;
@@ -155,6 +163,7 @@ public:
     std::unordered_map<ObjectAddress, LootCountEntry> character_loot_cache;
     std::unordered_map<ObjectAddress, LootCountEntry> container_loot_cache;
     std::unordered_map<std::string, float> key_values;
+    std::vector<std::wstring> settings_notes;
     std::int64_t loaded_write_time = 0;
     FWeakObjectPtr params_applied_for; // the outline subsystem instance; null: push again
     bool suspended = false;

@@ -24,6 +24,7 @@ LanternwickMod::~LanternwickMod() {
 
 void LanternwickMod::on_engine_init() {
     load_settings();
+    report_settings_notes();
     resolve_symbols();
     register_hooks();
 }

@@ -15,7 +15,6 @@ namespace {
 constexpr std::uint32_t kPeriod = 30;
 constexpr std::uint32_t kAgeingPeriod = 600;
 constexpr std::int32_t kGraceTicks = 180;
-constexpr std::uint32_t kDumpKey = 0x79; // F10
 
 struct IsTrackingBlock {
     UClass* actor_class;
@@ -42,12 +41,22 @@ void find_last_instance(FWeakObjectPtr& handle, const wchar_t* class_name) {
 
 } // namespace
 
+bool LanternwickMod::highlighting_on() const {
+    return hotkey_mode == HotkeyMode::Hold && toggle_key != 0 ? hotkey_was_down : highlight_enabled;
+}
+
 void LanternwickMod::on_tick() {
     ++tick_count;
 
     if (toggle_key != 0) {
         const bool down = Platform::key_down(toggle_key);
-        if (down && !hotkey_was_down) {
+        if (hotkey_mode == HotkeyMode::Hold) {
+            // On while held: nothing is written and nothing logged per press; a release takes the outlines
+            // down at once, as switching off does.
+            if (!down && hotkey_was_down && !outlined_actors.empty()) {
+                remove_all_outlines();
+            }
+        } else if (down && !hotkey_was_down) {
             highlight_enabled = !highlight_enabled;
             save_toggle_state(highlight_enabled);
             RC::Output::send(L"[LWK] highlighting {} (hotkey)\n", highlight_enabled ? L"ON" : L"OFF");
@@ -58,11 +67,13 @@ void LanternwickMod::on_tick() {
         hotkey_was_down = down;
     }
 
-    const bool dump_down = Platform::key_down(kDumpKey);
-    if (dump_down && !dump_key_was_down) {
-        dump_diagnostics();
+    if (dump_key != 0) {
+        const bool dump_down = Platform::key_down(dump_key);
+        if (dump_down && !dump_key_was_down) {
+            dump_diagnostics();
+        }
+        dump_key_was_down = dump_down;
     }
-    dump_key_was_down = dump_down;
 
     update_player_state();
 
@@ -73,14 +84,23 @@ void LanternwickMod::on_tick() {
     if (settings_changed()) {
         load_settings();
         RC::Output::send(L"[LWK] settings.ini changed — applied live.\n");
+        report_settings_notes();
         params_applied_for.Reset();
+        // The keys may have changed: their edges start again from the state the keys are in now, so that a
+        // key already down neither toggles nor counts as held under the old name.
+        hotkey_was_down = toggle_key != 0 && Platform::key_down(toggle_key);
+        dump_key_was_down = dump_key != 0 && Platform::key_down(dump_key);
     }
 
-    if (!highlight_enabled) {
+    if (!highlighting_on()) {
         if (!outlined_actors.empty()) {
             remove_all_outlines();
         }
-        return;
+        // In hold mode the key comes and goes: the lookups and the player search go on while it is up, so
+        // that holding it shows the outlines at the next pass instead of after a new search and its grace.
+        if (hotkey_mode != HotkeyMode::Hold) {
+            return;
+        }
     }
 
     if (unlootable_resolved < kUnlootableClassCount) {
@@ -168,7 +188,7 @@ void LanternwickMod::on_tick() {
         prune_stale_entries(container_loot_cache, tick_count, kMaxCacheAge);
     }
 
-    if (suspended) {
+    if (suspended || !highlighting_on()) {
         return;
     }
     if (static_cast<std::int32_t>(tick_count) < highlight_start_tick || player.Get() == nullptr ||

@@ -12,7 +12,7 @@ if ! [[ "$budget" =~ ^[0-9]+$ ]] || ((budget < 1)); then
 fi
 
 LWK_WITH_FUZZ=1 scripts/setup.sh
-targets=(settings_line_fuzz key_name_fuzz)
+targets=(settings_line_fuzz settings_file_fuzz key_name_fuzz)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$(nproc)" --target "${targets[@]}" >/dev/null
 

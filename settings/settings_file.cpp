@@ -3,12 +3,12 @@
 #include "mod/lanternwick_mod.h"
 #include "platform/platform.h"
 #include "rc/output.hpp"
+#include "settings/settings_notes.h"
 #include "settings/settings_path.h"
+#include "settings/settings_read.h"
 #include "settings/write_back.h"
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 
 namespace Lanternwick {
@@ -18,67 +18,94 @@ constexpr std::int64_t kUnreadableTime = std::numeric_limits<std::int64_t>::min(
 
 // The start state: "StartEnabled" when present, else on unless "HighlightEnabled" is present and 0.
 bool start_state(const KeyValues& key_values) {
-    if (const auto start = key_values.find("StartEnabled"); start != key_values.end()) {
+    if (const auto start = key_values.find(std::string(key_name(SettingId::StartEnabled)));
+        start != key_values.end()) {
         return start->second != 0.0f;
     }
-    const auto stored = key_values.find("HighlightEnabled");
+    const auto stored = key_values.find(std::string(key_name(SettingId::HighlightEnabled)));
     return stored == key_values.end() || stored->second != 0.0f;
+}
+
+SettingsText read_settings_text(const std::wstring& path) {
+    SettingsFileRead file = read_settings_file(path);
+    if (file.refused) {
+        SettingsText refused;
+        refused.refused = std::move(file.refused);
+        return refused;
+    }
+    // A read error part-way: the lines read until then apply.
+    return file.contents ? parse_settings_text(*file.contents) : SettingsText{};
 }
 
 } // namespace
 
-void read_bool_key(const KeyValues& key_values, std::string_view key, bool& field) {
-    if (const auto found = key_values.find(std::string(key)); found != key_values.end()) {
+void read_bool_key(const KeyValues& key_values, SettingId key, bool& field) {
+    if (const auto found = key_values.find(std::string(key_name(key))); found != key_values.end()) {
         field = found->second != 0.0f;
     }
 }
 
-void read_colour_keys(const KeyValues& key_values, std::string_view base, LinearColour& colour) {
-    const std::pair<const char*, float*> components[] = {
-        {"R", &colour.r}, {"G", &colour.g}, {"B", &colour.b}};
-    for (const auto& [suffix, component] : components) {
-        if (const auto found = key_values.find(std::string(base) + suffix); found != key_values.end()) {
-            *component = found->second;
-        }
+void read_number_key(const KeyValues& key_values, SettingId key, float& field) {
+    if (const auto found = key_values.find(std::string(key_name(key))); found != key_values.end()) {
+        field = found->second;
     }
 }
 
+void read_colour_keys(const KeyValues& key_values, SettingId r, SettingId g, SettingId b,
+                      LinearColour& colour) {
+    read_number_key(key_values, r, colour.r);
+    read_number_key(key_values, g, colour.g);
+    read_number_key(key_values, b, colour.b);
+}
+
 void load_settings_from(LanternwickMod& mod, const std::wstring& path) {
-    mod.key_values.clear();
-    // A read error part-way ends the loop; the lines read until then apply.
-    if (std::ifstream file(std::filesystem::path(path), std::ios::binary); file) {
-        for (std::string line; std::getline(file, line);) {
-            parse_settings_line(line, mod.key_values, mod.toggle_key);
-        }
+    // The write time is taken before the contents: an edit saved while the file is being read leaves a
+    // later time, so the next change check reads the file again instead of losing that edit.
+    mod.loaded_write_time = Platform::file_write_time(path).value_or(kUnreadableTime);
+    SettingsText text = read_settings_text(path);
+    mod.settings_notes = settings_note_lines(text);
+    mod.key_values = std::move(text.key_values);
+    if (text.toggle_key) {
+        mod.toggle_key = *text.toggle_key;
+    }
+    if (text.dump_key) {
+        mod.dump_key = *text.dump_key;
+    }
+    if (text.hotkey_mode) {
+        mod.hotkey_mode = *text.hotkey_mode;
     }
     const KeyValues& values = mod.key_values;
 
-    if (const auto found = values.find("Range"); found != values.end()) {
-        mod.range = found->second;
-    }
+    read_number_key(values, SettingId::Range, mod.range);
     if (mod.start_applied) {
-        read_bool_key(values, "HighlightEnabled", mod.highlight_enabled);
+        read_bool_key(values, SettingId::HighlightEnabled, mod.highlight_enabled);
     } else {
         mod.start_applied = true;
         mod.highlight_enabled = start_state(values);
-        save_toggle_state_to(mod, path, mod.highlight_enabled);
+        // Holding the key shows the outlines; the stored switch is not the player's to keep in that mode,
+        // and a refused file is never written.
+        if (mod.hotkey_mode == HotkeyMode::Toggle && !text.refused) {
+            save_toggle_state_to(mod, path, mod.highlight_enabled);
+        }
     }
 
-    read_bool_key(values, "FilterEmptyLoot", mod.filter_empty_loot);
-    read_bool_key(values, "HighlightItems", mod.highlight_items);
-    read_bool_key(values, "HighlightContainers", mod.highlight_containers);
-    read_bool_key(values, "HighlightCorpses", mod.highlight_corpses);
-    read_bool_key(values, "HighlightPouches", mod.highlight_pouches);
-    read_bool_key(values, "HighlightOreVeins", mod.highlight_ore_veins);
-    read_bool_key(values, "HighlightFurniture", mod.highlight_furniture);
-    read_bool_key(values, "HighlightForbidden", mod.highlight_forbidden);
-    read_bool_key(values, "HighlightDefeated", mod.highlight_defeated);
-    read_bool_key(values, "HighlightTrophies", mod.highlight_trophies);
-    read_bool_key(values, "ApplyStencilColors", mod.apply_stencil_colors);
-    read_colour_keys(values, "ColourDefault", mod.colour_default);
-    read_colour_keys(values, "ColourForbidden", mod.colour_forbidden);
-
-    mod.loaded_write_time = Platform::file_write_time(path).value_or(kUnreadableTime);
+    for (const auto& [key, field] : {std::pair{SettingId::FilterEmptyLoot, &mod.filter_empty_loot},
+                                     std::pair{SettingId::HighlightItems, &mod.highlight_items},
+                                     std::pair{SettingId::HighlightContainers, &mod.highlight_containers},
+                                     std::pair{SettingId::HighlightCorpses, &mod.highlight_corpses},
+                                     std::pair{SettingId::HighlightPouches, &mod.highlight_pouches},
+                                     std::pair{SettingId::HighlightOreVeins, &mod.highlight_ore_veins},
+                                     std::pair{SettingId::HighlightFurniture, &mod.highlight_furniture},
+                                     std::pair{SettingId::HighlightForbidden, &mod.highlight_forbidden},
+                                     std::pair{SettingId::HighlightDefeated, &mod.highlight_defeated},
+                                     std::pair{SettingId::HighlightTrophies, &mod.highlight_trophies},
+                                     std::pair{SettingId::ApplyStencilColors, &mod.apply_stencil_colors}}) {
+        read_bool_key(values, key, *field);
+    }
+    read_colour_keys(values, SettingId::ColourDefaultR, SettingId::ColourDefaultG, SettingId::ColourDefaultB,
+                     mod.colour_default);
+    read_colour_keys(values, SettingId::ColourForbiddenR, SettingId::ColourForbiddenG,
+                     SettingId::ColourForbiddenB, mod.colour_forbidden);
 }
 
 bool settings_changed_at(const LanternwickMod& mod, const std::wstring& path) {
@@ -92,6 +119,12 @@ void LanternwickMod::load_settings() {
     static std::atomic<bool> summary_logged{false};
     if (!summary_logged.exchange(true)) {
         RC::Output::send(L"[LWK] settings: {} ({} keys loaded)\n", settings_path(), key_values.size());
+    }
+}
+
+void LanternwickMod::report_settings_notes() {
+    for (const std::wstring& line : settings_notes) {
+        RC::Output::send(L"{}", line);
     }
 }
 

@@ -3,23 +3,28 @@
 #pragma once
 
 #include "mod/types.h"
+#include "settings/settings_schema.h"
 #include "settings/settings_text.h"
 
 #include <string>
-#include <string_view>
 
 namespace Lanternwick {
 
 class LanternwickMod;
 
 // Sets the field to (number != 0) when the key is present; leaves it otherwise.
-void read_bool_key(const KeyValues& key_values, std::string_view key, bool& field);
+void read_bool_key(const KeyValues& key_values, SettingId key, bool& field);
 
-// Sets R, G and B of the colour from base + "R", "G", "B", each only when present.
-void read_colour_keys(const KeyValues& key_values, std::string_view base, LinearColour& colour);
+// Sets the field to the number when the key is present; leaves it otherwise.
+void read_number_key(const KeyValues& key_values, SettingId key, float& field);
 
-// Reads the file at path into the mod's options. At the first load the start state is decided and
-// written back into the file. Logs nothing.
+// Sets R, G and B of the colour from the three keys, each only when present.
+void read_colour_keys(const KeyValues& key_values, SettingId r, SettingId g, SettingId b,
+                      LinearColour& colour);
+
+// Reads the file at path into the mod's options and keeps the lines that tell what was not taken as
+// written in mod.settings_notes (logged by report_settings_notes). At the first load the start state is
+// decided and, in toggle mode, written back into the file. Logs nothing.
 void load_settings_from(LanternwickMod& mod, const std::wstring& path);
 
 // Whether the file at path has a readable write time other than the one of the last load or write-back.

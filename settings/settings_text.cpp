@@ -1,14 +1,19 @@
 #include "settings/settings_text.h"
 
+#include "settings/ascii.h"
 #include "settings/key_name.h"
+#include "settings/settings_schema.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
-#include <optional>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace Lanternwick {
 namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+// A note quotes at most this much of its line.
+constexpr std::size_t kQuotedLength = 80;
 
 std::string_view trim(std::string_view text) {
     constexpr std::string_view blanks = " \t\r";
@@ -19,61 +24,264 @@ std::string_view trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
-// The boolean words in any case, else the longest float at the front as strtof reads it. Nothing when no
-// number is there or it does not fit a float.
-std::optional<float> read_number(std::string_view value) {
-    std::string lower(value);
-    for (char& c : lower) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Shortest text that reads back as the same float, without the locale's say.
+std::string number_text(float value) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+
+std::string range_text(const SettingKey& key) {
+    if (std::isinf(key.max)) {
+        return number_text(key.min) + " or more";
     }
+    return number_text(key.min) + " to " + number_text(key.max);
+}
+
+std::optional<float> boolean_word(std::string_view value) {
+    const std::string lower = ascii_lowered(value);
     if (lower == "true" || lower == "yes") {
         return 1.0f;
     }
     if (lower == "false" || lower == "no") {
         return 0.0f;
     }
-    const std::string text(value);
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const float number = std::strtof(begin, &end);
-    if (end == begin || errno == ERANGE) {
+    return std::nullopt;
+}
+
+// "0,75" where "0.75" was meant: digits, a comma right where the number stopped, and a digit after it.
+// Gives the number as it was probably meant.
+std::optional<std::string> decimal_comma(std::string_view value, std::size_t read_length) {
+    const std::string_view read = value.substr(0, read_length);
+    const std::string_view digits = read.starts_with('-') || read.starts_with('+') ? read.substr(1) : read;
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), is_digit) ||
+        read_length + 1 >= value.size() || value[read_length] != ',' || !is_digit(value[read_length + 1])) {
         return std::nullopt;
     }
-    return number;
+    std::size_t end = read_length + 1;
+    while (end < value.size() && is_digit(value[end])) {
+        ++end;
+    }
+    std::string meant(value.substr(0, end));
+    meant[read_length] = '.';
+    return meant;
 }
+
+class LineReader {
+public:
+    LineReader(std::string_view line, std::size_t number, SettingsText& into)
+        : line_(line), number_(number), into_(into) {}
+
+    void read() {
+        const std::string_view body = line_.substr(0, line_.find('#'));
+        if (trim(body).empty()) {
+            return; // blank or comment
+        }
+        const auto equals = body.find('=');
+        if (equals == std::string_view::npos) {
+            note("not a setting (Key=value), a comment or a blank line; ignored");
+            return;
+        }
+        const std::string_view key = trim(body.substr(0, equals));
+        const std::string_view value = trim(body.substr(equals + 1));
+        if (key.empty()) {
+            note("no key before \"=\"; ignored");
+            return;
+        }
+        if (value.empty()) {
+            note("no value after \"=\"; ignored");
+            return;
+        }
+        const SettingKey* row = find_setting(key);
+        if (row == nullptr) {
+            read_unknown(key, value);
+            return;
+        }
+        switch (row->type) {
+        case SettingType::Hotkey:
+            read_hotkey(*row, value);
+            return;
+        case SettingType::Mode:
+            read_mode(value);
+            return;
+        case SettingType::Switch:
+        case SettingType::Number:
+            read_number(*row, value);
+            return;
+        }
+    }
+
+private:
+    bool listing() const { return into_.mistakes.size() < kListedMistakes; }
+
+    void note(std::string message) {
+        if (!listing()) {
+            ++into_.unlisted_mistakes;
+            return;
+        }
+        std::string_view text = trim(line_);
+        std::string quoted(text.substr(0, kQuotedLength));
+        if (text.size() > kQuotedLength) {
+            quoted += "...";
+        }
+        into_.mistakes.push_back(SettingsMistake{number_, std::move(quoted), std::move(message)});
+    }
+
+    // Unknown keys keep their number, as they always have, and are counted; they do nothing.
+    void read_unknown(std::string_view key, std::string_view value) {
+        if (const auto word = boolean_word(value)) {
+            into_.key_values[std::string(key)] = *word;
+        } else if (const auto number = leading_number(value); number && !number->overflow) {
+            into_.key_values[std::string(key)] = number->value;
+        }
+        const auto near = listing() ? closest_setting(key) : std::nullopt;
+        note(near ? "unknown key; did you mean " + std::string(*near) + "? ignored" : "unknown key; ignored");
+    }
+
+    void read_hotkey(const SettingKey& row, std::string_view value) {
+        std::optional<std::uint32_t>& field =
+            row.id == SettingId::DumpKey ? into_.dump_key : into_.toggle_key;
+        if (row.id == SettingId::DumpKey && value == kNoKeyValue) {
+            field = 0;
+            return;
+        }
+        field = parse_key_name(value);
+        if (*field == 0) {
+            note("not a key name (names are " + accepted_key_names() + "); no " +
+                 (row.id == SettingId::DumpKey ? "report key" : "hotkey") + " now");
+        }
+    }
+
+    void read_mode(std::string_view value) {
+        const std::string lower = ascii_lowered(value);
+        if (lower == "toggle") {
+            into_.hotkey_mode = HotkeyMode::Toggle;
+        } else if (lower == "hold") {
+            into_.hotkey_mode = HotkeyMode::Hold;
+        } else {
+            note("expects toggle or hold; the line is skipped");
+        }
+    }
+
+    void read_number(const SettingKey& row, std::string_view value) {
+        const std::string key(row.name);
+        if (const auto word = boolean_word(value)) {
+            into_.key_values[key] =
+                row.type == SettingType::Number ? std::clamp(*word, row.min, row.max) : *word;
+            return;
+        }
+        const auto number = leading_number(value);
+        if (!number) {
+            note(row.type == SettingType::Switch ? "not true, false or a number; the line is skipped"
+                                                 : "not a number; the line is skipped");
+            return;
+        }
+        if (number->overflow) {
+            note("a number too large or too small for a float; the line is skipped");
+            return;
+        }
+        const auto meant = decimal_comma(value, number->length);
+        float used = number->value;
+        if (row.type == SettingType::Number) {
+            if (std::isnan(used)) {
+                note("not a number; the line is skipped");
+                return;
+            }
+            used = std::clamp(used, row.min, row.max);
+            if (std::isinf(used)) {
+                note("not a finite number; the line is skipped");
+                return;
+            }
+        }
+        into_.key_values[key] = used;
+        if (meant) {
+            note("decimal comma: read as " + number_text(number->value) +
+                 (used != number->value ? ", " + number_text(used) + " used" : std::string()) + "; for " +
+                 *meant + " write a point");
+        } else if (used != number->value) {
+            note("outside " + range_text(row) + "; " + number_text(used) + " used");
+        }
+    }
+
+    std::string_view line_;
+    std::size_t number_;
+    SettingsText& into_;
+};
 
 } // namespace
 
-void parse_settings_line(std::string_view line, KeyValues& key_values, std::uint32_t& toggle_key) {
-    line = line.substr(0, line.find('#'));
-    const auto equals = line.find('=');
-    if (equals == std::string_view::npos) {
-        return;
+std::optional<LeadingNumber> leading_number(std::string_view text) {
+    std::size_t at = 0;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
     }
-    const auto key = trim(line.substr(0, equals));
-    const auto value = trim(line.substr(equals + 1));
-    if (key.empty() || value.empty()) {
-        return;
+    const char* begin = text.data() + at;
+    const char* end = text.data() + text.size();
+    if (begin == end || *begin == '+' || *begin == '-') {
+        return std::nullopt;
     }
-    if (key == "ToggleKey") {
-        toggle_key = parse_key_name(value);
-        return;
+    float value = 0.0f;
+    std::from_chars_result result{begin, std::errc::invalid_argument};
+    const bool hex_prefix = end - begin >= 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X');
+    if (hex_prefix && end - begin >= 3 && begin[2] != '+' && begin[2] != '-') {
+        result = std::from_chars(begin + 2, end, value, std::chars_format::hex);
     }
-    if (const auto number = read_number(value)) {
-        key_values[std::string(key)] = *number;
+    if (hex_prefix && result.ec == std::errc::invalid_argument) {
+        // "0x" without hexadecimal digits: strtof reads the 0 alone.
+        value = 0.0f;
+        result = {begin + 1, std::errc()};
+    } else if (!hex_prefix) {
+        result = std::from_chars(begin, end, value, std::chars_format::general);
     }
+    if (result.ec == std::errc::invalid_argument) {
+        return std::nullopt;
+    }
+    LeadingNumber number;
+    number.value = negative ? -value : value;
+    number.length = static_cast<std::size_t>(result.ptr - text.data());
+    number.overflow = result.ec == std::errc::result_out_of_range;
+    return number;
 }
 
-void parse_settings_text(std::string_view text, KeyValues& key_values, std::uint32_t& toggle_key) {
+void parse_settings_line(std::string_view line, std::size_t number, SettingsText& into) {
+    LineReader(line, number, into).read();
+}
+
+std::optional<std::string> unreadable_settings_reason(std::string_view contents) {
+    if (contents.starts_with("\xFF\xFE") || contents.starts_with("\xFE\xFF")) {
+        return "it is UTF-16 text; save it as UTF-8";
+    }
+    if (contents.find('\0') != std::string_view::npos) {
+        return "it holds zero bytes (UTF-16 text?); save it as UTF-8";
+    }
+    return std::nullopt;
+}
+
+SettingsText parse_settings_text(std::string_view text) {
+    SettingsText result;
+    if (auto reason = unreadable_settings_reason(text)) {
+        result.refused = std::move(reason);
+        return result;
+    }
+    if (text.starts_with(kUtf8Mark)) {
+        text.remove_prefix(kUtf8Mark.size());
+    }
+    std::size_t number = 1;
     while (!text.empty()) {
         const auto end = text.find('\n');
-        parse_settings_line(text.substr(0, end), key_values, toggle_key);
+        parse_settings_line(text.substr(0, end), number++, result);
         if (end == std::string_view::npos) {
             break;
         }
         text.remove_prefix(end + 1);
     }
+    return result;
 }
 
 } // namespace Lanternwick

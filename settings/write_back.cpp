@@ -3,6 +3,9 @@
 #include "mod/lanternwick_mod.h"
 #include "platform/platform.h"
 #include "settings/settings_path.h"
+#include "settings/settings_read.h"
+#include "settings/settings_schema.h"
+#include "settings/settings_text.h"
 
 #include <filesystem>
 #include <fstream>
@@ -56,6 +59,12 @@ std::string rewrite_bool_setting(std::string_view contents, std::string_view key
     const std::string prefix = std::string(key) + "=";
     const std::string new_line = prefix + (state ? "true" : "false");
     std::string result;
+    // A UTF-8 byte-order mark stays where it is, in front of the first line, which is matched without it.
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    if (contents.starts_with(kUtf8Mark)) {
+        result.append(kUtf8Mark);
+        contents.remove_prefix(kUtf8Mark.size());
+    }
     bool replaced = false;
     for (std::string_view line : text_lines(contents)) {
         if (line.ends_with('\r')) {
@@ -79,20 +88,13 @@ bool write_bool_setting(const std::wstring& path, std::string_view key, bool sta
 
 bool write_bool_setting(const std::wstring& path, std::string_view key, bool state, ReplaceFile replace) {
     const fs::path target = resolved(fs::path(path));
-    std::ifstream in(target, std::ios::binary);
-    if (!in) {
+    // A read that broke off part-way must not be written back as the whole file; a file the loader refuses
+    // (too large, not a regular file, UTF-16) is never written.
+    const SettingsFileRead read = read_settings_file(target.wstring());
+    if (!read.contents || read.incomplete || unreadable_settings_reason(*read.contents)) {
         return false;
     }
-    std::string old_contents;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        old_contents.append(buffer, static_cast<std::size_t>(in.gcount()));
-    }
-    // A read that broke off part-way must not be written back as the whole file.
-    if (in.bad()) {
-        return false;
-    }
-    in.close();
+    const std::string& old_contents = *read.contents;
     const std::string contents = rewrite_bool_setting(old_contents, key, state);
 
     // A file the user may not write stays as it is, even where its folder would let it be replaced.
@@ -117,7 +119,7 @@ bool write_bool_setting(const std::wstring& path, std::string_view key, bool sta
 }
 
 void save_toggle_state_to(LanternwickMod& mod, const std::wstring& path, bool enabled) {
-    write_bool_setting(path, "HighlightEnabled", enabled);
+    write_bool_setting(path, key_name(SettingId::HighlightEnabled), enabled);
     mod.loaded_write_time =
         Platform::file_write_time(path).value_or(std::numeric_limits<std::int64_t>::min());
 }

@@ -1,46 +1,35 @@
 #include "sim/scenario/default_scene.h"
 
+#include "settings/settings_docs.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
 namespace Lanternwick::Sim {
 
+namespace {
+
+// The settings file as the scene's array of lines, one a line.
+std::string settings_lines() {
+    const std::string text = example_settings_text();
+    std::string lines = "  \"settings\": [\n";
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        lines += (start == 0 ? "    " : ",\n    ") + nlohmann::json(text.substr(start, end - start)).dump();
+        start = end + 1;
+    }
+    return lines + "\n  ],\n";
+}
+
+} // namespace
+
 std::string_view default_scene_text() {
-    return R"scene({
+    static const std::string text = R"scene({
   "description": "Every kind of object around the player, a dialogue, F1 off and on, F10 near the end.",
   "ticks": 1200,
   "game": { "sensor_period": 10, "sensor_radius": 120 },
-  "settings": [
-    "# Lanternwick settings. The mod reads this file when the game starts and again whenever it changes.",
-    "# One \"Key=value\" a line; everything after # is a comment. true/false, yes/no or numbers (0 is false).",
-    "",
-    "ToggleKey=F1                   # key that switches highlighting on and off: F1 to F24, A to Z, 0 to 9, HOME, END, INSERT, DELETE, PAGEUP, ...; an unknown name means no hotkey (default F1)",
-    "Range=500                      # radius around the player, in world units, within which objects are outlined (default 500)",
-    "# StartEnabled=true            # remove the leading # to force the state at every game start; as it is, highlighting starts as HighlightEnabled says, so the hotkey state lasts (no default)",
-    "# HighlightEnabled: master switch; the hotkey flips it and rewrites the line below with the new state (default true)",
-    "HighlightEnabled=true",
-    "FilterEmptyLoot=true           # leave out chests, bodies and ore veins that hold nothing worth taking (default true)",
-    "HighlightItems=true            # outline loose items lying in the world (default true)",
-    "HighlightContainers=true       # outline chests and other containers (default true)",
-    "HighlightCorpses=true          # outline lootable bodies and dead characters (default true)",
-    "HighlightPouches=true          # outline pouches (default true)",
-    "HighlightOreVeins=true         # outline ore veins (default true)",
-    "HighlightFurniture=true        # false removes the game's own outline from furniture you may use (default true)",
-    "HighlightForbidden=true        # give objects you may not take the forbidden outline and colour (default false)",
-    "HighlightDefeated=true         # also outline characters that are defeated but not dead (default true)",
-    "HighlightTrophies=true         # count trophies (hides, teeth, claws) as loot (default true)",
-    "ApplyStencilColors=false       # write the two colours below into the game's outline material (default false)",
-    "ColourDefaultR=1.0             # colour of ordinary outlines, red from 0 to 1 (default 1.0)",
-    "ColourDefaultG=1.0             # colour of ordinary outlines, green (default 1.0)",
-    "ColourDefaultB=1.0             # colour of ordinary outlines, blue (default 1.0)",
-    "ColourForbiddenR=1.0           # colour of forbidden outlines, red (default 1.0)",
-    "ColourForbiddenG=0.5           # colour of forbidden outlines, green (default 0.5)",
-    "ColourForbiddenB=0.0           # colour of forbidden outlines, blue (default 0.0)",
-    "OutlineClosestAlpha=1.0        # outline opacity close to the camera; without this line the game's own value stays (no default)",
-    "OutlineFarthestAlpha=0.75      # outline opacity far from the camera (no default)",
-    "OutlineClosestThickness=3.0    # outline thickness close to the camera (no default)",
-    "OutlineFarthestThickness=1.0   # outline thickness far from the camera (no default)",
-    "OutlineClosestDistance=100     # distance at which the closest values apply, in world units (no default)",
-    "OutlineFarthestDistance=2000   # distance at which the farthest values apply, in world units (no default)"
-  ],
-  "world": {
+)scene" + settings_lines() + R"scene(  "world": {
     "player": { "location": [0, 0, 0] },
     "character_classes": [ { "name": "BP_Wolf_C", "super": "GothicCharacter" } ],
     "item_classes": [ { "path": "/Script/G1R.ItMi_IronOre_C", "type": "Item.Misc.Ore" } ],
@@ -104,6 +93,7 @@ std::string_view default_scene_text() {
   ]
 }
 )scene";
+    return text;
 }
 
 } // namespace Lanternwick::Sim

@@ -1,5 +1,6 @@
-// Keys a scenario presses, by name ("F1", "F10", "A", "7", "HOME", ...) as in the settings file's ToggleKey,
-// turned into Windows virtual-key codes.
+// Keys a scenario presses, by name: every name the settings file accepts for a hotkey ("F1", "F10", "A",
+// "7", "HOME", ...), from the mod's own table, and a few keys a player may press that the file does not
+// name (ESCAPE, ENTER, SHIFT, CONTROL, ALT); turned into Windows virtual-key codes.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // lanternwick-sim: runs the mod in the reference host and game, in a scenario or in the default scene.
+#include "settings/settings_docs.h"
 #include "sim/scenario/default_scene.h"
 #include "sim/scenario/random_world.h"
 #include "sim/scenario/runner.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
     std::string game_dir;
     RunOptions options;
     bool print_default_scene = false;
+    bool print_settings_example = false;
+    bool print_settings_table = false;
     std::uint64_t random_seed = 0;
     bool print_scenario = false;
     app.add_option("scenario", scenario, "scenario file (JSON); the default scene when left out");
@@ -88,6 +91,12 @@ int main(int argc, char** argv) {
                "game) or strict (freed objects become unreadable); overrides the scenario")
             ->check(CLI::IsMember({"packed", "strict"}));
     app.add_flag("--print-default-scene", print_default_scene, "print the default scene's JSON and exit");
+    app.add_flag(
+        "--print-settings-example", print_settings_example,
+        "print the example settings file written from the mod's key table (docs/settings.ini.example) "
+        "and exit");
+    app.add_flag("--print-settings-table", print_settings_table,
+                 "print the README's table of settings keys, written from the mod's key table, and exit");
     auto* random_option = app.add_option("--random-world", random_seed,
                                          "play a random world generated from this seed (any unsigned 64-bit "
                                          "number), with every check on; --ticks defaults to 20000");
@@ -127,6 +136,11 @@ int main(int argc, char** argv) {
     }
     if (print_default_scene) {
         std::cout << default_scene_text();
+        return kRunPassed;
+    }
+    if (print_settings_example || print_settings_table) {
+        std::cout << (print_settings_example ? Lanternwick::example_settings_text()
+                                             : Lanternwick::settings_key_table());
         return kRunPassed;
     }
     if (!scenario.empty()) {

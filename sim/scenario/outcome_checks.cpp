@@ -1,5 +1,7 @@
 #include "sim/scenario/outcome_checks.h"
 
+#include "settings/settings_text.h"
+#include "sim/host/host.h"
 #include "sim/scenario/text.h"
 
 #include <charconv>
@@ -29,8 +31,29 @@ bool placed_by_mod(const OutlineEntry* row) {
 } // namespace
 
 OutcomeChecks::OutcomeChecks(Game& game, const Scene& scene,
-                             const std::vector<SceneExpectation>& expectations)
-    : game_(game), scene_(scene), expectations_(expectations) {}
+                             const std::vector<SceneExpectation>& expectations, SettingsReader read_settings)
+    : game_(game), scene_(scene), expectations_(expectations), read_settings_(std::move(read_settings)) {
+    read_hotkey_settings();
+}
+
+void OutcomeChecks::read_hotkey_settings() {
+    const std::optional<std::string> text = read_settings_ ? read_settings_() : std::nullopt;
+    if (!text) {
+        return;
+    }
+    // Keys the file leaves out keep what they were, as in the mod.
+    const SettingsText settings = parse_settings_text(*text);
+    if (settings.toggle_key) {
+        toggle_key_ = *settings.toggle_key;
+    }
+    if (settings.hotkey_mode) {
+        hold_mode_ = *settings.hotkey_mode == HotkeyMode::Hold;
+    }
+}
+
+std::uint32_t OutcomeChecks::hold_key() const {
+    return hold_mode_ ? toggle_key_ : 0;
+}
 
 std::string OutcomeChecks::outline_held(const UObject* target) const {
     const OutlineEntry* row = target != nullptr ? game_.outline(target) : nullptr;
@@ -91,10 +114,14 @@ void OutcomeChecks::examine_calls(std::uint64_t tick) {
     const std::vector<OutlineCall>& calls = game_.trace();
     for (; trace_seen_ < calls.size(); ++trace_seen_) {
         const OutlineCall& call = calls[trace_seen_];
-        if (call.caller == OutlineCaller::Mod && call.add && (switched_off_ || suspended_)) {
+        // Keys change only between ticks, so the key's state now is its state at the call.
+        const bool released = hold_key() != 0 && !Host::key_down(hold_key());
+        if (call.caller == OutlineCaller::Mod && call.add && (switched_off_ || suspended_ || released)) {
             fail("tick " + std::to_string(tick) + ": the mod placed an outline on " +
                  narrow(call.actor_name) +
-                 (suspended_ ? " while the player had no control" : " while highlighting was switched off"));
+                 (suspended_ ? " while the player had no control"
+                  : released ? " while the hold key was up"
+                             : " while highlighting was switched off"));
         }
     }
 }
@@ -103,8 +130,11 @@ void OutcomeChecks::on_log_line(std::wstring_view line, std::uint64_t tick) {
     examine_calls(tick);
     if (line.starts_with(kSwitchedOff)) {
         switched_off_ = true;
-    } else if (line.starts_with(kSwitchedOn) || line.starts_with(kReloaded)) {
+    } else if (line.starts_with(kSwitchedOn)) {
         switched_off_ = false;
+    } else if (line.starts_with(kReloaded)) {
+        switched_off_ = false;
+        read_hotkey_settings();
     } else if (line.starts_with(kLostControl)) {
         suspended_ = true;
     } else if (line.starts_with(kRegainedControl)) {

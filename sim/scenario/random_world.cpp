@@ -1,5 +1,7 @@
 #include "sim/scenario/random_world.h"
 
+#include "settings/settings_schema.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -62,27 +64,28 @@ constexpr std::string_view kArrayFaults[] = {"none", "count_above_capacity", "ne
                                              "implausible_data"};
 constexpr std::string_view kSubsystems[] = {"outline", "ownership", "nearby_actors"};
 constexpr std::string_view kStates[] = {"alive", "defeated", "dead"};
-constexpr std::string_view kBoolKeys[] = {"FilterEmptyLoot",    "HighlightItems",     "HighlightContainers",
-                                          "HighlightCorpses",   "HighlightPouches",   "HighlightOreVeins",
-                                          "HighlightFurniture", "HighlightForbidden", "HighlightDefeated",
-                                          "HighlightTrophies",  "ApplyStencilColors", "HighlightEnabled"};
-constexpr std::string_view kNumberKeys[] = {"Range",
-                                            "ColourDefaultR",
-                                            "ColourDefaultG",
-                                            "ColourDefaultB",
-                                            "ColourForbiddenR",
-                                            "ColourForbiddenG",
-                                            "ColourForbiddenB",
-                                            "OutlineClosestAlpha",
-                                            "OutlineFarthestAlpha",
-                                            "OutlineClosestThickness",
-                                            "OutlineFarthestThickness",
-                                            "OutlineClosestDistance",
-                                            "OutlineFarthestDistance"};
-constexpr std::string_view kMalformedLines[] = {
-    "Range2=300", "OutlineFarthestAlpha=0,75", "just some words",       "ToggleKey=Ctrl+F1",
-    "=true",      "HighlightItems = maybe",    "\xEF\xBB\xBFRange=450", "Range=1e999",
-    "[section]"};
+constexpr std::string_view kDumpKeys[] = {"F10", "F9", "F1", "0"};
+constexpr std::string_view kPressedKeys[] = {"F1", "F1", "F1", "F10", "F10", "F9"};
+// Lines no settings file should hold, from a misspelt key to a byte-order mark in the middle of the file;
+// the key names in them come from the mod's key table.
+std::vector<std::string> malformed_lines() {
+    const std::string range(key_name(SettingId::Range));
+    const std::string alpha(key_name(SettingId::OutlineFarthestAlpha));
+    const std::string items(key_name(SettingId::HighlightItems));
+    const std::string toggle(key_name(SettingId::ToggleKey));
+    return {range + "2=300",
+            alpha + "=0,75",
+            "just some words",
+            toggle + "=Ctrl+F1",
+            "=true",
+            items + " = maybe",
+            "\xEF\xBB\xBF" + range + "=450",
+            range + "=1e999",
+            range + "=0",
+            std::string(key_name(SettingId::HotkeyMode)) + "=press",
+            std::string(key_name(SettingId::DumpKey)) + "=Ctrl",
+            "[section]"};
+}
 
 // What the generator knows of the world as the timeline goes, so that every event it writes fits.
 struct Actor {
@@ -236,22 +239,37 @@ private:
         return w;
     }
 
+    // A settings file with any of the keys of the mod's table, values in and out of their ranges, and now and
+    // then a malformed line.
     json settings() {
         json lines = json::array();
-        lines.push_back("ToggleKey=" + std::string(chance(0.8) ? "F1" : "F10"));
-        for (const std::string_view key : kBoolKeys) {
-            if (chance(0.5)) {
-                lines.push_back(std::string(key) + "=" + (chance(0.7) ? "true" : "false"));
+        for (const SettingKey& key : kSettingKeys) {
+            const bool always = key.id == SettingId::ToggleKey;
+            if (!always && !chance(key.type == SettingType::Switch ? 0.5 : 0.3)) {
+                continue;
             }
-        }
-        for (const std::string_view key : kNumberKeys) {
-            if (chance(0.3)) {
-                const double value = key == "Range" ? uniform(-50, 2000) : uniform(-1, 3);
-                lines.push_back(std::string(key) + "=" + std::to_string(static_cast<int>(value)));
+            std::string value;
+            switch (key.type) {
+            case SettingType::Switch:
+                value = chance(0.7) ? "true" : "false";
+                break;
+            case SettingType::Number:
+                value = std::to_string(
+                    static_cast<int>(key.id == SettingId::Range ? uniform(-50, 2000) : uniform(-1, 3)));
+                break;
+            case SettingType::Hotkey:
+                value = std::string(key.id == SettingId::ToggleKey ? (chance(0.8) ? "F1" : "F10")
+                                                                   : pick(kDumpKeys));
+                break;
+            case SettingType::Mode:
+                value = chance(0.5) ? "toggle" : "hold";
+                break;
             }
+            lines.push_back(std::string(key.name) + "=" + value);
         }
+        static const std::vector<std::string> malformed = malformed_lines();
         while (chance(0.3)) {
-            lines.push_back(std::string(pick(kMalformedLines)));
+            lines.push_back(malformed[below(malformed.size())]);
         }
         return lines;
     }
@@ -425,7 +443,8 @@ private:
                     add(tick, {{"do", "settings_read_only"}, {"read_only", chance(0.5)}});
                 }
             } else if (what < 97) {
-                add(tick, {{"do", "press"}, {"key", chance(0.6) ? "F1" : "F10"}, {"hold", 1 + below(40)}});
+                add(tick,
+                    {{"do", "press"}, {"key", std::string(pick(kPressedKeys))}, {"hold", 1 + below(40)}});
             } else if (chance(0.3)) {
                 live_.clear();
                 destroyed_.clear();

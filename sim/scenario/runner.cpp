@@ -265,7 +265,8 @@ int run_scenario(const RunOptions& options) {
     }
     ViolationPhases phases;
     phases.mark(world, "building the scene");
-    OutcomeChecks outcomes(game, scene, scenario.expectations);
+    OutcomeChecks outcomes(game, scene, scenario.expectations,
+                           [&install] { return install->read_settings(); });
 
     host.set_tick_registration_fails(scenario.tick_registration_fails);
     if (options.entry_points) {

@@ -1,4 +1,5 @@
 // The outline parameters written into the game's material parameter collection.
+#include "settings/settings_schema.h"
 #include "tests/highlight/outline_game.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,8 @@ TEST(MaterialParams, ScalarsFromPresentKeysThenColoursInOrder) {
     OutlineGame game;
     UObject* collection = game.spawn_collection(L"MPC_StencilColor");
     LanternwickMod& mod = game.mod();
-    mod.key_values = {{"OutlineFarthestDistance", 9000.0f}, {"OutlineClosestAlpha", 0.25f}};
+    mod.key_values = {{std::string(key_name(SettingId::OutlineFarthestDistance)), 9000.0f},
+                      {std::string(key_name(SettingId::OutlineClosestAlpha)), 0.25f}};
     mod.apply_stencil_colors = true;
     mod.colour_default = {0.1f, 0.2f, 0.3f, 1.0f};
     mod.colour_forbidden = {0.9f, 0.0f, 0.0f, 0.5f};
@@ -69,7 +71,7 @@ TEST(MaterialParams, CollectionNameMustMatchExactly) {
         for (const wchar_t* name : c.collections) {
             spawned.push_back(game.spawn_collection(name));
         }
-        game.mod().key_values = {{"OutlineClosestThickness", 2.0f}};
+        game.mod().key_values = {{std::string(key_name(SettingId::OutlineClosestThickness)), 2.0f}};
         game.mod().apply_outline_parameters();
         if (c.used < 0) {
             EXPECT_TRUE(game.parameter_writes.empty());
@@ -85,7 +87,7 @@ TEST(MaterialParams, OutlineSubsystemIsTheWorldContextWithoutAPlayer) {
     OutlineGame game;
     game.spawn_collection(L"MPC_StencilColor");
     game.mod().player.Reset();
-    game.mod().key_values = {{"OutlineClosestAlpha", 1.0f}};
+    game.mod().key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
     game.mod().apply_outline_parameters();
     ASSERT_EQ(game.parameter_writes.size(), 1u);
     EXPECT_EQ(game.parameter_writes[0].context, game.outline_subsystem);
@@ -95,7 +97,7 @@ TEST(MaterialParams, SubsystemIsMarkedBeforeAnyWrite) {
     OutlineGame game;
     game.spawn_collection(L"MPC_StencilColor");
     game.world().set_fault(game.mod().set_scalar_fn, Sim::FaultKind::AccessViolation);
-    game.mod().key_values = {{"OutlineClosestAlpha", 1.0f}};
+    game.mod().key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
     game.mod().apply_outline_parameters();
     EXPECT_TRUE(game.parameter_writes.empty());
     EXPECT_EQ(game.mod().params_applied_for.Get(), game.outline_subsystem);

@@ -11,13 +11,15 @@ using Sim::Host;
 using Testing::ModWorld;
 
 constexpr std::uint32_t kF1 = 0x70;
+constexpr std::uint32_t kF9 = 0x78;
 constexpr std::uint32_t kF10 = 0x79;
 
 class TickDriver : public ::testing::Test {
 protected:
     void TearDown() override {
-        Host::set_key_down(kF1, false);
-        Host::set_key_down(kF10, false);
+        for (std::uint32_t key : {kF1, kF9, kF10}) {
+            Host::set_key_down(key, false);
+        }
     }
 };
 
@@ -58,6 +60,75 @@ TEST_F(TickDriver, TogglingOffTakesOutlinesDownInTheSameTick) {
     EXPECT_TRUE(mod.outlined_actors.empty());
     ASSERT_EQ(w.game.trace().size(), 1u);
     EXPECT_FALSE(w.game.trace()[0].add);
+}
+
+// Hold mode: on while the key is down, off at the release with the outlines taken down in that same tick;
+// no log line per press, and the stored switch (and so the file) stays as it was.
+TEST_F(TickDriver, HoldModeShowsWhileHeldAndTakesOutlinesDownAtTheRelease) {
+    ModWorld w;
+    LanternwickMod& mod = w.start();
+    mod.hotkey_mode = HotkeyMode::Hold;
+    w.run_ticks(30);
+    EXPECT_FALSE(mod.highlighting_on());
+    Host::set_key_down(kF1, true);
+    w.run_ticks(40);
+    EXPECT_TRUE(mod.highlighting_on());
+
+    UObject* target = w.game.outline_target(w.game.spawn_interactive({}));
+    mod.outlined_actors[address_of(target)] = OutlineRecord{target, kStencilDefault};
+    w.game.clear_trace();
+    Host::set_key_down(kF1, false);
+    w.run_ticks(1);
+    EXPECT_FALSE(mod.highlighting_on());
+    EXPECT_TRUE(mod.outlined_actors.empty());
+    ASSERT_EQ(w.game.trace().size(), 1u);
+    EXPECT_FALSE(w.game.trace()[0].add);
+
+    EXPECT_TRUE(mod.highlight_enabled);
+    EXPECT_EQ(w.lines_containing(L"(hotkey)"), 0u);
+}
+
+// Without a hotkey there is nothing to hold: the switch decides, as in toggle mode.
+TEST_F(TickDriver, HoldModeWithoutAHotkeyFollowsTheSwitch) {
+    ModWorld w;
+    LanternwickMod& mod = w.start();
+    mod.hotkey_mode = HotkeyMode::Hold;
+    mod.toggle_key = 0;
+    EXPECT_TRUE(mod.highlighting_on());
+    mod.highlight_enabled = false;
+    EXPECT_FALSE(mod.highlighting_on());
+}
+
+struct DumpKeyCase {
+    const char* label;
+    std::uint32_t toggle_key;
+    std::uint32_t dump_key;
+    std::uint32_t pressed;
+    std::size_t reports;
+    std::size_t toggles;
+};
+
+TEST_F(TickDriver, ReportKeyIsTheChosenOne) {
+    const DumpKeyCase cases[] = {
+        {"F9 writes the report", kF1, kF9, kF9, 1, 0},
+        {"F10 no longer does", kF1, kF9, kF10, 0, 0},
+        {"no report key", kF1, 0, kF10, 0, 0},
+        {"one key toggles and reports", kF9, kF9, kF9, 1, 1},
+    };
+    for (const auto& c : cases) {
+        ModWorld w;
+        LanternwickMod& mod = w.start();
+        mod.toggle_key = c.toggle_key;
+        mod.dump_key = c.dump_key;
+        w.run_ticks(2);
+        Host::set_key_down(c.pressed, true);
+        w.run_ticks(5);
+        Host::set_key_down(c.pressed, false);
+        w.run_ticks(1);
+        // Before the player is found a report is its one line.
+        EXPECT_EQ(w.lines_containing(L"[LWK][DIAG]"), c.reports) << c.label;
+        EXPECT_EQ(w.lines_containing(L"(hotkey)"), c.toggles) << c.label;
+    }
 }
 
 TEST_F(TickDriver, SubsystemsFoundAndBothClassesTracked) {

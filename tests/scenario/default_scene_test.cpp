@@ -1,5 +1,8 @@
-// The default scene is a valid scenario, and docs/settings.ini.example is its settings file, holding every
-// key the mod reads.
+// The settings documents agree with the mod's key table: docs/settings.ini.example is the example file
+// written from it (and the default scene's settings), and the README's key table is the one written from it.
+#include "settings/settings_docs.h"
+#include "settings/settings_schema.h"
+#include "settings/settings_text.h"
 #include "sim/scenario/default_scene.h"
 #include "sim/scenario/scenario.h"
 
@@ -17,48 +20,47 @@ std::filesystem::path repository() {
     return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
 }
 
-TEST(ScenarioDefaultScene, ShipsItsSettingsAsTheExampleFileWithEveryKey) {
+std::string read_document(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(ScenarioDefaultScene, ShipsTheExampleFileWrittenFromTheKeyTable) {
     const Scenario scene = parse_scenario(default_scene_text());
     ASSERT_TRUE(scene.settings.has_value());
+    const std::string example = example_settings_text();
+    EXPECT_EQ(*scene.settings, example);
+    EXPECT_EQ(read_document(repository() / "docs" / "settings.ini.example"), example)
+        << "docs/settings.ini.example differs from the key table; write it anew with\n"
+           "    build/bin/lanternwick-sim --print-settings-example > docs/settings.ini.example";
+}
 
-    std::ifstream in(repository() / "docs" / "settings.ini.example", std::ios::binary);
-    ASSERT_TRUE(in) << "docs/settings.ini.example is missing";
-    std::ostringstream example;
-    example << in.rdbuf();
-    EXPECT_EQ(example.str(), *scene.settings) << "docs/settings.ini.example differs from the default scene's";
-
-    for (const char* key : {"ToggleKey",
-                            "Range",
-                            "StartEnabled",
-                            "HighlightEnabled",
-                            "FilterEmptyLoot",
-                            "HighlightItems",
-                            "HighlightContainers",
-                            "HighlightCorpses",
-                            "HighlightPouches",
-                            "HighlightOreVeins",
-                            "HighlightFurniture",
-                            "HighlightForbidden",
-                            "HighlightDefeated",
-                            "HighlightTrophies",
-                            "ApplyStencilColors",
-                            "ColourDefaultR",
-                            "ColourDefaultG",
-                            "ColourDefaultB",
-                            "ColourForbiddenR",
-                            "ColourForbiddenG",
-                            "ColourForbiddenB",
-                            "OutlineClosestAlpha",
-                            "OutlineFarthestAlpha",
-                            "OutlineClosestThickness",
-                            "OutlineFarthestThickness",
-                            "OutlineClosestDistance",
-                            "OutlineFarthestDistance"}) {
-        // Every key is there, StartEnabled commented out so that the hotkey state lasts between starts.
-        const bool set = scene.settings->find("\n" + std::string(key) + "=") != std::string::npos;
-        const bool offered = scene.settings->find("\n# " + std::string(key) + "=") != std::string::npos;
-        EXPECT_TRUE(set || offered) << key;
+TEST(ScenarioDefaultScene, ExampleFileHoldsEveryKeyAndReadsWithoutAMistake) {
+    const std::string example = example_settings_text();
+    const SettingsText read = parse_settings_text(example);
+    EXPECT_TRUE(read.mistakes.empty()) << read.mistakes.front().line << ": " << read.mistakes.front().message;
+    for (const SettingKey& key : kSettingKeys) {
+        const std::string line = std::string(key.name) + "=" + std::string(key.example);
+        const bool set = example.find("\n" + line) != std::string::npos;
+        const bool offered = example.find("\n# " + line) != std::string::npos;
+        EXPECT_EQ(set, key.form != ExampleForm::CommentedOut) << key.name;
+        EXPECT_EQ(offered, key.form == ExampleForm::CommentedOut) << key.name;
+        // The mod's own write-back drops what follows a key's value: its line has nothing behind the value.
+        if (key.form == ExampleForm::DescribedAbove) {
+            EXPECT_NE(example.find("\n" + line + "\n"), std::string::npos) << key.name;
+        }
     }
+}
+
+TEST(ScenarioDefaultScene, ReadmeHoldsTheKeyTable) {
+    const std::string readme = read_document(repository() / "README.md");
+    const std::string table = settings_key_table();
+    EXPECT_NE(readme.find(table), std::string::npos)
+        << "README.md's settings section lacks the key table; write it anew with\n"
+           "    build/bin/lanternwick-sim --print-settings-table\nwhich prints:\n"
+        << table;
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace Lanternwick {
 namespace {
@@ -30,6 +32,28 @@ TEST(SettingsKeyName, TextGivesItsVirtualKeyCode) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parse_key_name(c.text), c.code) << '"' << c.text << '"';
+    }
+}
+
+// The exact form the scenario runner names keys by: one accepted name and nothing else.
+TEST(SettingsKeyName, ExactNamesOnly) {
+    const std::pair<std::string, std::optional<std::uint32_t>> cases[] = {
+        {"F10", 0x79},
+        {"f24", 0x87},
+        {"k", 0x4B},
+        {"7", 0x37},
+        {"NumPad3", 0x63},
+        {"del", 0x2E},
+        {"F1abc", std::nullopt},
+        {"F +3", std::nullopt},
+        {"F25", std::nullopt},
+        {" F1", std::nullopt},
+        {"", std::nullopt},
+        {"F", 0x46},
+        {"Escape", std::nullopt},
+    };
+    for (const auto& [name, code] : cases) {
+        EXPECT_EQ(key_code_of_name(name), code) << '"' << name << '"';
     }
 }
 

@@ -1,6 +1,8 @@
 // Loading the settings file into the mod object: the start state and its write-back, which options a file
 // sets, what a later load keeps, and the change check behind live reload.
 #include "settings/settings_file.h"
+#include "settings/settings_read.h"
+#include "settings/settings_schema.h"
 #include "settings/write_back.h"
 #include "tests/settings/temp_folder.h"
 #include "tests/support/mod_world.h"
@@ -13,6 +15,10 @@
 #include <limits>
 #include <memory>
 #include <string>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace Lanternwick {
 namespace {
@@ -110,11 +116,15 @@ TEST_F(SettingsLoad, EveryOptionReadsItsOwnKey) {
                       "ColourDefaultR=0.1\nColourDefaultG=0.2\nColourDefaultB=0.3\n"
                       "ColourForbiddenG=0.75\n"
                       "OutlineClosestAlpha=0.5\n"
+                      "DumpKey=F9\n"
+                      "HotkeyMode=hold\n"
                       "NoSuchOption=1\n");
     load();
     const LanternwickMod& m = mod();
     EXPECT_EQ(m.range, 1234.5f);
     EXPECT_EQ(m.toggle_key, 0x2Du);
+    EXPECT_EQ(m.dump_key, 0x78u);
+    EXPECT_EQ(m.hotkey_mode, HotkeyMode::Hold);
     EXPECT_FALSE(m.filter_empty_loot);
     EXPECT_FALSE(m.highlight_items);
     EXPECT_FALSE(m.highlight_containers);
@@ -133,7 +143,7 @@ TEST_F(SettingsLoad, EveryOptionReadsItsOwnKey) {
     EXPECT_EQ(m.colour_forbidden.g, 0.75f);
     EXPECT_EQ(m.colour_forbidden.b, 0.0f);
     EXPECT_EQ(m.key_values.at("OutlineClosestAlpha"), 0.5f);
-    // every pair but ToggleKey, unknown keys included
+    // every pair but the hotkeys and their mode, unknown keys included
     EXPECT_EQ(m.key_values.size(), 18u);
     EXPECT_FALSE(m.key_values.contains("ToggleKey"));
 }
@@ -170,6 +180,148 @@ TEST_F(SettingsLoad, ChangeCheckSeesOutsideEditsButNotTheWriteBack) {
 
     fs::remove(file);
     EXPECT_FALSE(settings_changed_at(mod(), path()));
+}
+
+// The defaults of the key table are the mod's own: a file that sets every key to its table default leaves a
+// new mod object as it was.
+TEST_F(SettingsLoad, TableDefaultsAreTheModsDefaults) {
+    std::string text;
+    for (const SettingKey& key : kSettingKeys) {
+        if (!key.default_value.empty()) {
+            text += std::string(key.name) + "=" + std::string(key.default_value) + "\n";
+        }
+    }
+    write_bytes(file, text);
+    load();
+    const LanternwickMod fresh;
+    const LanternwickMod& m = mod();
+    EXPECT_TRUE(m.settings_notes.empty());
+    EXPECT_EQ(m.range, fresh.range);
+    EXPECT_EQ(m.toggle_key, fresh.toggle_key);
+    EXPECT_EQ(m.dump_key, fresh.dump_key);
+    EXPECT_EQ(m.hotkey_mode, fresh.hotkey_mode);
+    EXPECT_EQ(m.highlight_enabled, fresh.highlight_enabled);
+    EXPECT_EQ(m.filter_empty_loot, fresh.filter_empty_loot);
+    EXPECT_EQ(m.highlight_items, fresh.highlight_items);
+    EXPECT_EQ(m.highlight_containers, fresh.highlight_containers);
+    EXPECT_EQ(m.highlight_corpses, fresh.highlight_corpses);
+    EXPECT_EQ(m.highlight_pouches, fresh.highlight_pouches);
+    EXPECT_EQ(m.highlight_ore_veins, fresh.highlight_ore_veins);
+    EXPECT_EQ(m.highlight_furniture, fresh.highlight_furniture);
+    EXPECT_EQ(m.highlight_forbidden, fresh.highlight_forbidden);
+    EXPECT_EQ(m.highlight_defeated, fresh.highlight_defeated);
+    EXPECT_EQ(m.highlight_trophies, fresh.highlight_trophies);
+    EXPECT_EQ(m.apply_stencil_colors, fresh.apply_stencil_colors);
+    for (const auto& [got, want] : {std::pair{m.colour_default, fresh.colour_default},
+                                    std::pair{m.colour_forbidden, fresh.colour_forbidden}}) {
+        EXPECT_EQ(got.r, want.r);
+        EXPECT_EQ(got.g, want.g);
+        EXPECT_EQ(got.b, want.b);
+        EXPECT_EQ(got.a, want.a);
+    }
+}
+
+TEST_F(SettingsLoad, MistakesBecomeLogLinesAndTheValuesUsedAreTheOnesNamed) {
+    write_bytes(file, "\xEF\xBB\xBFRange=0\n"
+                      "# fine\n"
+                      "OutlineFarthestAlpha=0,75\n"
+                      "ColorDefaultR=0.5\n"
+                      "ToggleKey=Ctrl+F1\n"
+                      "ColourForbiddenG=7\n");
+    load();
+    const std::vector<std::wstring> expected = {
+        L"[LWK] settings.ini line 1: \"Range=0\" — outside 1 to 10000; 1 used\n",
+        L"[LWK] settings.ini line 3: \"OutlineFarthestAlpha=0,75\" — decimal comma: read as 0; for 0.75 "
+        L"write a "
+        L"point\n",
+        L"[LWK] settings.ini line 4: \"ColorDefaultR=0.5\" — unknown key; did you mean ColourDefaultR? "
+        L"ignored\n",
+        L"[LWK] settings.ini line 5: \"ToggleKey=Ctrl+F1\" — not a key name (names are F1 to F24, A to Z, 0 "
+        L"to 9, "
+        L"HOME, END, INSERT, DELETE, DEL, PAGEUP, PAGEDOWN, TAB, BACKSPACE, PAUSE, CAPSLOCK, SCROLLLOCK, "
+        L"NUMLOCK, "
+        L"SPACE, UP, DOWN, LEFT, RIGHT, NUMPAD0 to NUMPAD9); no hotkey now\n",
+        L"[LWK] settings.ini line 6: \"ColourForbiddenG=7\" — outside 0 to 1; 1 used\n",
+    };
+    EXPECT_EQ(mod().settings_notes, expected);
+    EXPECT_EQ(mod().range, 1.0f); // the first line, behind the byte-order mark, applies
+    EXPECT_EQ(mod().key_values.at("OutlineFarthestAlpha"), 0.0f);
+    EXPECT_EQ(mod().colour_default.r, 1.0f);
+    EXPECT_EQ(mod().colour_forbidden.g, 1.0f);
+    EXPECT_EQ(mod().toggle_key, 0u);
+    // The byte-order mark stays in front of the first line through the write-back.
+    EXPECT_TRUE(read_bytes(file).starts_with("\xEF\xBB\xBFRange=0\r\n"));
+
+    write_bytes(file, "Range=300\n");
+    load();
+    EXPECT_TRUE(mod().settings_notes.empty());
+}
+
+TEST_F(SettingsLoad, NotesStopAfterTwentyLinesWithACount) {
+    std::string text;
+    for (int i = 0; i < 25; ++i) {
+        text += "Nonsense\n";
+    }
+    write_bytes(file, text);
+    load();
+    ASSERT_EQ(mod().settings_notes.size(), 21u);
+    EXPECT_EQ(mod().settings_notes.back(), L"[LWK] settings.ini: 5 more lines with mistakes not listed\n");
+}
+
+// A file the mod cannot read as written is named in one line, read as if empty, and never written: not at
+// the first load, not by the hotkey.
+TEST_F(SettingsLoad, RefusedFilesAreNamedAndNeverWritten) {
+    struct Case {
+        const char* label;
+        std::string bytes;
+        std::wstring note;
+    };
+    const Case cases[] = {
+        {"UTF-16", std::string("\xFF\xFER\0a\0n\0g\0e\0=\0002\0\r\0\n\0", 20),
+         L"[LWK] settings.ini not read — it is UTF-16 text; save it as UTF-8; the mod leaves it as it is\n"},
+        {"larger than 1 MiB", "Range=200\n" + std::string(kMaxSettingsSize, '#'),
+         L"[LWK] settings.ini not read — it is larger than 1 MiB; the mod leaves it as it is\n"},
+    };
+    for (const auto& c : cases) {
+        write_bytes(file, c.bytes);
+        w.mod = std::make_unique<LanternwickMod>();
+        load();
+        EXPECT_EQ(mod().settings_notes, std::vector<std::wstring>{c.note}) << c.label;
+        EXPECT_TRUE(mod().key_values.empty()) << c.label;
+        EXPECT_EQ(mod().range, 500.0f) << c.label;
+        save_toggle_state_to(mod(), path(), false);
+        EXPECT_EQ(read_bytes(file), c.bytes) << c.label;
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.ini"}) << c.label;
+    }
+
+    fs::remove(file);
+    fs::create_directory(file);
+    load();
+    EXPECT_EQ(mod().settings_notes,
+              std::vector<std::wstring>{
+                  L"[LWK] settings.ini not read — it is not a regular file; the mod leaves it as it is\n"});
+    EXPECT_FALSE(write_bool_setting(path(), "HighlightEnabled", true));
+}
+
+#if !defined(_WIN32)
+// Opening a named pipe for reading waits for a writer: the game thread would hang at the load.
+TEST_F(SettingsLoad, NamedPipeIsRefusedWithoutOpeningIt) {
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    load();
+    EXPECT_EQ(mod().settings_notes,
+              std::vector<std::wstring>{
+                  L"[LWK] settings.ini not read — it is not a regular file; the mod leaves it as it is\n"});
+    save_toggle_state_to(mod(), path(), false);
+    EXPECT_TRUE(fs::is_fifo(file));
+}
+#endif
+
+TEST_F(SettingsLoad, HoldModeLeavesTheFileAsItIsAtTheFirstLoad) {
+    const std::string text = "HotkeyMode=hold\nStartEnabled=false\n";
+    write_bytes(file, text);
+    load();
+    EXPECT_EQ(mod().hotkey_mode, HotkeyMode::Hold);
+    EXPECT_EQ(read_bytes(file), text);
 }
 
 } // namespace

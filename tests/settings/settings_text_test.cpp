@@ -1,64 +1,217 @@
 // The line syntax of the settings file: comments, the first "=", trimming, boolean words, numbers and their
-// failures, the last line winning, "ToggleKey".
+// failures, ranges, the last line winning, the hotkeys and their mode; and the note each line that is not
+// taken as written leaves, with its line number.
 #include "settings/settings_file.h"
+#include "settings/settings_schema.h"
 #include "settings/settings_text.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Lanternwick {
 namespace {
 
-constexpr std::uint32_t kUnset = 0xFFFF; // toggle_key before the text is read
+struct Note {
+    std::size_t line;
+    std::string message_start;
+};
 
 struct TextCase {
     const char* label;
     std::string text;
     KeyValues key_values;
-    std::uint32_t toggle_key = kUnset;
+    std::vector<Note> notes = {};
+    std::optional<std::uint32_t> toggle_key = std::nullopt;
 };
+
+void expect_notes(const SettingsText& settings, const std::vector<Note>& notes, const std::string& label) {
+    ASSERT_EQ(settings.mistakes.size(), notes.size()) << label;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_EQ(settings.mistakes[i].line, notes[i].line) << label;
+        EXPECT_EQ(settings.mistakes[i].message.substr(0, notes[i].message_start.size()),
+                  notes[i].message_start)
+            << label << ": " << settings.mistakes[i].message;
+    }
+}
 
 TEST(SettingsText, LinesGiveKeysAndNumbers) {
     const TextCase cases[] = {
         {"spaces around =", "Range = 750", {{"Range", 750.0f}}},
         {"tabs and CR trimmed", "\tRange\t=\t7.5\t\r", {{"Range", 7.5f}}},
-        {"key in another case is kept apart", "range=750", {{"range", 750.0f}}},
-        {"unknown key kept", "NotAnOption=3", {{"NotAnOption", 3.0f}}},
+        {"key in another case is an unknown key",
+         "range=750",
+         {{"range", 750.0f}},
+         {{1, "unknown key; did you mean Range?"}}},
+        {"unknown key kept and named",
+         "NotAnOption=3",
+         {{"NotAnOption", 3.0f}},
+         {{1, "unknown key; ignored"}}},
+        {"misspelt keys get the nearest",
+         "ColorDefaultR=1\nRange2=300\nHighlightItem=0",
+         {{"ColorDefaultR", 1.0f}, {"Range2", 300.0f}, {"HighlightItem", 0.0f}},
+         {{1, "unknown key; did you mean ColourDefaultR?"},
+          {2, "unknown key; did you mean Range?"},
+          {3, "unknown key; did you mean HighlightItems?"}}},
         {"boolean words in any case",
-         "A=True\nB=YES\nC=no\nD=FALSE",
-         {{"A", 1}, {"B", 1}, {"C", 0}, {"D", 0}}},
-        {"any number", "A=2\nB=-1\nC=0.0", {{"A", 2.0f}, {"B", -1.0f}, {"C", 0.0f}}},
-        {"unit after the number", "Range=250m\nB=3.5 units", {{"Range", 250.0f}, {"B", 3.5f}}},
-        {"hexadecimal as strtof reads it", "Range=0x10", {{"Range", 16.0f}}},
-        {"word that is no boolean", "HighlightItems=on", {}},
+         "HighlightItems=True\nHighlightPouches=YES\nHighlightCorpses=no\nHighlightOreVeins=FALSE",
+         {{"HighlightItems", 1}, {"HighlightPouches", 1}, {"HighlightCorpses", 0}, {"HighlightOreVeins", 0}}},
+        {"any number for a switch",
+         "HighlightItems=2\nHighlightPouches=-1\nHighlightCorpses=0.0",
+         {{"HighlightItems", 2.0f}, {"HighlightPouches", -1.0f}, {"HighlightCorpses", 0.0f}}},
+        {"unit after the number",
+         "Range=250m\nOutlineClosestDistance=3.5 units",
+         {{"Range", 250.0f}, {"OutlineClosestDistance", 3.5f}}},
+        {"hexadecimal as strtof reads it",
+         "Range=0x10\nOutlineClosestThickness=0x",
+         {{"Range", 16.0f}, {"OutlineClosestThickness", 0.0f}}},
+        {"word that is no boolean", "HighlightItems=on", {}, {{1, "not true, false or a number"}}},
+        {"word where a number goes", "Range=far", {}, {{1, "not a number"}}},
         {"comment after the value", "Range=12 # metres", {{"Range", 12.0f}}},
         {"# cuts the value", "Range=1#2", {{"Range", 1.0f}}},
-        {"value only a comment", "Range=# none", {}},
-        {"commented-out line", "# Range=12", {}},
-        {"= inside a comment", "Range # =12", {}},
-        {"too large for a float", "Range=1e39\nB=-1e39", {}},
-        {"too small for a float", "Range=1e-50", {}},
-        {"first = splits", "A=1=2", {{"A", 1.0f}}},
-        {"no key", "=5", {}},
-        {"no value", "Range=", {}},
-        {"no =", "[General]\nfree text\n\n", {}},
-        {"last line wins", "Range=1\nRange=2\r\nRange=oops", {{"Range", 2.0f}}},
-        {"CR LF lines", "A=1\r\nB=2\r\n", {{"A", 1.0f}, {"B", 2.0f}}},
-        {"ToggleKey name", "ToggleKey = f5", {}, 0x74},
-        {"ToggleKey unknown name turns the hotkey off", "ToggleKey=Foo", {}, 0},
-        {"ToggleKey empty is skipped", "ToggleKey=", {}},
-        {"ToggleKey last line wins", "ToggleKey=F2\nToggleKey=Home", {}, 0x24},
-        {"ToggleKey in another case is an unknown key", "togglekey=5", {{"togglekey", 5.0f}}},
+        {"value only a comment", "Range=# none", {}, {{1, "no value after"}}},
+        {"commented-out line and blank lines", "# Range=12\n\n   \n\t# x", {}},
+        {"= inside a comment", "Range # =12", {}, {{1, "not a setting"}}},
+        {"too large or small for a float",
+         "Range=1e39\nOutlineClosestDistance=-1e39\nColourDefaultR=1e-50",
+         {},
+         {{1, "a number too large"}, {2, "a number too large"}, {3, "a number too large"}}},
+        {"first = splits", "HighlightItems=1=2", {{"HighlightItems", 1.0f}}},
+        {"no key", "=5", {}, {{1, "no key before"}}},
+        {"no value", "Range=", {}, {{1, "no value after"}}},
+        {"section titles and free text",
+         "[General]\nfree text\n\n",
+         {},
+         {{1, "not a setting"}, {2, "not a setting"}}},
+        {"last line wins", "Range=1\nRange=2\r\nRange=oops", {{"Range", 2.0f}}, {{3, "not a number"}}},
+        {"CR LF lines", "Range=1\r\nHighlightItems=2\r\n", {{"Range", 1.0f}, {"HighlightItems", 2.0f}}},
+        {"decimal comma: what was read is used and the point named",
+         "OutlineFarthestAlpha=0,75\nRange=1,5\nHighlightItems=0,5",
+         {{"OutlineFarthestAlpha", 0.0f}, {"Range", 1.0f}, {"HighlightItems", 0.0f}},
+         {{1, "decimal comma: read as 0; for 0.75 write a point"},
+          {2, "decimal comma: read as 1; for 1.5 write a point"},
+          {3, "decimal comma: read as 0; for 0.5 write a point"}}},
+        {"decimal comma and out of range",
+         "Range=-2,5",
+         {{"Range", 1.0f}},
+         {{1, "decimal comma: read as -2, 1 used; for -2.5 write a point"}}},
+        {"out of range: the nearest allowed value",
+         "Range=0\nRange2=0\nColourDefaultR=2\nColourForbiddenG=-0.5\nOutlineFarthestAlpha=1.5\n"
+         "OutlineClosestThickness=-3\nOutlineFarthestDistance=-1\nColourDefaultB=inf",
+         {{"Range", 1.0f},
+          {"Range2", 0.0f},
+          {"ColourDefaultR", 1.0f},
+          {"ColourForbiddenG", 0.0f},
+          {"OutlineFarthestAlpha", 1.0f},
+          {"OutlineClosestThickness", 0.0f},
+          {"OutlineFarthestDistance", 0.0f},
+          {"ColourDefaultB", 1.0f}},
+         {{1, "outside 1 to 10000; 1 used"},
+          {2, "unknown key"},
+          {3, "outside 0 to 1; 1 used"},
+          {4, "outside 0 to 1; 0 used"},
+          {5, "outside 0 to 1; 1 used"},
+          {6, "outside 0 or more; 0 used"},
+          {7, "outside 0 or more; 0 used"},
+          {8, "outside 0 to 1; 1 used"}}},
+        {"range edges are allowed",
+         "Range=1\nRange=10000\nColourDefaultR=0\nOutlineFarthestDistance=1e30",
+         {{"Range", 10000.0f}, {"ColourDefaultR", 0.0f}, {"OutlineFarthestDistance", 1e30f}}},
+        {"no number a range can hold",
+         "Range=nan\nOutlineClosestThickness=inf",
+         {},
+         {{1, "not a number"}, {2, "not a finite number"}}},
+        {"ToggleKey name", "ToggleKey = f5", {}, {}, 0x74},
+        {"ToggleKey unknown name turns the hotkey off",
+         "ToggleKey=Ctrl+F1",
+         {},
+         {{1, "not a key name (names are F1 to F24, A to Z, 0 to 9, HOME"}},
+         0},
+        {"ToggleKey empty is skipped", "ToggleKey=", {}, {{1, "no value after"}}},
+        {"ToggleKey last line wins", "ToggleKey=F2\nToggleKey=Home", {}, {}, 0x24},
+        {"ToggleKey in another case is an unknown key",
+         "togglekey=5",
+         {{"togglekey", 5.0f}},
+         {{1, "unknown key; did you mean ToggleKey?"}}},
     };
     for (const auto& c : cases) {
-        KeyValues key_values;
-        std::uint32_t toggle_key = kUnset;
-        parse_settings_text(c.text, key_values, toggle_key);
-        EXPECT_EQ(key_values, c.key_values) << c.label;
-        EXPECT_EQ(toggle_key, c.toggle_key) << c.label;
+        const SettingsText settings = parse_settings_text(c.text);
+        EXPECT_EQ(settings.key_values, c.key_values) << c.label;
+        EXPECT_EQ(settings.toggle_key, c.toggle_key) << c.label;
+        expect_notes(settings, c.notes, c.label);
     }
+}
+
+TEST(SettingsText, DumpKeyAndHotkeyMode) {
+    struct Case {
+        std::string text;
+        std::optional<std::uint32_t> dump_key;
+        std::optional<HotkeyMode> mode;
+        std::size_t notes;
+    };
+    const Case cases[] = {
+        {"DumpKey=F9", 0x78, std::nullopt, 0},
+        {"DumpKey=0", 0, std::nullopt, 0}, // none, not the digit key
+        {"DumpKey=Ctrl", 0, std::nullopt, 1},
+        {"HotkeyMode=hold", std::nullopt, HotkeyMode::Hold, 0},
+        {"HotkeyMode = Toggle", std::nullopt, HotkeyMode::Toggle, 0},
+        {"HotkeyMode=hold\nHotkeyMode=press", std::nullopt, HotkeyMode::Hold, 1},
+    };
+    for (const auto& c : cases) {
+        const SettingsText settings = parse_settings_text(c.text);
+        EXPECT_EQ(settings.dump_key, c.dump_key) << c.text;
+        EXPECT_EQ(settings.hotkey_mode, c.mode) << c.text;
+        EXPECT_EQ(settings.mistakes.size(), c.notes) << c.text;
+        EXPECT_TRUE(settings.key_values.empty()) << c.text;
+    }
+}
+
+TEST(SettingsText, NotesQuoteTheLineAsWrittenCutToEightyCharacters) {
+    const SettingsText settings =
+        parse_settings_text("\n  Range2 = 300   # near\r\n" + std::string(200, 'x'));
+    ASSERT_EQ(settings.mistakes.size(), 2u);
+    EXPECT_EQ(settings.mistakes[0].line, 2u);
+    EXPECT_EQ(settings.mistakes[0].text, "Range2 = 300   # near");
+    EXPECT_EQ(settings.mistakes[1].line, 3u);
+    EXPECT_EQ(settings.mistakes[1].text, std::string(80, 'x') + "...");
+}
+
+TEST(SettingsText, ByteOrderMarkIsSkippedAndUtf16Refused) {
+    const SettingsText marked = parse_settings_text("\xEF\xBB\xBFRange=450\nHighlightItems=0\n");
+    EXPECT_EQ(marked.key_values, (KeyValues{{"Range", 450.0f}, {"HighlightItems", 0.0f}}));
+    EXPECT_TRUE(marked.mistakes.empty());
+
+    for (const std::string& text :
+         {std::string("\xFF\xFER\0a\0n\0g\0e\0=\0001\0", 16),
+          std::string("\xFE\xFF\0R\0a\0n\0g\0e\0=\0001", 16), std::string("R\0a\0n\0g\0e\0=\0001\0", 14)}) {
+        const SettingsText refused = parse_settings_text(text);
+        EXPECT_TRUE(refused.refused.has_value());
+        EXPECT_TRUE(refused.key_values.empty());
+        EXPECT_TRUE(refused.mistakes.empty());
+    }
+}
+
+// A locale with a decimal comma must not change how "0.5" reads.
+TEST(SettingsText, NumbersReadTheSameInAnyLocale) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const char* chosen = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "German_Germany.1252", "de-DE"}) {
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            chosen = name;
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    }
+    const SettingsText settings = parse_settings_text("OutlineFarthestAlpha=0.5\nToggleKey=insert\n");
+    std::setlocale(LC_ALL, before.c_str());
+    EXPECT_EQ(settings.key_values.at("OutlineFarthestAlpha"), 0.5f) << chosen;
+    EXPECT_EQ(settings.toggle_key, 0x2Du) << chosen;
+    EXPECT_TRUE(settings.mistakes.empty()) << chosen;
 }
 
 struct SwitchCase {
@@ -75,25 +228,22 @@ TEST(SettingsText, ValuesSetSwitches) {
         {"on", false, false}, {"off", true, true},
     };
     for (const auto& c : cases) {
-        KeyValues key_values;
-        std::uint32_t toggle_key = kUnset;
-        parse_settings_line(std::string("HighlightItems=") + c.value, key_values, toggle_key);
+        const SettingsText settings = parse_settings_text(std::string("HighlightItems=") + c.value);
         bool field = c.before;
-        read_bool_key(key_values, "HighlightItems", field);
+        read_bool_key(settings.key_values, SettingId::HighlightItems, field);
         EXPECT_EQ(field, c.after) << c.value << " on " << c.before;
     }
 }
 
 TEST(SettingsText, ColourComponentsAreSetOnlyWhenGiven) {
-    KeyValues key_values;
-    std::uint32_t toggle_key = kUnset;
-    parse_settings_text("ColourForbiddenR=0.25\nColourForbiddenB=2\nColourForbiddenA=0\nColourDefaultG=0",
-                        key_values, toggle_key);
+    const SettingsText settings = parse_settings_text(
+        "ColourForbiddenR=0.25\nColourForbiddenB=2\nColourForbiddenA=0\nColourDefaultG=0");
     LinearColour colour{1.0f, 0.5f, 0.0f, 1.0f};
-    read_colour_keys(key_values, "ColourForbidden", colour);
+    read_colour_keys(settings.key_values, SettingId::ColourForbiddenR, SettingId::ColourForbiddenG,
+                     SettingId::ColourForbiddenB, colour);
     EXPECT_EQ(colour.r, 0.25f);
     EXPECT_EQ(colour.g, 0.5f);
-    EXPECT_EQ(colour.b, 2.0f); // not clamped
+    EXPECT_EQ(colour.b, 1.0f); // kept within what the material takes
     EXPECT_EQ(colour.a, 1.0f); // the file sets no alpha
 }
 

@@ -1,0 +1,113 @@
+#include "settings/settings_docs.h"
+
+#include "settings/key_name.h"
+#include "settings/settings_schema.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace Lanternwick {
+namespace {
+
+// The comment column of the example file.
+constexpr std::size_t kCommentColumn = 31;
+
+std::string number_text(float value) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+
+std::string allowed_values(const SettingKey& key) {
+    switch (key.type) {
+    case SettingType::Switch:
+        return "true or false";
+    case SettingType::Number:
+        return std::isinf(key.max) ? number_text(key.min) + " or more"
+                                   : number_text(key.min) + " to " + number_text(key.max);
+    case SettingType::Hotkey:
+        return key.id == SettingId::DumpKey ? "a key name, or 0 for none" : "a key name";
+    case SettingType::Mode:
+        return "toggle or hold";
+    }
+    return {};
+}
+
+std::string type_name(SettingType type) {
+    switch (type) {
+    case SettingType::Switch:
+        return "switch";
+    case SettingType::Number:
+        return "number";
+    case SettingType::Hotkey:
+        return "key name";
+    case SettingType::Mode:
+        return "word";
+    }
+    return {};
+}
+
+std::string default_text(const SettingKey& key) {
+    return key.default_value.empty() ? "no default" : "default " + std::string(key.default_value);
+}
+
+// What the comment adds to the description: the allowed values where they say more than the example does,
+// and the default.
+std::string comment(const SettingKey& key) {
+    std::string text(key.description);
+    text += " (";
+    if (key.type == SettingType::Number || key.type == SettingType::Mode) {
+        text += allowed_values(key) + ", ";
+    }
+    return text + default_text(key) + ")";
+}
+
+std::string padded(std::string text) {
+    if (text.size() < kCommentColumn) {
+        text.resize(kCommentColumn, ' ');
+    } else {
+        text += ' ';
+    }
+    return text;
+}
+
+} // namespace
+
+std::string example_settings_text() {
+    std::string text = "# Lanternwick settings. The mod reads this file when the game starts and again "
+                       "whenever it changes.\n"
+                       "# One \"Key=value\" a line; everything after # is a comment. true/false, yes/no or "
+                       "numbers (0 is false).\n"
+                       "# Numbers take a point, not a comma (0.75). A line the mod cannot use as written is "
+                       "named in the log,\n"
+                       "# with what was used instead.\n"
+                       "# Key names: " +
+                       accepted_key_names() + ".\n\n";
+    for (const SettingKey& key : kSettingKeys) {
+        const std::string line = std::string(key.name) + "=" + std::string(key.example);
+        switch (key.form) {
+        case ExampleForm::Set:
+            text += padded(line) + "# " + comment(key) + "\n";
+            break;
+        case ExampleForm::DescribedAbove:
+            text += "# " + std::string(key.name) + ": " + comment(key) + "\n" + line + "\n";
+            break;
+        case ExampleForm::CommentedOut:
+            text += padded("# " + line) + "# " + comment(key) + "\n";
+            break;
+        }
+    }
+    return text;
+}
+
+std::string settings_key_table() {
+    std::string table = "| Key | Type | Default | Allowed | What it does |\n|---|---|---|---|---|\n";
+    for (const SettingKey& key : kSettingKeys) {
+        table += "| `" + std::string(key.name) + "` | " + type_name(key.type) + " | " +
+                 (key.default_value.empty() ? std::string("—") : "`" + std::string(key.default_value) + "`") +
+                 " | " + allowed_values(key) + " | " + std::string(key.description) + " |\n";
+    }
+    return table;
+}
+
+} // namespace Lanternwick
