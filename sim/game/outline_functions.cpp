@@ -46,10 +46,15 @@ bool plausible(const void* data) {
 void sensor_update(Game::Impl& game, Call& call) {
     NativeFrame<SensorUpdateParms> frame(call, game);
     const SensorUpdateParms& parms = frame.parms;
-    if (parms.Num < 0 || parms.Num > parms.Max || (parms.Num > 0 && !plausible(parms.Data))) {
-        return; // a malformed report (made on purpose by the scenario): the game's own logic skips it
+    // A malformed array (made on purpose by the scenario) is skipped by the game's own logic, which still
+    // outlines the action object, a parameter of its own.
+    const bool array_usable =
+        parms.Num >= 0 && parms.Num <= parms.Max && (parms.Num == 0 || plausible(parms.Data));
+    const std::int32_t count = array_usable ? parms.Num : 0;
+    std::vector<UObject*> report;
+    if (count > 0) {
+        report.assign(parms.Data, parms.Data + count);
     }
-    std::vector<UObject*> report(parms.Data, parms.Data + parms.Num);
     if (parms.ActionObject != nullptr) {
         report.push_back(parms.ActionObject);
     }
@@ -64,7 +69,7 @@ void sensor_update(Game::Impl& game, Call& call) {
             game.drop_outline(call.self, target, OutlineCaller::Sensor);
         }
     }
-    for (std::int32_t i = 0; i < parms.Num; ++i) {
+    for (std::int32_t i = 0; i < count; ++i) {
         if (call.world.is_alive(parms.Data[i])) {
             game.place_outline(call.self, parms.Data[i], game.options.sensor_stencil, OutlineCaller::Sensor);
         }
