@@ -86,9 +86,6 @@ std::optional<std::int64_t> file_write_time(const std::wstring& path) {
 
 namespace {
 
-// Code a mingw-built C++ runtime raises for a thrown exception; reported for one that leaves a step.
-constexpr std::uint32_t kGccCppException = 0x20474343;
-
 // Codes that travel on as if no guard were there: a debugger's, and the ones after which the process
 // must not go on.
 bool passes_on(DWORD code) {
@@ -124,6 +121,9 @@ bool run_guarded(void (*step)(void*), void* context, std::uint32_t& fault_code) 
 
 namespace {
 
+// Code a mingw-built C++ runtime raises for a thrown exception; reported for one that leaves a step.
+constexpr std::uint32_t kGccCppException = 0x20474343;
+
 // What the guarded call returns when the step ran to the end; any other value is a caught code.
 constexpr std::uint64_t kRanToTheEnd = std::uint64_t{1} << 32;
 
@@ -131,7 +131,7 @@ constexpr std::uint64_t kRanToTheEnd = std::uint64_t{1} << 32;
 
 extern "C" {
 
-// Calls step(context) in a frame whose handler is guard_handler below.
+// Calls step(context) in a frame whose handler is lanternwick_guard_handler below.
 std::uint64_t lanternwick_guarded_call(void (*step)(void*), void* context);
 
 // Language handler of that frame. For a code it catches it unwinds every frame above its own (the step's)
