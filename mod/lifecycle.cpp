@@ -1,5 +1,6 @@
 // Construction, engine init and destruction of the mod object.
 #include "mod/lanternwick_mod.h"
+#include "mod/version.h"
 #include "platform/platform.h"
 #include "rc/output.hpp"
 
@@ -7,10 +8,11 @@ namespace Lanternwick {
 
 LanternwickMod::LanternwickMod() : hook_anchor_(std::make_shared<LanternwickMod*>(this)) {
     ModName = L"Lanternwick";
-    ModVersion = L"1.1.8";
+    ModVersion = kModVersion;
     ModDescription = L"Lanternwick — highlights interactable world objects at a configurable range";
     ModAuthors = L"Orlin";
     RC::Output::send(L"[LWK] Loaded.\n");
+    RC::Output::send(L"[LWK] Version: {}\n", ModVersion);
 }
 
 LanternwickMod::~LanternwickMod() {

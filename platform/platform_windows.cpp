@@ -1,14 +1,9 @@
-// Windows side of the platform seam. The fault guard is a vectored exception handler that sends a faulting
-// thread back to the recovery point its innermost guarded step saved; key state comes from
-// GetAsyncKeyState, or from the host's own key source when the host library offers one.
+// Windows side of the platform seam. The fault guard is structured exception handling on the guarded
+// step's own frame; key state comes from GetAsyncKeyState, or from the host's own key source when the host
+// library offers one.
 #include "platform/platform.h"
 
 #include <windows.h>
-
-// Declared again so that the compiler treats the point after the capture as one that can be reached a
-// second time, as it would after setjmp.
-extern "C" __declspec(dllimport) __attribute__((returns_twice)) void WINAPI
-    RtlCaptureContext(PCONTEXT context);
 
 namespace Lanternwick::Platform {
 
@@ -90,126 +85,120 @@ std::optional<std::int64_t> file_write_time(const std::wstring& path) {
 
 // ---------------------------------------------------------------------------------------------------------
 // Fault guard
+//
+// The guarded step runs below a frame of its own whose exception handler is found through the unwind
+// data, as the compiler's own __try/__except is: nothing is registered, so no handler outlives the step,
+// its thread or the library. A caught exception unwinds the step's frames and returns its code.
 
 namespace {
 
-// Code a mingw-built C++ runtime raises for a thrown exception; reported for one that leaves a step.
-constexpr std::uint32_t kGccCppException = 0x20474343;
-
-struct GuardFrame {
-    CONTEXT resume;
-    volatile DWORD code;
-    volatile LONG faulted;
-    GuardFrame* outer;
-};
-
-// The innermost active frame of each thread. A TLS slot, not a thread_local: the handler must read it
-// without any allocation, and emulated thread-locals allocate on first use.
-DWORD g_frame_slot = TLS_OUT_OF_INDEXES;
-
-// Raised by the processor for the faulting instruction. Breakpoints, single steps, stack overflow, the
-// runtime's fail-fast codes and software exceptions (C++ throws) never match.
-bool is_caught_fault(DWORD code) {
+// Codes that travel on as if no guard were there: a debugger's, and the ones after which the process
+// must not go on.
+bool passes_on(DWORD code) {
     switch (code) {
-    case EXCEPTION_ACCESS_VIOLATION:
-    case EXCEPTION_IN_PAGE_ERROR:
-    case EXCEPTION_DATATYPE_MISALIGNMENT:
-    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
-    case EXCEPTION_ILLEGAL_INSTRUCTION:
-    case EXCEPTION_PRIV_INSTRUCTION:
-    case EXCEPTION_INT_DIVIDE_BY_ZERO:
-    case EXCEPTION_INT_OVERFLOW:
-    case EXCEPTION_FLT_DENORMAL_OPERAND:
-    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
-    case EXCEPTION_FLT_INEXACT_RESULT:
-    case EXCEPTION_FLT_INVALID_OPERATION:
-    case EXCEPTION_FLT_OVERFLOW:
-    case EXCEPTION_FLT_STACK_CHECK:
-    case EXCEPTION_FLT_UNDERFLOW:
+    case kBreakpoint:
+    case kSingleStep:
+    case kStackOverflow:
+    case kStackBufferOverrun:
+    case kFailFast:
         return true;
     default:
         return false;
     }
 }
 
-LONG CALLBACK on_exception(EXCEPTION_POINTERS* info) {
-    const DWORD last_error = GetLastError();
-    auto* frame = static_cast<GuardFrame*>(TlsGetValue(g_frame_slot));
-    SetLastError(last_error);
-    if (frame == nullptr || !is_caught_fault(info->ExceptionRecord->ExceptionCode)) {
-        return EXCEPTION_CONTINUE_SEARCH;
-    }
-    frame->code = info->ExceptionRecord->ExceptionCode;
-    frame->faulted = 1;
-    *info->ContextRecord = frame->resume;
-    return EXCEPTION_CONTINUE_EXECUTION;
-}
-
-// Installed on first use, first in line; removed when the library unloads, so that no handler is left
-// pointing into unloaded code.
-class HandlerRegistration {
-public:
-    HandlerRegistration() {
-        g_frame_slot = TlsAlloc();
-        if (g_frame_slot != TLS_OUT_OF_INDEXES) {
-            handle_ = AddVectoredExceptionHandler(1, on_exception);
-        }
-    }
-    ~HandlerRegistration() {
-        if (handle_ != nullptr) {
-            RemoveVectoredExceptionHandler(handle_);
-        }
-        if (g_frame_slot != TLS_OUT_OF_INDEXES) {
-            TlsFree(g_frame_slot);
-            g_frame_slot = TLS_OUT_OF_INDEXES;
-        }
-    }
-    HandlerRegistration(const HandlerRegistration&) = delete;
-    HandlerRegistration& operator=(const HandlerRegistration&) = delete;
-
-private:
-    void* handle_ = nullptr;
-};
-
-void ensure_handler() {
-    static HandlerRegistration registration;
-}
-
-// Makes the frame the thread's innermost for its lifetime; every way out of the step pops it.
-class ActiveFrame {
-public:
-    explicit ActiveFrame(GuardFrame& frame) : frame_(frame) {
-        frame_.outer = static_cast<GuardFrame*>(TlsGetValue(g_frame_slot));
-        TlsSetValue(g_frame_slot, &frame_);
-    }
-    ~ActiveFrame() { TlsSetValue(g_frame_slot, frame_.outer); }
-    ActiveFrame(const ActiveFrame&) = delete;
-    ActiveFrame& operator=(const ActiveFrame&) = delete;
-
-private:
-    GuardFrame& frame_;
-};
-
 } // namespace
 
+#if defined(_MSC_VER)
+
 bool run_guarded(void (*step)(void*), void* context, std::uint32_t& fault_code) {
-    ensure_handler();
-    GuardFrame frame;
-    frame.code = 0;
-    frame.faulted = 0;
-    ActiveFrame active(frame);
-    RtlCaptureContext(&frame.resume);
-    if (frame.faulted != 0) {
-        fault_code = frame.code;
-        return false;
-    }
-    try {
+    DWORD code = 0;
+    __try {
         step(context);
-    } catch (...) {
-        fault_code = kGccCppException;
+    } __except (code = GetExceptionCode(),
+                passes_on(code) ? EXCEPTION_CONTINUE_SEARCH : EXCEPTION_EXECUTE_HANDLER) {
+        fault_code = code;
         return false;
     }
     return true;
 }
+
+#else
+
+namespace {
+
+// Code a mingw-built C++ runtime raises for a thrown exception; reported for one that leaves a step.
+constexpr std::uint32_t kGccCppException = 0x20474343;
+
+// What the guarded call returns when the step ran to the end; any other value is a caught code.
+constexpr std::uint64_t kRanToTheEnd = std::uint64_t{1} << 32;
+
+} // namespace
+
+extern "C" {
+
+// Calls step(context) in a frame whose handler is lanternwick_guard_handler below.
+std::uint64_t lanternwick_guarded_call(void (*step)(void*), void* context);
+
+// Language handler of that frame. For a code it catches it unwinds every frame above its own (the step's)
+// and resumes at the landing point its handler data names, with the code as the call's result. A C++
+// exception of this runtime goes on to the catch in run_guarded, which this runtime's unwinder needs.
+EXCEPTION_DISPOSITION lanternwick_guard_handler(EXCEPTION_RECORD* record, void* establisher_frame,
+                                                CONTEXT* /*context*/, DISPATCHER_CONTEXT* dispatch) {
+    const DWORD code = record->ExceptionCode;
+    if ((record->ExceptionFlags & EXCEPTION_UNWIND) != 0 || passes_on(code) || code == kGccCppException) {
+        return ExceptionContinueSearch;
+    }
+    const auto landing_rva = *static_cast<const DWORD*>(dispatch->HandlerData);
+    RtlUnwindEx(establisher_frame, reinterpret_cast<void*>(dispatch->ImageBase + landing_rva), record,
+                reinterpret_cast<void*>(static_cast<std::uintptr_t>(code)), dispatch->ContextRecord,
+                dispatch->HistoryTable);
+    return ExceptionContinueSearch; // not reached: the unwind resumes at the landing point
+}
+
+} // extern "C"
+
+// The frame: 32 bytes of shadow space for the step plus 8 to align the stack, no saved registers. The
+// landing point leaves through the same epilogue, with the code in eax.
+__asm__(".text\n"
+        ".globl lanternwick_guarded_call\n"
+        ".def lanternwick_guarded_call; .scl 2; .type 32; .endef\n"
+        ".seh_proc lanternwick_guarded_call\n"
+        "lanternwick_guarded_call:\n"
+        "    subq $40, %rsp\n"
+        "    .seh_stackalloc 40\n"
+        "    .seh_endprologue\n"
+        "    .seh_handler lanternwick_guard_handler, @except\n"
+        "    .seh_handlerdata\n"
+        "    .rva .Llanternwick_guard_landing\n"
+        "    .text\n"
+        "    movq %rcx, %rax\n"
+        "    movq %rdx, %rcx\n"
+        "    callq *%rax\n"
+        "    movabsq $0x100000000, %rax\n"
+        "    addq $40, %rsp\n"
+        "    ret\n"
+        ".Llanternwick_guard_landing:\n"
+        "    movl %eax, %eax\n"
+        "    addq $40, %rsp\n"
+        "    ret\n"
+        ".seh_endproc\n");
+
+bool run_guarded(void (*step)(void*), void* context, std::uint32_t& fault_code) {
+    std::uint64_t result = 0;
+    try {
+        result = lanternwick_guarded_call(step, context);
+    } catch (...) {
+        fault_code = kGccCppException;
+        return false;
+    }
+    if (result == kRanToTheEnd) {
+        return true;
+    }
+    fault_code = static_cast<std::uint32_t>(result);
+    return false;
+}
+
+#endif
 
 } // namespace Lanternwick::Platform

@@ -52,8 +52,12 @@ T choose(const FieldReader& r, std::string_view key, const Word<T> (&words)[N], 
         if (w.word == *text) {
             return w.value;
         }
+        // Appended piece by piece: GCC 12 at -O3 takes a quote prepended to a temporary string for an
+        // overlapping copy (-Wrestrict) that cannot happen.
         list += list.empty() ? "" : ", ";
-        list += "\"" + std::string(w.word) + "\"";
+        list += '"';
+        list += w.word;
+        list += '"';
     }
     r.fail(key, "\"" + *text + "\" is not one of " + list);
 }

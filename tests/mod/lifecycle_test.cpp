@@ -1,7 +1,11 @@
 // Start, engine init and uninstall of the mod object.
+#include "mod/version.h"
 #include "tests/support/mod_world.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 RC_MOD_EXPORT RC::CppUserModBase* start_mod();
 RC_MOD_EXPORT void uninstall_mod(RC::CppUserModBase* mod);
@@ -16,11 +20,13 @@ TEST(Lifecycle, EntryPointsBuildAndDestroyTheModObject) {
     RC::CppUserModBase* mod = start_mod();
     ASSERT_NE(mod, nullptr);
     EXPECT_EQ(mod->ModName, L"Lanternwick");
-    EXPECT_EQ(mod->ModVersion, L"1.1.8");
+    EXPECT_EQ(mod->ModVersion, kModVersion);
     EXPECT_EQ(mod->ModDescription,
               L"Lanternwick — highlights interactable world objects at a configurable range");
     EXPECT_EQ(mod->ModAuthors, L"Orlin");
-    EXPECT_EQ(w.host.log().back(), L"[LWK] Loaded.\n");
+    const std::vector<std::wstring> started(w.host.log().end() - 2, w.host.log().end());
+    EXPECT_EQ(started, (std::vector<std::wstring>{L"[LWK] Loaded.\n",
+                                                  L"[LWK] Version: " + std::wstring(kModVersion) + L"\n"}));
     uninstall_mod(mod);
     uninstall_mod(nullptr);
 }

@@ -1,5 +1,6 @@
 // Finding the player character through its interaction sensor, and following the camera's view target with
 // suspension of highlighting while the player has no control.
+#include "mod/version.h"
 #include "tests/support/small_world.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +130,7 @@ TEST(PlayerView, FirstEvaluationLogsEvenForThePlayerAndActsOnEveryThirdTick) {
 
     scene.mod.tick_count = 1;
     scene.mod.update_player_state();
-    EXPECT_EQ(scene.lines().size(), 1u); // only the mod's own start line
+    EXPECT_EQ(scene.lines().size(), 2u); // only the mod's own start lines
     scene.mod.tick_count = 3;
     scene.mod.update_player_state();
     scene.mod.update_player_state();
@@ -171,6 +172,7 @@ TEST(PlayerView, DialogueTakesOutlinesDownUntilControlReturns) {
 
     const std::vector<std::wstring> expected = {
         L"[LWK] Loaded.\n",
+        L"[LWK] Version: " + std::wstring(kModVersion) + L"\n",
         L"[LWK] view target -> PlayerCharacterBP_C (isPlayer=true)\n",
         L"[LWK] view target -> BP_DialogueCamera_C (isPlayer=false)\n",
         L"[LWK] player lost control (dialogue/loot?) — suspending. viewTarget=BP_DialogueCamera_C\n",
@@ -254,7 +256,7 @@ TEST(PlayerView, NothingHappensWithoutThePlayer) {
     scene.update();
     EXPECT_TRUE(scene.mod.suspended);
     EXPECT_FALSE(scene.mod.view_target_logged);
-    EXPECT_EQ(scene.lines().size(), 1u);
+    EXPECT_EQ(scene.lines().size(), 2u); // the start lines
 }
 
 } // namespace

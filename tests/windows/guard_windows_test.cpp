@@ -1,6 +1,6 @@
-// The fault guard on the Windows exception machinery: faults raised in game code of another library are
-// caught and reported with their code, the codes that must travel on reach the next handler, and the
-// guard acts only for the thread and the step that armed it.
+// The fault guard on the Windows exception machinery: faults and software-raised exceptions in game code of
+// another library are caught and reported with their code, the codes that must travel on reach the top of
+// the thread, and the guard acts only for the thread and the step that armed it.
 #include "host/guard.h"
 #include "platform/platform.h"
 #include "tests/support/mod_world.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <thread>
@@ -77,24 +78,130 @@ TEST(GuardWindows, GuardedReadOfNoAccessPageGivesZero) {
     EXPECT_EQ(guarded_read_u32(page.at() + 8, nullptr), 0);
 }
 
-TEST(GuardWindows, CodesThatMustTravelOnReachTheNextHandler) {
-    const DWORD codes[] = {EXCEPTION_BREAKPOINT, EXCEPTION_SINGLE_STEP, EXCEPTION_STACK_OVERFLOW,
-                           STATUS_STACK_BUFFER_OVERRUN, 0xC0000602 /* fail-fast */};
-    for (DWORD code : codes) {
-        OuterHandler outer(code);
+// Exceptions raised by software are caught like faults: an application's own code, and a C++ exception
+// thrown by code built with Microsoft's compiler (the game's), which no catch of this runtime would see.
+TEST(GuardWindows, SoftwareRaisedExceptionsAreCaughtWithTheirCode) {
+    struct Raised {
+        DWORD code;
+        DWORD flags;
+    } cases[] = {
+        {0xE0001234, 0},
+        {0xE06D7363, EXCEPTION_NONCONTINUABLE}, // as Microsoft's runtime throws
+        {EXCEPTION_ACCESS_VIOLATION, 0},
+    };
+    for (Raised& c : cases) {
         std::uint32_t caught = 0;
         const bool ran = Platform::run_guarded(
-            [](void* c) { RaiseException(*static_cast<DWORD*>(c), 0, 0, nullptr); }, &code, caught);
-        EXPECT_TRUE(ran) << std::hex << code << " was caught with " << caught;
-        EXPECT_EQ(outer.seen(), 1) << std::hex << code;
+            [](void* p) {
+                const auto* raised = static_cast<Raised*>(p);
+                RaiseException(raised->code, raised->flags, 0, nullptr);
+            },
+            &c, caught);
+        EXPECT_FALSE(ran) << std::hex << c.code;
+        EXPECT_EQ(caught, c.code) << std::hex << c.code;
     }
 }
 
-TEST(GuardWindows, BreakpointInstructionTravelsOn) {
-    OuterHandler outer(EXCEPTION_BREAKPOINT);
-    std::uint32_t caught = 0;
-    EXPECT_TRUE(Platform::run_guarded([](void*) { __asm__ volatile("int3"); }, nullptr, caught));
-    EXPECT_EQ(outer.seen(), 1);
+// Clears every register the caller may keep a value in across a call, then faults. The compiler saves
+// them on entry; the guard's unwind must put them back.
+[[gnu::noinline]] void clobber_registers_and_fault(void* unreadable) {
+    __asm__ volatile("xorl %%ebx, %%ebx\n\txorl %%esi, %%esi\n\txorl %%edi, %%edi\n\t"
+                     "xorl %%r12d, %%r12d\n\txorl %%r13d, %%r13d\n\txorl %%r14d, %%r14d\n\t"
+                     "xorl %%r15d, %%r15d\n\tpxor %%xmm6, %%xmm6\n\tpxor %%xmm7, %%xmm7"
+                     :
+                     :
+                     : "rbx", "rsi", "rdi", "r12", "r13", "r14", "r15", "xmm6", "xmm7");
+    read_byte(unreadable);
+}
+
+TEST(GuardWindows, CallerKeepsItsRegistersAfterACaughtFault) {
+    NoAccessPage page;
+    volatile std::uint64_t seed = 0x0123456789ABCDEF; // unknown to the compiler, so nothing is folded
+    std::uint64_t kept[7];
+    for (std::uint64_t& k : kept) {
+        seed = seed * 3 + 1;
+        k = seed;
+    }
+    // Live across the calls, so the compiler keeps them in registers that the step must not change.
+    std::uint64_t a = kept[0], b = kept[1], c = kept[2], d = kept[3], e = kept[4], f = kept[5], g = kept[6];
+    for (int round = 0; round < 3; ++round) {
+        std::uint32_t code = 0;
+        EXPECT_FALSE(Platform::run_guarded(clobber_registers_and_fault, page.address, code));
+        a += round, b += round, c += round, d += round, e += round, f += round, g += round;
+    }
+    const std::uint64_t after[] = {a - 3, b - 3, c - 3, d - 3, e - 3, f - 3, g - 3};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(after[i], kept[i]) << i;
+    }
+}
+
+void recurse_forever(void* depth) {
+    volatile char pad[512];
+    pad[0] = 1;
+    auto* counter = static_cast<volatile long*>(depth);
+    *counter = *counter + 1;
+    if (*counter > 0) { // always: keeps the compiler from proving the recursion endless
+        recurse_forever(depth);
+    }
+    (void)pad[0];
+}
+
+void raise_code(void* code) {
+    RaiseException(*static_cast<DWORD*>(code), 0, 0, nullptr);
+}
+
+// Exit code of a child process that got past the guard.
+constexpr int kGotPastTheGuard = 3;
+
+void guard_and_exit(void (*step)(void*), void* context) {
+    std::uint32_t code = 0;
+    Platform::run_guarded(step, context, code);
+    std::exit(kGotPastTheGuard);
+}
+
+// A code the guard passes on reaches the top of the thread, where the system ends the process with it as
+// the exit code. No handler in this process may take it first, so each case runs in a child process.
+using GuardWindowsDeathTest = ::testing::Test;
+
+TEST_F(GuardWindowsDeathTest, CodesThatMustTravelOnEndTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(guard_and_exit([](void*) { __asm__ volatile("int3"); }, nullptr),
+                ::testing::ExitedWithCode(static_cast<int>(EXCEPTION_BREAKPOINT)), "");
+    DWORD raised[] = {EXCEPTION_BREAKPOINT, EXCEPTION_SINGLE_STEP, EXCEPTION_STACK_OVERFLOW,
+                      STATUS_STACK_BUFFER_OVERRUN, 0xC0000602 /* fail-fast */};
+    for (DWORD& code : raised) {
+        EXPECT_EXIT(guard_and_exit(raise_code, &code), ::testing::ExitedWithCode(static_cast<int>(code)), "")
+            << std::hex << code;
+    }
+    // A real overflow. Wine ends the process with its own code, and does so even when a handler takes the
+    // exception, as it has no stack left to unwind on; Windows ends it with the overflow's code.
+    long depth = 0;
+    EXPECT_EXIT(
+        guard_and_exit(recurse_forever, &depth), [](int status) { return status != kGotPastTheGuard; }, "");
+}
+
+// A fault with no guard active on its thread is not the guard's: not after a guarded step has faulted and
+// returned, and not on another thread while this one is inside a guarded step.
+TEST_F(GuardWindowsDeathTest, FaultsOutsideAnActiveGuardEndTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const int access_violation = static_cast<int>(EXCEPTION_ACCESS_VIOLATION);
+    EXPECT_EXIT(
+        {
+            NoAccessPage page;
+            std::uint32_t code = 0;
+            if (!Platform::run_guarded(read_byte, page.address, code)) {
+                read_byte(page.address);
+            }
+            std::exit(kGotPastTheGuard);
+        },
+        ::testing::ExitedWithCode(access_violation), "");
+    EXPECT_EXIT(guard_and_exit(
+                    [](void*) {
+                        std::thread other([] { RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr); });
+                        other.join();
+                    },
+                    nullptr),
+                ::testing::ExitedWithCode(access_violation), "");
 }
 
 TEST(GuardWindows, ExceptionThatGameCodeCatchesItselfIsLeftToIt) {
@@ -133,43 +240,29 @@ TEST(GuardWindows, NestedGuardsEachCatchTheirOwnFault) {
     EXPECT_EQ(outer_code, Platform::kAccessViolation);
 }
 
-// A fault with no guard active on its thread is not the guard's: not after a guarded step has faulted and
-// returned, and not on another thread while this one is inside a guarded step.
-TEST(GuardWindows, FaultsOutsideAnActiveGuardTravelOn) {
-    NoAccessPage page;
-    std::uint32_t code = 0;
-    ASSERT_FALSE(Platform::run_guarded(read_byte, page.address, code));
-
-    OuterHandler outer(EXCEPTION_ACCESS_VIOLATION);
-    RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
-    EXPECT_EQ(outer.seen(), 1);
-
-    EXPECT_TRUE(Platform::run_guarded(
-        [](void*) {
-            std::thread other([] { RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr); });
-            other.join();
-        },
-        nullptr, code));
-    EXPECT_EQ(outer.seen(), 2);
-}
-
-// The mod library installs its own handler with its first guarded call; once the host has unloaded the
-// library, an exception must not reach code that is no longer there.
-TEST(GuardWindows, HandlerLeavesWithItsLibrary) {
+// Once the host has unloaded the mod library, nothing of it is left in an exception's way, and the guard
+// of code still loaded goes on working.
+TEST(GuardWindows, NothingOfTheGuardOutlivesItsLibrary) {
     const std::wstring library = (std::filesystem::path(LWK_MOD_DIR) / "dlls" / "main.dll").wstring();
     {
         ModWorld w;
         ASSERT_EQ(w.host.load_mod(LWK_MOD_DIR), std::nullopt);
         w.host.start_mod();
-        w.host.engine_init(); // its guarded calls install the library's handler
+        w.host.engine_init(); // makes guarded calls
         w.run_ticks(60);
         w.host.uninstall_mod();
     }
     ASSERT_EQ(GetModuleHandleW(library.c_str()), nullptr) << "the library is still loaded";
+    {
+        OuterHandler outer(EXCEPTION_ACCESS_VIOLATION);
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+        EXPECT_EQ(outer.seen(), 1);
+    }
 
-    OuterHandler outer(EXCEPTION_ACCESS_VIOLATION);
-    RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
-    EXPECT_EQ(outer.seen(), 1);
+    NoAccessPage page;
+    std::uint32_t code = 0;
+    EXPECT_FALSE(Platform::run_guarded(read_byte, page.address, code));
+    EXPECT_EQ(code, Platform::kAccessViolation);
 }
 
 } // namespace
