@@ -67,6 +67,7 @@ std::string OutcomeChecks::outline_held(const UObject* target) const {
 
 void OutcomeChecks::after_tick(std::uint64_t tick) {
     examine_calls(tick);
+    hold_key_was_down_ = hold_key() != 0 && Host::key_down(hold_key());
     for (; next_expectation_ < expectations_.size() && expectations_[next_expectation_].tick <= tick;
          ++next_expectation_) {
         const SceneExpectation& x = expectations_[next_expectation_];
@@ -114,8 +115,10 @@ void OutcomeChecks::examine_calls(std::uint64_t tick) {
     const std::vector<OutlineCall>& calls = game_.trace();
     for (; trace_seen_ < calls.size(); ++trace_seen_) {
         const OutlineCall& call = calls[trace_seen_];
-        // Keys change only between ticks, so the key's state now is its state at the call.
-        const bool released = hold_key() != 0 && !Host::key_down(hold_key());
+        // Keys change only between ticks, before the tick's events; a sensor update played as an event runs
+        // the mod's hook before the mod's own tick has seen a release, so the key counts as up once it was
+        // up at the end of the last tick as well.
+        const bool released = hold_key() != 0 && !Host::key_down(hold_key()) && !hold_key_was_down_;
         if (call.caller == OutlineCaller::Mod && call.add && (switched_off_ || suspended_ || released)) {
             fail("tick " + std::to_string(tick) + ": the mod placed an outline on " +
                  narrow(call.actor_name) +

@@ -75,6 +75,7 @@ private:
     SettingsReader read_settings_;
     std::uint32_t toggle_key_ = 0x70; // F1, the mod's default
     bool hold_mode_ = false;
+    bool hold_key_was_down_ = false; // at the end of the last tick
     std::size_t dropped_ = 0;
     std::vector<std::string> failures_;
 };
