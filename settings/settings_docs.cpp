@@ -71,9 +71,9 @@ std::string padded(std::string text) {
     return text;
 }
 
-} // namespace
-
-std::string example_settings_text() {
+// The example shows every key with a telling value; the shipped file holds each key at its default, and a
+// key without one (the game keeps its own value then) commented out with its example.
+std::string settings_file_text(bool shipped) {
     std::string text = "# Lanternwick settings. The mod reads this file when the game starts and again "
                        "whenever it changes.\n"
                        "# One \"Key=value\" a line; everything after # is a comment. true/false, yes/no or "
@@ -84,8 +84,14 @@ std::string example_settings_text() {
                        "# Key names: " +
                        accepted_key_names() + ".\n\n";
     for (const SettingKey& key : kSettingKeys) {
-        const std::string line = std::string(key.name) + "=" + std::string(key.example);
-        switch (key.form) {
+        const bool at_default = shipped && !key.default_value.empty();
+        const std::string line =
+            std::string(key.name) + "=" + std::string(at_default ? key.default_value : key.example);
+        ExampleForm form = key.form;
+        if (shipped) {
+            form = key.default_value.empty() ? ExampleForm::CommentedOut : ExampleForm::Set;
+        }
+        switch (form) {
         case ExampleForm::Set:
             text += padded(line) + "# " + comment(key) + "\n";
             break;
@@ -98,6 +104,16 @@ std::string example_settings_text() {
         }
     }
     return text;
+}
+
+} // namespace
+
+std::string example_settings_text() {
+    return settings_file_text(false);
+}
+
+std::string shipped_settings_text() {
+    return settings_file_text(true);
 }
 
 std::string settings_key_table() {

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     bool print_default_scene = false;
     bool print_settings_example = false;
     bool print_settings_table = false;
+    bool print_settings_shipped = false;
     std::uint64_t random_seed = 0;
     bool print_scenario = false;
     app.add_option("scenario", scenario, "scenario file (JSON); the default scene when left out");
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
         "--print-settings-example", print_settings_example,
         "print the example settings file written from the mod's key table (docs/settings.ini.example) "
         "and exit");
+    app.add_flag("--print-settings-shipped", print_settings_shipped,
+                 "print the settings file players get, every key at its default (package/settings.ini), and "
+                 "exit");
     app.add_flag("--print-settings-table", print_settings_table,
                  "print the README's table of settings keys, written from the mod's key table, and exit");
     auto* random_option = app.add_option("--random-world", random_seed,
@@ -138,9 +142,10 @@ int main(int argc, char** argv) {
         std::cout << default_scene_text();
         return kRunPassed;
     }
-    if (print_settings_example || print_settings_table) {
-        std::cout << (print_settings_example ? Lanternwick::example_settings_text()
-                                             : Lanternwick::settings_key_table());
+    if (print_settings_example || print_settings_shipped || print_settings_table) {
+        std::cout << (print_settings_example   ? Lanternwick::example_settings_text()
+                      : print_settings_shipped ? Lanternwick::shipped_settings_text()
+                                               : Lanternwick::settings_key_table());
         return kRunPassed;
     }
     if (!scenario.empty()) {

@@ -37,6 +37,14 @@ TEST(ScenarioDefaultScene, ShipsTheExampleFileWrittenFromTheKeyTable) {
            "    build/bin/lanternwick-sim --print-settings-example > docs/settings.ini.example";
 }
 
+TEST(ScenarioDefaultScene, ShipsPlayersTheDefaultsWrittenFromTheKeyTable) {
+    const std::string shipped = shipped_settings_text();
+    EXPECT_TRUE(parse_settings_text(shipped).mistakes.empty());
+    EXPECT_EQ(read_document(repository() / "package" / "settings.ini"), shipped)
+        << "package/settings.ini differs from the key table; write it anew with\n"
+           "    build/bin/lanternwick-sim --print-settings-shipped > package/settings.ini";
+}
+
 TEST(ScenarioDefaultScene, ExampleFileHoldsEveryKeyAndReadsWithoutAMistake) {
     const std::string example = example_settings_text();
     const SettingsText read = parse_settings_text(example);
