@@ -55,8 +55,9 @@ TEST(ScenarioDefaultScene, ShipsItsSettingsAsTheExampleFileWithEveryKey) {
                             "OutlineClosestDistance",
                             "OutlineFarthestDistance"}) {
         // Every key is there, StartEnabled commented out so that the hotkey state lasts between starts.
-        const bool set = scene.settings->find("\n" + std::string(key) + "=") != std::string::npos;
-        const bool offered = scene.settings->find("\n# " + std::string(key) + "=") != std::string::npos;
+        // (Built by appending: GCC 12 at -O3 mistakes a prepend to a temporary for an overlapping copy.)
+        const bool set = scene.settings->find(std::string("\n") + key + "=") != std::string::npos;
+        const bool offered = scene.settings->find(std::string("\n# ") + key + "=") != std::string::npos;
         EXPECT_TRUE(set || offered) << key;
     }
 }
