@@ -51,13 +51,13 @@ TEST(ScenarioDefaultScene, ExampleFileHoldsEveryKeyAndReadsWithoutAMistake) {
     EXPECT_TRUE(read.mistakes.empty()) << read.mistakes.front().line << ": " << read.mistakes.front().message;
     for (const SettingKey& key : kSettingKeys) {
         const std::string line = std::string(key.name) + "=" + std::string(key.example);
-        const bool set = example.find("\n" + line) != std::string::npos;
-        const bool offered = example.find("\n# " + line) != std::string::npos;
+        const bool set = example.find(std::string("\n") + line) != std::string::npos;
+        const bool offered = example.find(std::string("\n# ") + line) != std::string::npos;
         EXPECT_EQ(set, key.form != ExampleForm::CommentedOut) << key.name;
         EXPECT_EQ(offered, key.form == ExampleForm::CommentedOut) << key.name;
         // The mod's own write-back drops what follows a key's value: its line has nothing behind the value.
         if (key.form == ExampleForm::DescribedAbove) {
-            EXPECT_NE(example.find("\n" + line + "\n"), std::string::npos) << key.name;
+            EXPECT_NE(example.find(std::string("\n") + line + "\n"), std::string::npos) << key.name;
         }
     }
 }
