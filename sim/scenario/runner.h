@@ -3,7 +3,7 @@
 // record of contract violations and engine arrays.
 #pragma once
 
-#include "rc/mod_base.hpp"
+#include "sim/host/mod_library.h"
 
 #include <cstdint>
 #include <filesystem>

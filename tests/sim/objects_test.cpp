@@ -1,4 +1,6 @@
 // Engine objects as the mod meets them: memory that faults once destroyed, weak handles, object search.
+#include "Unreal/FWeakObjectPtr.hpp"
+#include "Unreal/UObjectGlobals.hpp"
 #include "sim/engine/world.h"
 #include "tests/sim/fault_probe.h"
 
@@ -32,14 +34,14 @@ TEST_F(SimObjects, DestroyedObjectFaultsOnReadUntilANewObjectIsBuiltThere) {
     EXPECT_TRUE(world.was_destroyed(hero));
     EXPECT_FALSE(world.is_alive(hero));
     EXPECT_EQ(world.object_name(hero), L"Hero");
-    EXPECT_EQ(FUObjectArray::IndexToObject(old_index)->Object, nullptr);
+    EXPECT_EQ(FUObjectArray::IndexToObject(old_index)->GetUObject(), nullptr);
 
     UObject* sword = world.spawn_at(hero, item, L"Sword");
     ASSERT_EQ(sword, hero);
     EXPECT_FALSE(raises_fault([&] { (void)sword->GetInternalIndex(); }));
     EXPECT_EQ(sword->GetName(), L"Sword");
     EXPECT_EQ(sword->GetClassPrivate(), item);
-    EXPECT_EQ(FUObjectArray::IndexToObject(sword->GetInternalIndex())->Object, sword);
+    EXPECT_EQ(FUObjectArray::IndexToObject(sword->GetInternalIndex())->GetUObject(), sword);
 }
 
 TEST_F(SimObjects, ReusingALiveAddressOrDestroyingTwiceIsAViolation) {
@@ -101,9 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SimObjects, WeakHandleFromNullOrWithoutAWorldReadsNull) {
     UObject* hero = world.spawn(character, L"Hero");
     FWeakObjectPtr handle = hero;
-    handle = nullptr;
+    handle = static_cast<UObject*>(nullptr);
     EXPECT_EQ(handle.Get(), nullptr);
-    EXPECT_EQ(handle, FWeakObjectPtr());
+    EXPECT_EQ(handle.ObjectIndex, FWeakObjectPtr().ObjectIndex);
+    EXPECT_EQ(handle.ObjectSerialNumber, 0);
 
     handle = hero;
     World other;
