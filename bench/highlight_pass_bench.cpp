@@ -111,7 +111,7 @@ struct Scene {
             game.spawn_character(desc);
         }
         mod = std::make_unique<LanternwickMod>();
-        mod->on_engine_init();
+        mod->on_unreal_init();
         for (int i = 0; i < 240; ++i) { // finds everything and runs the first passes
             host.tick();
             game.tick();

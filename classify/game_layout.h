@@ -2,7 +2,8 @@
 // game memory and the blocks of the inventory functions. One place, so that the two never disagree.
 #pragma once
 
-#include "rc/unreal.hpp"
+#include "Unreal/UClass.hpp"
+#include "Unreal/UObject.hpp"
 
 #include <array>
 #include <cstddef>
@@ -60,7 +61,7 @@ static_assert(sizeof(ItemsBlock) == 96);
 // An instance of one of the resolved unlootable classes.
 template <std::size_t N>
 bool is_unlootable_item(const std::array<RC::Unreal::UClass*, N>& classes, const RC::Unreal::UObject* item) {
-    for (const RC::Unreal::UClass* cls : classes) {
+    for (RC::Unreal::UClass* cls : classes) {
         if (cls != nullptr && item->IsA(cls)) {
             return true;
         }

@@ -1,9 +1,9 @@
 // The game's answer to whether an object is forbidden to the player. An object whose query ever faulted
 // is not asked about again; answers are reused briefly because every pass asks about everything in range.
+#include "DynamicOutput/Output.hpp"
 #include "host/guard.h"
 #include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
-#include "rc/output.hpp"
 
 #include <cstddef>
 

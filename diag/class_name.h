@@ -1,7 +1,8 @@
 // The report prints a missing class as "?".
 #pragma once
 
-#include "rc/unreal.hpp"
+#include "Unreal/UClass.hpp"
+#include "Unreal/UObject.hpp"
 
 #include <string>
 

@@ -1,5 +1,6 @@
 // The F10 report: the mod's state and what it knows about every interactive object and character within
 // 500 units of the player. It places and removes no outline.
+#include "DynamicOutput/Output.hpp"
 #include "classify/game_layout.h"
 #include "classify/object_kind.h"
 #include "diag/class_name.h"
@@ -8,7 +9,6 @@
 #include "host/object_list.h"
 #include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
-#include "rc/output.hpp"
 
 #include <cstddef>
 

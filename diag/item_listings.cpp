@@ -1,10 +1,10 @@
 // The report's item lines: what a dead or defeated character carries and what a container module holds.
+#include "DynamicOutput/Output.hpp"
 #include "classify/game_layout.h"
 #include "diag/class_name.h"
 #include "host/guard.h"
 #include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
-#include "rc/output.hpp"
 
 #include <cstddef>
 

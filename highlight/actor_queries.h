@@ -2,8 +2,9 @@
 // yes-or-no state such as dead or defeated.
 #pragma once
 
+#include "Unreal/UFunction.hpp"
+#include "Unreal/UObject.hpp"
 #include "mod/types.h"
-#include "rc/unreal.hpp"
 
 namespace Lanternwick {
 

@@ -211,7 +211,7 @@ void LanternwickMod::run_highlight_pass() {
         // A record whose handle names another object belonged to one that is gone; the new object at its
         // address has no outline yet.
         const bool same_object =
-            previous != outlined_actors.end() && previous->second.target == record.target;
+            previous != outlined_actors.end() && same_handle(previous->second.target, record.target);
         if (same_object && previous->second.confirmed && previous->second.stencil == record.stencil) {
             placed.emplace(key, record);
             continue;
@@ -239,7 +239,7 @@ void LanternwickMod::run_highlight_pass() {
     if (!readd_requests.empty()) {
         for (const auto& [key, requested] : readd_requests) {
             const auto record = outlined_actors.find(key);
-            if (record != outlined_actors.end() && record->second.target == requested) {
+            if (record != outlined_actors.end() && same_handle(record->second.target, requested)) {
                 add_outline(record->second.target.Get(), record->second.stencil);
             }
         }

@@ -1,5 +1,6 @@
 // Writes the outline shape parameters from the settings and the outline colours into the game's material
 // parameter collection "MPC_StencilColor", through the engine's material library.
+#include "Unreal/UObjectGlobals.hpp"
 #include "highlight/outline_parameter_names.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"

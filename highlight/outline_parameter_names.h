@@ -2,7 +2,7 @@
 // process by looking them up in the engine's name table (never adding them).
 #pragma once
 
-#include "rc/unreal.hpp"
+#include "Unreal/NameTypes.hpp"
 
 #include <array>
 #include <string_view>

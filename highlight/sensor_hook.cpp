@@ -1,6 +1,7 @@
 // Runs after each call of the game's OnActorsInSensorUpdate, inside the game's own call: keeps the game's
 // sensor outlines in line with the last pass's decisions and leaves re-add requests for the next pass.
 // Nothing here may let a fault or an error escape into the game.
+#include "Unreal/FFrame.hpp"
 #include "highlight/outline_parameter_names.h"
 #include "host/guard.h"
 #include "host/object_list.h"

@@ -1,5 +1,6 @@
 #include "host/engine_array.h"
 
+#include "Unreal/FMemory.hpp"
 #include "host/guard.h"
 
 namespace Lanternwick {

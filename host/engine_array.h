@@ -2,8 +2,6 @@
 // through the engine allocator; this wrapper does that once, when it goes out of scope.
 #pragma once
 
-#include "rc/unreal.hpp"
-
 #include <cstdint>
 #include <utility>
 

@@ -2,8 +2,9 @@
 // neutral result, a count and a throttled report.
 #include "host/guard.h"
 
+#include "DynamicOutput/Output.hpp"
+#include "Unreal/UObjectArray.hpp"
 #include "platform/platform.h"
-#include "rc/output.hpp"
 
 #include <unordered_set>
 
@@ -91,7 +92,7 @@ bool is_live(const UObject* object) {
             // The slot must still hold this very object: in the game a destroyed object's memory stays
             // mapped, so its stale index may name a slot that a newer object took over.
             const auto* item = RC::Unreal::FUObjectArray::IndexToObject(s->object->GetInternalIndex());
-            s->live = item != nullptr && item->Object == s->object && !item->IsUnreachable();
+            s->live = item != nullptr && item->GetUObject() == s->object && !item->IsUnreachable();
         },
         &step, code);
     if (ok) {

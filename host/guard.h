@@ -2,7 +2,8 @@
 // before it is touched.
 #pragma once
 
-#include "rc/unreal.hpp"
+#include "Unreal/UFunction.hpp"
+#include "Unreal/UObject.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -4,8 +4,8 @@
 // counts as empty, so that a corrupt length never sends a read past the block.
 #pragma once
 
+#include "Unreal/UObject.hpp"
 #include "host/engine_array.h"
-#include "rc/unreal.hpp"
 
 #include <cstdint>
 

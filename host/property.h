@@ -1,18 +1,16 @@
-// Whether a reflected struct (or one of its super structs) declares a property of a given name. Engines
-// from 4.25 on keep properties in a field chain; older ones keep them among the object-chain children.
+// Whether a reflected struct (or one of its super structs) declares a property of a given name. The host
+// walks each struct's properties from whichever chain the engine keeps them in (a field chain from engine
+// 4.25 on, object-chain children before).
 #pragma once
 
-#include "rc/unreal.hpp"
+#include "Unreal/UStruct.hpp"
 
 #include <string_view>
 
 namespace Lanternwick {
 
-// Which chain holds properties on an engine of this version.
-bool uses_field_properties(int major, int minor);
-
 // Walks the struct's own properties, then those of each super struct; deprecated properties count,
 // interfaces are not visited. The name must match exactly (case-sensitive). A null struct has none.
-bool find_property(const RC::Unreal::UStruct* strct, std::wstring_view name);
+bool find_property(RC::Unreal::UStruct* strct, std::wstring_view name);
 
 } // namespace Lanternwick

@@ -1,13 +1,14 @@
 // The game symbol table: the reflected classes, functions and default objects the mod knows by full path,
 // looked up once at engine init (the unlootable classes again later while any is missing).
+#include "DynamicOutput/Output.hpp"
+#include "Unreal/UObjectGlobals.hpp"
 #include "mod/lanternwick_mod.h"
-#include "rc/output.hpp"
 
 namespace Lanternwick {
 
 namespace {
 
-using RC::Unreal::UObjectGlobals;
+namespace UObjectGlobals = RC::Unreal::UObjectGlobals;
 
 UObject* find(const wchar_t* path) {
     return UObjectGlobals::FindObject(nullptr, nullptr, path, false, nullptr);

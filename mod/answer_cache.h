@@ -2,7 +2,7 @@
 // its object; it is used only while young and while the handle still resolves to the same object.
 #pragma once
 
-#include "rc/unreal.hpp"
+#include "Unreal/FWeakObjectPtr.hpp"
 
 #include <cstdint>
 #include <unordered_map>
@@ -30,6 +30,11 @@ inline constexpr std::int32_t kFreshTicks = 120;
 inline constexpr std::int32_t kMaxCacheAge = 600;
 // Uncached character queries (dead or defeated tests and loot counts together) allowed in one pass.
 inline constexpr std::int32_t kQueryBudget = 32;
+
+// Whether two handles name the same object: the same slot with the same serial number.
+inline bool same_handle(const RC::Unreal::FWeakObjectPtr& a, const RC::Unreal::FWeakObjectPtr& b) {
+    return a.ObjectIndex == b.ObjectIndex && a.ObjectSerialNumber == b.ObjectSerialNumber;
+}
 
 // Whether the weak handle still names the object at this address.
 inline bool resolves_to(const RC::Unreal::FWeakObjectPtr& handle, const void* object) {

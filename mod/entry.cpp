@@ -1,10 +1,16 @@
 // The two entry points the host finds by their plain names.
 #include "mod/lanternwick_mod.h"
 
-RC_MOD_EXPORT RC::CppUserModBase* start_mod() {
+#if defined(_WIN32)
+#define LWK_EXPORT extern "C" __declspec(dllexport)
+#else
+#define LWK_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+LWK_EXPORT RC::CppUserModBase* start_mod() {
     return new Lanternwick::LanternwickMod();
 }
 
-RC_MOD_EXPORT void uninstall_mod(RC::CppUserModBase* mod) {
+LWK_EXPORT void uninstall_mod(RC::CppUserModBase* mod) {
     delete mod;
 }

@@ -2,12 +2,17 @@
 // defined in the folder of the subsystem they belong to; this header is where they meet.
 #pragma once
 
+#include "Mod/CppUserModBase.hpp"
+#include "Unreal/FWeakObjectPtr.hpp"
+#include "Unreal/Hooks/Hooks.hpp"
+#include "Unreal/NameTypes.hpp"
+#include "Unreal/UClass.hpp"
+#include "Unreal/UFunction.hpp"
+#include "Unreal/UObject.hpp"
 #include "host/engine_array.h"
 #include "mod/answer_cache.h"
 #include "mod/object_set.h"
 #include "mod/types.h"
-#include "rc/mod_base.hpp"
-#include "rc/unreal.hpp"
 #include "settings/settings_text.h"
 
 #include <array>
@@ -36,7 +41,7 @@ public:
     LanternwickMod& operator=(const LanternwickMod&) = delete;
 
     // mod/
-    void on_engine_init() override;
+    void on_unreal_init() override;
     void on_tick();
     // Whether highlighting is on now: in hold mode (with a hotkey) while the key is held, otherwise the
     // switch highlight_enabled.
@@ -150,7 +155,7 @@ public:
     std::unordered_map<ObjectAddress, OutlineRecord> outlined_actors;
     // The outline subsystem instance that holds the outlines of `outlined_actors` and the side sets.
     FWeakObjectPtr outlines_placed_in;
-    std::vector<std::uint64_t> callback_ids;
+    std::vector<RC::Unreal::Hook::GlobalCallbackId> callback_ids;
     std::uint32_t tick_count = 0; // compared as signed
     std::unordered_map<const UClass*, ClassTraits> class_traits_cache;
     std::unordered_map<const UClass*, bool> junk_weapon_cache;

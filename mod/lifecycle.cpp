@@ -1,8 +1,11 @@
 // Construction, engine init and destruction of the mod object.
+#include "DynamicOutput/Output.hpp"
+#include "Unreal/Hooks/Hooks.hpp"
 #include "mod/lanternwick_mod.h"
 #include "mod/version.h"
 #include "platform/platform.h"
-#include "rc/output.hpp"
+
+#include <fmt/xchar.h>
 
 namespace Lanternwick {
 
@@ -11,6 +14,9 @@ LanternwickMod::LanternwickMod() : hook_anchor_(std::make_shared<LanternwickMod*
     ModVersion = kModVersion;
     ModDescription = L"Lanternwick — highlights interactable world objects at a configurable range";
     ModAuthors = L"Orlin";
+    // The host version whose headers this build compiled against.
+    ModIntendedSDKVersion =
+        fmt::format(L"{}.{}.{}", UE4SS_LIB_VERSION_MAJOR, UE4SS_LIB_VERSION_MINOR, UE4SS_LIB_VERSION_HOTFIX);
     RC::Output::send(L"[LWK] Loaded.\n");
     RC::Output::send(L"[LWK] Version: {}\n", ModVersion);
 }
@@ -19,12 +25,12 @@ LanternwickMod::~LanternwickMod() {
     // The sensor post-hook stays registered with the host; from now on it reaches nothing.
     *hook_anchor_ = nullptr;
     remove_all_outlines();
-    for (std::uint64_t id : callback_ids) {
+    for (RC::Unreal::Hook::GlobalCallbackId id : callback_ids) {
         RC::Unreal::Hook::UnregisterCallback(id);
     }
 }
 
-void LanternwickMod::on_engine_init() {
+void LanternwickMod::on_unreal_init() {
     load_settings();
     report_settings_notes();
     resolve_symbols();
@@ -33,14 +39,16 @@ void LanternwickMod::on_engine_init() {
 
 void LanternwickMod::register_hooks() {
     RC::Unreal::Hook::FCallbackOptions options;
-    options.Once = false;
-    options.Enabled = true;
+    options.bOnce = false;
+    options.bReadonly = false;
     options.OwnerModName = ModName;
     options.HookName = L"LWN_Tick";
-    const std::uint64_t id = RC::Unreal::Hook::RegisterEngineTickPostCallback(
-        [this](RC::Unreal::Hook::TCallbackIterationData&, RC::Unreal::UEngine*, float, bool) { on_tick(); },
+    const RC::Unreal::Hook::GlobalCallbackId id = RC::Unreal::Hook::RegisterEngineTickPostCallback(
+        [this](RC::Unreal::Hook::TCallbackIterationData<void>&, RC::Unreal::UEngine*, float, bool) {
+            on_tick();
+        },
         options);
-    if (id != 0) {
+    if (id != RC::Unreal::Hook::ERROR_ID) {
         callback_ids.push_back(id);
     }
     RC::Output::send(L"[LWK] Hooks registered: {}\n", callback_ids.size());

@@ -3,9 +3,11 @@
 // not inherit the treatment of the one that was there before.
 #pragma once
 
+#include "Unreal/FWeakObjectPtr.hpp"
+#include "Unreal/UObject.hpp"
 #include "mod/answer_cache.h"
-#include "rc/unreal.hpp"
 
+#include <algorithm>
 #include <initializer_list>
 #include <unordered_map>
 
@@ -38,7 +40,14 @@ public:
     void clear() { entries_.clear(); }
     Entries::const_iterator begin() const { return entries_.begin(); }
     Entries::const_iterator end() const { return entries_.end(); }
-    bool operator==(const ObjectSet&) const = default;
+    // The same addresses, each naming the same object.
+    bool operator==(const ObjectSet& other) const {
+        return entries_.size() == other.entries_.size() &&
+               std::ranges::all_of(entries_, [&](const auto& entry) {
+                   const auto found = other.entries_.find(entry.first);
+                   return found != other.entries_.end() && same_handle(entry.second, found->second);
+               });
+    }
 
 private:
     Entries entries_;

@@ -1,10 +1,11 @@
 // The per-tick driver: key polls and player state on every tick; on every thirtieth tick the settings
 // reload, subsystem lookups, tracking requests, the sensor hook, the player search, cache ageing and the
 // highlight pass.
+#include "DynamicOutput/Output.hpp"
+#include "Unreal/UObjectGlobals.hpp"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 #include "platform/platform.h"
-#include "rc/output.hpp"
 
 #include <cstddef>
 
@@ -117,11 +118,11 @@ void LanternwickMod::on_tick() {
     // Outlines belong to the subsystem instance that placed them: when the game replaces it (a level
     // change that keeps the player), they went with the old one, and the records with them. Identities
     // are weak handles, so a new instance at the old address is still a new instance.
-    if (!(outline_subsystem == outlines_placed_in)) {
+    if (!same_handle(outline_subsystem, outlines_placed_in)) {
         drop_outline_records();
         outlines_placed_in = outline_subsystem;
     }
-    if (outline_subsystem.Get() != nullptr && !(outline_subsystem == params_applied_for)) {
+    if (outline_subsystem.Get() != nullptr && !same_handle(outline_subsystem, params_applied_for)) {
         apply_outline_parameters();
     }
 

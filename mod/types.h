@@ -1,7 +1,7 @@
 // Value types shared by the subsystems and held by the mod object.
 #pragma once
 
-#include "rc/unreal.hpp"
+#include "Unreal/FWeakObjectPtr.hpp"
 
 #include <cstdint>
 

@@ -1,9 +1,10 @@
 // The player character and the camera's view target. Highlighting belongs to the player while the player
 // controls the character: when the camera looks through anything else (dialogue, looting) every outline
 // comes down until control returns.
+#include "DynamicOutput/Output.hpp"
+#include "Unreal/UObjectGlobals.hpp"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
-#include "rc/output.hpp"
 
 #include <cstddef>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "settings/settings_file.h"
 
+#include "DynamicOutput/Output.hpp"
 #include "mod/lanternwick_mod.h"
 #include "platform/platform.h"
-#include "rc/output.hpp"
 #include "settings/settings_notes.h"
 #include "settings/settings_path.h"
 #include "settings/settings_read.h"

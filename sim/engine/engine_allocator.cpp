@@ -1,6 +1,8 @@
 // The engine allocator: blocks that game functions hand to their callers, tracked until freed.
 #include "sim/engine/world_impl.h"
 
+#include "Unreal/FMemory.hpp"
+
 #include <fmt/format.h>
 
 #include <cstdlib>
@@ -9,7 +11,10 @@
 #endif
 
 namespace RC::Unreal {
-FMalloc::~FMalloc() = default;
+// The host's view calls into the engine's own allocator object.
+void FMalloc::Free(void* Original) {
+    reinterpret_cast<Lanternwick::Sim::EngineAllocator*>(this)->free(Original);
+}
 } // namespace RC::Unreal
 
 namespace Lanternwick::Sim {
@@ -69,11 +74,11 @@ std::size_t World::outstanding_engine_blocks() const {
     return impl_->engine_blocks.size();
 }
 
-void* World::Impl::EngineMalloc::Malloc(std::size_t count, RC::Unreal::uint32 alignment) {
+void* World::Impl::EngineMalloc::malloc(std::size_t count, std::uint32_t alignment) {
     return impl_.engine_alloc(count, alignment);
 }
 
-void World::Impl::EngineMalloc::Free(void* original) {
+void World::Impl::EngineMalloc::free(void* original) {
     impl_.world.engine_free(original);
 }
 

@@ -66,10 +66,10 @@ std::wstring World::name_text(FName name) {
 
 namespace RC::Unreal {
 
-FName::FName(StringViewType text, EFindName find_type)
-    : comparison_index_(Lanternwick::Sim::names().lookup(text, find_type == FNAME_Add)), number_(0) {}
+FName::FName(StringViewType str_name, EFindName FindType, void* /*FunctionAddressOverride*/)
+    : FName(Lanternwick::Sim::names().lookup(str_name, FindType != FNAME_Find), 0) {}
 
-StringType FName::ToString() const {
+auto FName::ToString() const -> const StringType {
     return Lanternwick::Sim::World::name_text(*this);
 }
 

@@ -38,7 +38,7 @@ UObject* World::Impl::build_object(ObjectBlock& block, ObjectKind kind, UClass* 
     block.kind = kind;
     block.name = name;
     block.outer = outer;
-    items[static_cast<std::size_t>(index)] = FUObjectItem{object, 0, 0, next_serial++, 0};
+    items[static_cast<std::size_t>(index)] = ObjectItem{object, 0, 0, next_serial++, 0};
     item_kinds[static_cast<std::size_t>(index)] = kind;
 
     const ObjectBlock* outer_block = block_of(outer);
@@ -63,7 +63,7 @@ void World::destroy(UObject* object) {
     if (path != impl_->paths.end() && path->second == object) {
         impl_->paths.erase(path);
     }
-    impl_->items[static_cast<std::size_t>(block->index)] = FUObjectItem{nullptr, 0, 0, 0, 0};
+    impl_->items[static_cast<std::size_t>(block->index)] = ObjectItem{nullptr, 0, 0, 0, 0};
     impl_->free_indices.push_back(block->index);
     block->live = false;
     impl_->release_block(*block);
@@ -86,11 +86,11 @@ void World::set_unreachable(UObject* object, bool unreachable) {
         violation(fmt::format("set_unreachable: {} is not a live object", hex_address(object)));
         return;
     }
-    FUObjectItem& item = impl_->items[static_cast<std::size_t>(block->index)];
+    ObjectItem& item = impl_->items[static_cast<std::size_t>(block->index)];
     if (unreachable) {
-        item.Flags |= Layout::kUnreachableFlag;
+        item.flags |= Layout::kUnreachableFlag;
     } else {
-        item.Flags &= ~Layout::kUnreachableFlag;
+        item.flags &= ~Layout::kUnreachableFlag;
     }
 }
 
@@ -126,7 +126,7 @@ std::wstring World::object_path(const UObject* object) const {
     return object_path(block->outer) + (top_level_outer ? L":" : L".") + block->name;
 }
 
-FUObjectItem* World::item(std::int32_t index) {
+ObjectItem* World::item(std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= impl_->items.size()) {
         return nullptr;
     }

@@ -5,7 +5,7 @@
 // is kept so that an abandoned frame leaves nothing half-counted that a later call would trip over.
 #include "sim/engine/world_impl.h"
 
-#include "rc/output.hpp"
+#include "DynamicOutput/Output.hpp"
 
 #include <fmt/format.h>
 
@@ -95,13 +95,14 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
 
     for (std::size_t i = 0; i < record->post_hooks.size(); ++i) {
         PostHook& hook = record->post_hooks[i];
-        RC::Unreal::FFrame frame(function, self, reinterpret_cast<RC::Unreal::uint8*>(block));
-        RC::Unreal::UnrealScriptFunctionCallableContext context{self, frame, nullptr};
+        ScriptFrame frame{function, self, reinterpret_cast<std::uint8_t*>(block)};
+        RC::Unreal::UnrealScriptFunctionCallableContext context{
+            self, *reinterpret_cast<RC::Unreal::FFrame*>(&frame), nullptr};
         try {
             hook.callable(context, hook.custom_data);
         } catch (const std::exception& error) {
             // The host catches what a hook throws and logs it; the game goes on.
-            RC::Output::send_line(
+            RC::Output::send(
                 fmt::format(L"[UE4SS] post-hook on {} threw: {}\n", world.object_name(function),
                             std::wstring(error.what(), error.what() + std::strlen(error.what()))));
         }

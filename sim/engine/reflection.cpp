@@ -104,7 +104,7 @@ UObject* World::define_default_object(UClass* cls) {
 
 UClass* World::find_class(std::wstring_view short_name) const {
     for (std::size_t i = 0; i < impl_->items.size(); ++i) {
-        UObject* object = impl_->items[i].Object;
+        UObject* object = impl_->items[i].object;
         if (object != nullptr && impl_->item_kinds[i] == ObjectKind::Class &&
             object_name(object) == short_name) {
             return static_cast<UClass*>(object);
@@ -124,14 +124,15 @@ void World::find_all_of(std::wstring_view class_short_name, std::vector<UObject*
         return;
     }
     for (std::size_t i = 0; i < impl_->items.size(); ++i) {
-        const FUObjectItem& item = impl_->items[i];
-        if (item.Object == nullptr || item.IsUnreachable() || impl_->item_kinds[i] != ObjectKind::Instance) {
+        const ObjectItem& item = impl_->items[i];
+        if (item.object == nullptr || (item.flags & Layout::kUnreachableFlag) != 0 ||
+            impl_->item_kinds[i] != ObjectKind::Instance) {
             continue;
         }
-        for (auto* cls = read<const void*>(item.Object, Layout::kClass); cls != nullptr;
+        for (auto* cls = read<const void*>(item.object, Layout::kClass); cls != nullptr;
              cls = read<const void*>(cls, Layout::kSuperStruct)) {
             if (read<FName>(cls, Layout::kName) == wanted) {
-                out.push_back(item.Object);
+                out.push_back(item.object);
                 break;
             }
         }

@@ -1,55 +1,64 @@
 // The host's searches, object array and weak handles, on the current world.
 #include "sim/engine/world.h"
 
+#include "Unreal/FWeakObjectPtr.hpp"
+#include "Unreal/UObjectGlobals.hpp"
+
 namespace RC::Unreal {
 
+using Lanternwick::Sim::ObjectItem;
 using Lanternwick::Sim::World;
 
-UObject* UObjectGlobals::FindObject(UClass* cls, UObject* /*outer*/, StringViewType full_path,
-                                    bool exact_class, void* /*searcher*/) {
+UObject* UObjectGlobals::FindObject(UClass* Class, UObject* /*InOuter*/, const TCHAR* InName,
+                                    bool bExactClass, ObjectSearcher* /*searcher*/) {
     World* world = World::current();
-    UObject* found = world != nullptr ? world->find_object(full_path) : nullptr;
-    if (found != nullptr && cls != nullptr) {
-        const bool matches = exact_class ? found->GetClassPrivate() == cls : found->IsA(cls);
+    UObject* found = world != nullptr && InName != nullptr ? world->find_object(InName) : nullptr;
+    if (found != nullptr && Class != nullptr) {
+        const bool matches = bExactClass ? found->GetClassPrivate() == Class : found->IsA(Class);
         return matches ? found : nullptr;
     }
     return found;
 }
 
-void UObjectGlobals::FindAllOf(StringViewType class_short_name, std::vector<UObject*>& out) {
+auto UObjectGlobals::FindAllOf(StringViewType ClassName, std::vector<UObject*>& OutStorage) -> void {
     if (World* world = World::current()) {
-        world->find_all_of(class_short_name, out);
+        world->find_all_of(ClassName, OutStorage);
     }
 }
 
-FUObjectItem* FUObjectArray::IndexToObject(int32 index) {
+FUObjectItem* FUObjectArray::IndexToObject(int32_t Index) {
     World* world = World::current();
-    return world != nullptr ? world->item(index) : nullptr;
+    return world != nullptr ? reinterpret_cast<FUObjectItem*>(world->item(Index)) : nullptr;
 }
 
-FWeakObjectPtr& FWeakObjectPtr::operator=(const UObject* object) {
+auto FWeakObjectPtr::Reset() -> void {
+    ObjectIndex = 0;
+    ObjectSerialNumber = 0;
+}
+
+auto FWeakObjectPtr::operator=(const class UObject* Object) -> void {
     Reset();
     World* world = World::current();
-    if (object == nullptr || world == nullptr) {
-        return *this;
+    if (Object == nullptr || world == nullptr) {
+        return;
     }
-    const int32 index = object->GetInternalIndex();
-    const FUObjectItem* item = world->item(index);
-    if (item != nullptr && item->Object == object) {
-        object_index_ = index;
-        serial_number_ = item->SerialNumber;
+    const int32 index = Object->GetInternalIndex();
+    const ObjectItem* item = world->item(index);
+    if (item != nullptr && item->object == Object) {
+        ObjectIndex = index;
+        ObjectSerialNumber = item->serial_number;
     }
-    return *this;
 }
 
-UObject* FWeakObjectPtr::Get() const {
+// A handle whose serial number is zero names nothing; serial numbers of live objects start at one.
+auto FWeakObjectPtr::Get() const -> class UObject* {
     World* world = World::current();
-    const FUObjectItem* item = world != nullptr ? world->item(object_index_) : nullptr;
-    if (item == nullptr || item->Object == nullptr || item->SerialNumber != serial_number_ ||
-        item->IsUnreachable()) {
+    const ObjectItem* item = world != nullptr && ObjectSerialNumber != 0 ? world->item(ObjectIndex) : nullptr;
+    if (item == nullptr || item->object == nullptr || item->serial_number != ObjectSerialNumber ||
+        (item->flags & Lanternwick::Sim::Layout::kUnreachableFlag) != 0) {
         return nullptr;
     }
-    return item->Object;
+    return item->object;
 }
 
 } // namespace RC::Unreal

@@ -1,5 +1,6 @@
 // The world's life: construction with the core reflection objects, binding as the current world,
 // violations, game memory, and release of everything at the end.
+#include "Unreal/FMemory.hpp"
 #include "sim/engine/page_memory.h"
 #include "sim/engine/world_impl.h"
 
@@ -7,10 +8,6 @@
 
 namespace RC::Unreal {
 FMalloc** GMalloc = nullptr;
-namespace Version {
-int32 Major = 0;
-int32 Minor = 0;
-} // namespace Version
 } // namespace RC::Unreal
 
 namespace Lanternwick::Sim {
@@ -20,18 +17,14 @@ World* g_current = nullptr;
 RC::Unreal::FMalloc* g_current_malloc = nullptr;
 } // namespace
 
-void bind_current_world(World* world, RC::Unreal::FMalloc* allocator) {
+void bind_current_world(World* world, EngineAllocator* allocator) {
     g_current = world;
     if (world != nullptr) {
-        g_current_malloc = allocator;
+        g_current_malloc = reinterpret_cast<RC::Unreal::FMalloc*>(allocator);
         RC::Unreal::GMalloc = &g_current_malloc;
-        RC::Unreal::Version::Major = world->engine_major();
-        RC::Unreal::Version::Minor = world->engine_minor();
     } else {
         g_current_malloc = nullptr;
         RC::Unreal::GMalloc = nullptr;
-        RC::Unreal::Version::Major = 0;
-        RC::Unreal::Version::Minor = 0;
     }
 }
 
@@ -69,12 +62,11 @@ World::World(Options options) : impl_(std::make_unique<Impl>(*this, options)) {
         impl.paths[object_path(cls)] = cls;
     }
     impl.function_class = define_class(L"/Script/CoreUObject.Function", nullptr);
-    impl.property_class =
-        define_class(L"/Script/CoreUObject.Property", nullptr, RC::Unreal::CASTCLASS_FProperty);
+    impl.property_class = define_class(L"/Script/CoreUObject.Property", nullptr, Layout::kPropertyCastFlag);
 
     impl.field_class_record = alloc_game_memory(16);
     write(impl.field_class_record, Layout::kFieldClassName, name(L"Property"));
-    write(impl.field_class_record, Layout::kFieldClassCastFlags, RC::Unreal::CASTCLASS_FProperty);
+    write(impl.field_class_record, Layout::kFieldClassCastFlags, Layout::kPropertyCastFlag);
 }
 
 World::~World() {

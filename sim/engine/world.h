@@ -16,7 +16,12 @@
 // any fails.
 #pragma once
 
-#include "rc/unreal.hpp"
+#include "Unreal/FField.hpp"
+#include "Unreal/NameTypes.hpp"
+#include "Unreal/UClass.hpp"
+#include "Unreal/UFunction.hpp"
+#include "Unreal/UFunctionStructs.hpp"
+#include "Unreal/UObjectArray.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +33,7 @@
 #include <vector>
 
 #if defined(_WIN32)
-#if defined(RC_HOST_BUILD)
+#if defined(RC_UE4SS_EXPORTS)
 #define SIM_API __declspec(dllexport)
 #else
 #define SIM_API __declspec(dllimport)
@@ -81,7 +86,28 @@ inline constexpr std::size_t kFieldClassName = 0x00;      // FName
 inline constexpr std::size_t kFieldClassCastFlags = 0x08; // uint64
 // object array item flags
 inline constexpr std::int32_t kUnreachableFlag = 1 << 28;
+// class cast flag that every property class carries
+inline constexpr std::uint64_t kPropertyCastFlag = 0x8000;
+// property flag of deprecated properties
+inline constexpr std::uint64_t kDeprecatedPropertyFlag = 0x20000000;
 } // namespace Layout
+
+// One slot of the engine's object array, as the engine lays it out; the host's FUObjectItem views it.
+struct ObjectItem {
+    UObject* object;
+    std::int32_t flags;
+    std::int32_t cluster_root_index;
+    std::int32_t serial_number;
+    std::int32_t padding;
+};
+static_assert(sizeof(ObjectItem) == 24);
+
+// The engine's frame of a running script function; the host's FFrame views it.
+struct ScriptFrame {
+    UFunction* node;
+    UObject* object;
+    std::uint8_t* locals;
+};
 
 inline constexpr std::size_t kDefaultObjectSize = 4096;
 
@@ -193,7 +219,7 @@ public:
     // Takes a path out of the object search while the object stays: a game build that lacks the symbol.
     void unlist(std::wstring_view full_path);
     void find_all_of(std::wstring_view class_short_name, std::vector<UObject*>& out) const;
-    FUObjectItem* item(std::int32_t index);
+    ObjectItem* item(std::int32_t index);
     std::int32_t object_count() const;
 
     // --- functions

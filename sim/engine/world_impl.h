@@ -12,6 +12,14 @@
 
 namespace Lanternwick::Sim {
 
+// The engine's allocator interface; the host's FMalloc views an object of it.
+class EngineAllocator {
+public:
+    virtual ~EngineAllocator() = default;
+    virtual void* malloc(std::size_t count, std::uint32_t alignment) = 0;
+    virtual void free(void* original) = 0;
+};
+
 enum class ObjectKind : std::uint8_t { Package, Class, Function, Property, DefaultObject, Instance };
 
 // One object's block (its own pages in strict memory, a piece of an arena in packed memory) and the world's
@@ -42,12 +50,12 @@ struct FunctionRecord {
 };
 
 struct World::Impl {
-    // The world's FMalloc, which GMalloc leads to while the world is bound.
-    class EngineMalloc final : public RC::Unreal::FMalloc {
+    // The world's engine allocator object, which GMalloc leads to while the world is bound.
+    class EngineMalloc final : public EngineAllocator {
     public:
         explicit EngineMalloc(Impl& impl) : impl_(impl) {}
-        void* Malloc(std::size_t count, RC::Unreal::uint32 alignment) override;
-        void Free(void* original) override;
+        void* malloc(std::size_t count, std::uint32_t alignment) override;
+        void free(void* original) override;
 
     private:
         Impl& impl_;
@@ -61,7 +69,7 @@ struct World::Impl {
     // objects, keyed by address
     std::unordered_map<const void*, ObjectBlock> blocks;
     // the object array; a deque so that item addresses stay put as it grows
-    std::deque<FUObjectItem> items;
+    std::deque<ObjectItem> items;
     std::vector<ObjectKind> item_kinds;
     std::vector<std::int32_t> free_indices;
     std::int32_t next_serial = 1;
@@ -135,7 +143,7 @@ struct World::Impl {
 };
 
 // Makes `world` the one the host interface works on (null: none), with its allocator and version.
-void bind_current_world(World* world, RC::Unreal::FMalloc* allocator);
+void bind_current_world(World* world, EngineAllocator* allocator);
 
 std::string narrow(std::wstring_view text);
 std::string hex_address(const void* address);

@@ -17,7 +17,7 @@ namespace {
 Host* g_current_host = nullptr;
 
 struct TickCallback {
-    RC::Unreal::Hook::EngineTickCallback callback;
+    RC::Unreal::Hook::EngineTickCallbackWithData callback;
     RC::Unreal::Hook::FCallbackOptions options;
     bool active = true;
 };
@@ -115,10 +115,11 @@ void Host::set_line_observer(std::function<void(std::wstring_view)> observer) {
     impl_->observer = std::move(observer);
 }
 
-std::uint64_t Host::register_tick_callback(RC::Unreal::Hook::EngineTickCallback callback,
-                                           RC::Unreal::Hook::FCallbackOptions options) {
+RC::Unreal::Hook::GlobalCallbackId
+Host::register_tick_callback(RC::Unreal::Hook::EngineTickCallbackWithData callback,
+                             RC::Unreal::Hook::FCallbackOptions options) {
     if (impl_->registration_fails || !callback) {
-        return 0;
+        return RC::Unreal::Hook::ERROR_ID;
     }
     const std::uint64_t id = impl_->next_callback_id++;
     impl_->registered.push_back(options);
@@ -127,7 +128,7 @@ std::uint64_t Host::register_tick_callback(RC::Unreal::Hook::EngineTickCallback 
     return id;
 }
 
-bool Host::unregister_callback(std::uint64_t id) {
+bool Host::unregister_callback(RC::Unreal::Hook::GlobalCallbackId id) {
     auto it = impl_->callbacks.find(id);
     if (it == impl_->callbacks.end()) {
         return false;
@@ -154,13 +155,13 @@ void Host::tick() {
     std::vector<std::pair<std::uint64_t, std::shared_ptr<TickCallback>>> due(impl_->callbacks.begin(),
                                                                              impl_->callbacks.end());
     for (auto& [id, entry] : due) {
-        if (!entry->active || !entry->options.Enabled) {
+        if (!entry->active) {
             continue;
         }
-        if (entry->options.Once) {
+        if (entry->options.bOnce) {
             unregister_callback(id);
         }
-        RC::Unreal::Hook::TCallbackIterationData data;
+        RC::Unreal::Hook::TCallbackIterationData<void> data;
         try {
             entry->callback(data, nullptr, 1.0f / 60.0f, false);
         } catch (const std::exception& error) {
@@ -213,7 +214,7 @@ void Host::start_mod() {
 
 void Host::engine_init() {
     if (impl_->mod != nullptr) {
-        impl_->mod->on_engine_init();
+        impl_->mod->on_unreal_init();
     }
 }
 

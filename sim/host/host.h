@@ -4,9 +4,10 @@
 // ones for the host interface until it is destroyed.
 #pragma once
 
-#include "rc/mod_base.hpp"
-#include "rc/unreal.hpp"
+#include "Mod/CppUserModBase.hpp"
+#include "Unreal/Hooks/Hooks.hpp"
 #include "sim/engine/world.h"
+#include "sim/host/mod_library.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -44,10 +45,11 @@ public:
     void set_line_observer(std::function<void(std::wstring_view)> observer);
 
     // --- engine tick
-    std::uint64_t register_tick_callback(RC::Unreal::Hook::EngineTickCallback callback,
-                                         RC::Unreal::Hook::FCallbackOptions options);
-    bool unregister_callback(std::uint64_t id);
-    // When set, the next registrations fail (return 0).
+    RC::Unreal::Hook::GlobalCallbackId
+    register_tick_callback(RC::Unreal::Hook::EngineTickCallbackWithData callback,
+                           RC::Unreal::Hook::FCallbackOptions options);
+    bool unregister_callback(RC::Unreal::Hook::GlobalCallbackId id);
+    // When set, the next registrations fail (return ERROR_ID).
     void set_tick_registration_fails(bool fails);
     std::size_t tick_callback_count() const;
     const std::vector<RC::Unreal::Hook::FCallbackOptions>& registered_options() const;

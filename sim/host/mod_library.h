@@ -1,9 +1,19 @@
 // Loading the mod's library and finding its exports; one small file per platform implements this.
 #pragma once
 
+#include "Mod/CppUserModBase.hpp"
+
 #include <filesystem>
 #include <string>
 #include <utility>
+
+namespace Lanternwick::Sim {
+
+// The two entry points a mod library exports under plain names.
+using StartModFn = RC::CppUserModBase* (*)();
+using UninstallModFn = void (*)(RC::CppUserModBase*);
+
+} // namespace Lanternwick::Sim
 
 namespace Lanternwick::Sim::ModLibrary {
 

@@ -3,8 +3,8 @@
 // record of contract violations and engine arrays.
 #pragma once
 
-#include "rc/mod_base.hpp"
 #include "sim/engine/world.h"
+#include "sim/host/mod_library.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,7 @@
 // The game's sensor: on its cadence it outlines the targets near the player, then calls
 // OnActorsInSensorUpdate, whose post-hooks see the report, the action object and the focus at 0x340; and the
 // report can be made malformed on purpose.
+#include "Unreal/FFrame.hpp"
 #include "tests/game/game_fixture.h"
 
 #include <set>

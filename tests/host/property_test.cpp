@@ -9,17 +9,6 @@ namespace {
 
 using Testing::SmallWorld;
 
-TEST(PropertyVersion, FieldChainFromEngine425) {
-    const struct {
-        int major;
-        int minor;
-        bool field_chain;
-    } cases[] = {{4, 24, false}, {4, 25, true}, {4, 27, true}, {5, 0, true}, {5, 3, true}, {3, 30, false}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(uses_field_properties(c.major, c.minor), c.field_chain) << c.major << "." << c.minor;
-    }
-}
-
 struct EngineVersion {
     int major;
     int minor;
@@ -40,10 +29,10 @@ protected:
 TEST_P(PropertyWalk, FindsOwnAndInheritedPropertiesByExactName) {
     game.world.define_property(base, L"m_WorldItemDefinition");
     game.world.define_property(middle, L"m_Mesh");
-    game.world.define_property(leaf, L"m_Old", RC::Unreal::CPF_Deprecated);
+    game.world.define_property(leaf, L"m_Old", Sim::Layout::kDeprecatedPropertyFlag);
 
     const struct {
-        const UClass* cls;
+        UClass* cls;
         const wchar_t* name;
         bool found;
     } cases[] = {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-RC_MOD_EXPORT RC::CppUserModBase* start_mod();
-RC_MOD_EXPORT void uninstall_mod(RC::CppUserModBase* mod);
+extern "C" RC::CppUserModBase* start_mod();
+extern "C" void uninstall_mod(RC::CppUserModBase* mod);
 
 namespace Lanternwick {
 namespace {
@@ -24,6 +24,7 @@ TEST(Lifecycle, EntryPointsBuildAndDestroyTheModObject) {
     EXPECT_EQ(mod->ModDescription,
               L"Lanternwick — highlights interactable world objects at a configurable range");
     EXPECT_EQ(mod->ModAuthors, L"Orlin");
+    EXPECT_EQ(mod->ModIntendedSDKVersion, L"3.0.1"); // the host version of the headers it was built with
     const std::vector<std::wstring> started(w.host.log().end() - 2, w.host.log().end());
     EXPECT_EQ(started, (std::vector<std::wstring>{L"[LWK] Loaded.\n",
                                                   L"[LWK] Version: " + std::wstring(kModVersion) + L"\n"}));
@@ -45,8 +46,8 @@ TEST(Lifecycle, EngineInitRegistersOneTickCallback) {
     EXPECT_EQ(w.lines_containing(L"[LWK] Hooks registered: 1\n"), 1u);
     ASSERT_EQ(w.host.registered_options().size(), 1u);
     const auto& options = w.host.registered_options().front();
-    EXPECT_FALSE(options.Once);
-    EXPECT_TRUE(options.Enabled);
+    EXPECT_FALSE(options.bOnce);
+    EXPECT_FALSE(options.bReadonly);
     EXPECT_EQ(options.OwnerModName, L"Lanternwick");
     EXPECT_EQ(options.HookName, L"LWN_Tick");
     w.run_ticks(3);

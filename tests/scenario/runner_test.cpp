@@ -4,8 +4,11 @@
 #include "sim/scenario/runner.h"
 #include "tests/scenario/sim_process.h"
 
-#include "rc/mod_base.hpp"
-#include "rc/unreal.hpp"
+#include "Mod/CppUserModBase.hpp"
+#include "Unreal/FMemory.hpp"
+#include "Unreal/Hooks/Hooks.hpp"
+#include "Unreal/UFunction.hpp"
+#include "Unreal/UObjectGlobals.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -336,7 +339,7 @@ TEST(ScenarioRunUnload, HookLeftWithTheGameNeedsThePinnedLibrary) {
 
 using RC::Unreal::UFunction;
 using RC::Unreal::UObject;
-using RC::Unreal::UObjectGlobals;
+namespace UObjectGlobals = RC::Unreal::UObjectGlobals;
 
 struct Misbehaviour {
     const char* name;
@@ -351,16 +354,18 @@ Misbehaviour g_misbehaviour;
 
 class StandInMod : public RC::CppUserModBase {
 public:
-    void on_engine_init() override {
+    void on_unreal_init() override {
         RC::Unreal::Hook::FCallbackOptions options;
         options.OwnerModName = L"StandIn";
         options.HookName = L"StandIn_Tick";
         id_ = RC::Unreal::Hook::RegisterEngineTickPostCallback(
-            [this](RC::Unreal::Hook::TCallbackIterationData&, RC::Unreal::UEngine*, float, bool) { tick(); },
+            [this](RC::Unreal::Hook::TCallbackIterationData<void>&, RC::Unreal::UEngine*, float, bool) {
+                tick();
+            },
             options);
     }
     ~StandInMod() override {
-        if (id_ != 0) {
+        if (id_ != RC::Unreal::Hook::ERROR_ID) {
             RC::Unreal::Hook::UnregisterCallback(id_);
         }
     }
@@ -401,7 +406,7 @@ private:
         }
     }
 
-    std::uint64_t id_ = 0;
+    RC::Unreal::Hook::GlobalCallbackId id_ = RC::Unreal::Hook::ERROR_ID;
     int ticks_ = 0;
     UObject* kept_ = nullptr;
 };

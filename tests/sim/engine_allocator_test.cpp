@@ -1,4 +1,5 @@
 // The engine allocator the mod frees returned arrays through.
+#include "Unreal/FMemory.hpp"
 #include "sim/engine/world.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ TEST(SimEngineAllocator, ReachableOnlyWhileAWorldIsBound) {
         ScopedWorld bound(world);
         ASSERT_NE(GMalloc, nullptr);
         ASSERT_NE(*GMalloc, nullptr);
-        void* data = (*GMalloc)->Malloc(64, 16);
+        void* data = world.engine_alloc(64);
         EXPECT_EQ(world.outstanding_engine_blocks(), 1u);
         (*GMalloc)->Free(data);
         EXPECT_EQ(world.outstanding_engine_blocks(), 0u);

@@ -1,5 +1,5 @@
 // The reference host: tick callbacks, log devices, keys and loading a mod library.
-#include "rc/output.hpp"
+#include "DynamicOutput/Output.hpp"
 #include "sim/game/game.h"
 #include "sim/host/host.h"
 

@@ -1,5 +1,7 @@
 // Engine objects as the mod meets them: memory that faults once destroyed (strict) or keeps its old bytes
 // until reused (packed), weak handles, object search.
+#include "Unreal/FWeakObjectPtr.hpp"
+#include "Unreal/UObjectGlobals.hpp"
 #include "sim/engine/world.h"
 #include "tests/sim/fault_probe.h"
 
@@ -33,14 +35,14 @@ TEST_F(SimObjects, DestroyedObjectFaultsOnReadUntilANewObjectIsBuiltThere) {
     EXPECT_TRUE(world.was_destroyed(hero));
     EXPECT_FALSE(world.is_alive(hero));
     EXPECT_EQ(world.object_name(hero), L"Hero");
-    EXPECT_EQ(FUObjectArray::IndexToObject(old_index)->Object, nullptr);
+    EXPECT_EQ(FUObjectArray::IndexToObject(old_index)->GetUObject(), nullptr);
 
     UObject* sword = world.spawn_at(hero, item, L"Sword");
     ASSERT_EQ(sword, hero);
     EXPECT_FALSE(raises_fault([&] { (void)sword->GetInternalIndex(); }));
     EXPECT_EQ(sword->GetName(), L"Sword");
     EXPECT_EQ(sword->GetClassPrivate(), item);
-    EXPECT_EQ(FUObjectArray::IndexToObject(sword->GetInternalIndex())->Object, sword);
+    EXPECT_EQ(FUObjectArray::IndexToObject(sword->GetInternalIndex())->GetUObject(), sword);
 }
 
 TEST_F(SimObjects, ReusingALiveAddressOrDestroyingTwiceIsAViolation) {
@@ -69,7 +71,7 @@ TEST(SimPackedMemory, FreedBlockKeepsItsBytesUntilTheNextObjectOfItsSizeTakesIt)
 
     EXPECT_FALSE(raises_fault([&] { (void)second->GetInternalIndex(); }));
     EXPECT_EQ(world.read<std::uint64_t>(second, 0x100), 0xABCDu);
-    EXPECT_EQ(FUObjectArray::IndexToObject(second_index)->Object, nullptr);
+    EXPECT_EQ(FUObjectArray::IndexToObject(second_index)->GetUObject(), nullptr);
     EXPECT_TRUE(world.was_destroyed(second));
     EXPECT_FALSE(world.check_object(second, "test"));
     EXPECT_EQ(world.violations().size(), 1u);
@@ -141,9 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SimObjects, WeakHandleFromNullOrWithoutAWorldReadsNull) {
     UObject* hero = world.spawn(character, L"Hero");
     FWeakObjectPtr handle = hero;
-    handle = nullptr;
+    handle = static_cast<UObject*>(nullptr);
     EXPECT_EQ(handle.Get(), nullptr);
-    EXPECT_EQ(handle, FWeakObjectPtr());
+    EXPECT_EQ(handle.ObjectIndex, FWeakObjectPtr().ObjectIndex);
+    EXPECT_EQ(handle.ObjectSerialNumber, 0);
 
     handle = hero;
     World other;

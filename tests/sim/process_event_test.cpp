@@ -1,4 +1,5 @@
 // Game function calls: injected faults, calls on destroyed objects, post-hooks.
+#include "Unreal/FFrame.hpp"
 #include "sim/engine/world.h"
 #include "sim/host/host.h"
 #include "tests/sim/fault_probe.h"

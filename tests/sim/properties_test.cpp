@@ -1,4 +1,5 @@
 // Reflected properties in both engine generations, walked only through the host's reflection calls.
+#include "Unreal/FProperty.hpp"
 #include "sim/engine/world.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 namespace Lanternwick::Sim {
 namespace {
 
-using RC::Unreal::CASTCLASS_FProperty;
-using RC::Unreal::CPF_Deprecated;
 using RC::Unreal::FProperty;
 
 struct Property {
@@ -19,31 +18,32 @@ struct Property {
     bool operator==(const Property&) const = default;
 };
 
-// The walk a mod makes: field chain from 4.25 on, object chain before, up through the super structs.
-std::vector<Property> walk_properties(const UStruct* type) {
-    const bool field_path = RC::Unreal::Version::Major > 4 ||
-                            (RC::Unreal::Version::Major == 4 && RC::Unreal::Version::Minor >= 25);
+// The walk a mod makes through the host: each struct's own properties, then up through the super structs.
+// Whether a property is deprecated is read from the world's own layout.
+std::vector<Property> walk_properties(const World& world, UStruct* type) {
+    const std::size_t flags =
+        world.uses_field_properties() ? Layout::kPropertyFlags : Layout::kObjectPropertyFlags;
     std::vector<Property> found;
     for (; type != nullptr; type = type->GetSuperStruct()) {
-        if (field_path) {
-            for (FField* f = type->GetChildProperties(); f != nullptr; f = f->GetNextFFieldUnsafe()) {
-                if ((f->GetClass().GetClassCastFlags() & CASTCLASS_FProperty) != 0) {
-                    found.push_back({f->GetName().ToString(),
-                                     static_cast<FProperty*>(f)->HasAllPropertyFlags(CPF_Deprecated)});
-                }
-            }
-        } else {
-            for (UField* f = type->GetChildren(); f != nullptr; f = f->GetNext()) {
-                if (f->GetClassPrivate()->HasAllCastFlags(CASTCLASS_FProperty)) {
-                    const auto* as_field = reinterpret_cast<const FField*>(f);
-                    found.push_back(
-                        {as_field->GetName().ToString(),
-                         reinterpret_cast<const FProperty*>(f)->HasAllPropertyFlags(CPF_Deprecated)});
-                }
-            }
-        }
+        type->ForEachProperty([&](FProperty* property) {
+            const auto own = world.read<std::uint64_t>(property, flags);
+            found.push_back({property->GetName(), (own & Layout::kDeprecatedPropertyFlag) != 0});
+            return RC::LoopAction::Continue;
+        });
     }
     return found;
+}
+
+TEST(SimPropertyChain, FieldChainFromEngine425) {
+    const struct {
+        int major;
+        int minor;
+        bool field_chain;
+    } cases[] = {{4, 24, false}, {4, 25, true}, {4, 27, true}, {5, 0, true}, {5, 3, true}, {3, 30, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(World(World::Options{c.major, c.minor}).uses_field_properties(), c.field_chain)
+            << c.major << "." << c.minor;
+    }
 }
 
 struct EngineCase {
@@ -62,19 +62,20 @@ TEST_P(SimProperties, WalkFindsOwnThenInheritedPropertiesButNoFunctions) {
     UClass* base = world.define_class(L"/Script/G1R.ItemVisualWorld", nullptr);
     UClass* derived = world.define_class(L"/Script/G1R.ItemVisualWorld_Sword", base);
     world.define_property(base, L"m_WorldItemDefinition");
-    world.define_property(base, L"m_Old", CPF_Deprecated);
+    world.define_property(base, L"m_Old", Layout::kDeprecatedPropertyFlag);
     world.define_function(derived, FunctionSpec{L"m_Decoy", 0, 0, nullptr});
     world.define_property(derived, L"m_Blade");
 
-    EXPECT_EQ(walk_properties(derived), (std::vector<Property>{
-                                            {L"m_Blade", false},
-                                            {L"m_WorldItemDefinition", false},
-                                            {L"m_Old", true},
-                                        }));
-    EXPECT_EQ(walk_properties(base).size(), 2u);
+    EXPECT_EQ(walk_properties(world, derived), (std::vector<Property>{
+                                                   {L"m_Blade", false},
+                                                   {L"m_WorldItemDefinition", false},
+                                                   {L"m_Old", true},
+                                               }));
+    EXPECT_EQ(walk_properties(world, base).size(), 2u);
     // Functions sit in the object chain on both generations.
-    ASSERT_NE(derived->GetChildren(), nullptr);
-    EXPECT_EQ(derived->GetChildren()->GetName(), L"m_Decoy");
+    auto* children = world.read<UObject*>(derived, Layout::kChildren);
+    ASSERT_NE(children, nullptr);
+    EXPECT_EQ(children->GetName(), L"m_Decoy");
 }
 
 INSTANTIATE_TEST_SUITE_P(, SimProperties,

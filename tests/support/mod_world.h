@@ -22,7 +22,7 @@ public:
     // Builds the mod object and runs its engine-init handler, as the host does at start.
     LanternwickMod& start() {
         mod = std::make_unique<LanternwickMod>();
-        mod->on_engine_init();
+        mod->on_unreal_init();
         return *mod;
     }
 
