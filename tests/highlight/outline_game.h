@@ -146,6 +146,7 @@ public:
         w.write(player, kCharacterTargetOffset, spawn_target(player));
         sensor = w.spawn(sensor_class, L"InteractSensor_0", player);
         m.outline_subsystem = outline_subsystem;
+        m.outlines_placed_in = outline_subsystem; // records a test sets up belong to this instance
         m.nearby_actors_subsystem = nearby_subsystem;
         m.ownership_subsystem = ownership_subsystem;
         m.player = player;
