@@ -297,6 +297,13 @@ TEST(ScenarioRunSetup, ModLibraryMissingOrWithoutExports) {
 }
 
 #if defined(LWK_UNPINNED_MODS_DIR)
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer takes the fault over once the runner has reported it, and ends with its own exit code.
+constexpr int kCrashExitCode = 1;
+#else
+constexpr int kCrashExitCode = 128 + SIGSEGV;
+#endif
+
 // The host unloads the mod's library after uninstall_mod while the mod's sensor hook stays with the game,
 // which goes on reporting. A mod that did not pin its library takes the game down at the next report; the
 // mod as built keeps its code in place, and its hook finds nothing to do.
@@ -321,7 +328,7 @@ TEST(ScenarioRunUnload, HookLeftWithTheGameNeedsThePinnedLibrary) {
          ""},
         {"without pinning",
          {"--mods-dir", LWK_UNPINNED_MODS_DIR, scenario},
-         128 + SIGSEGV,
+         kCrashExitCode,
          "[SIM] mod library unloaded; the game plays 60 more ticks\n",
          " outside any fault guard, tick 110 (code of an unloaded library)\n"},
     };
