@@ -3,6 +3,7 @@
 #include "host/guard.h"
 #include "platform/platform.h"
 #include "tests/support/mod_world.h"
+#include "tests/support/recurse_forever.h"
 
 #include <fmt/xchar.h>
 #include <gtest/gtest.h>
@@ -81,17 +82,6 @@ TEST(Guard, ExceptionLeavingGameCodeIsCaught) {
     EXPECT_NE(code, 0u);
 }
 
-void recurse_forever(void* depth) {
-    volatile char pad[512];
-    pad[0] = 1;
-    auto* counter = static_cast<volatile long*>(depth);
-    *counter = *counter + 1;
-    if (*counter > 0) { // always: keeps the compiler from proving the recursion endless
-        recurse_forever(depth);
-    }
-    (void)pad[0];
-}
-
 using GuardDeathTest = ::testing::Test;
 
 TEST_F(GuardDeathTest, BreakpointAndStackOverflowTravelOn) {
@@ -106,7 +96,7 @@ TEST_F(GuardDeathTest, BreakpointAndStackOverflowTravelOn) {
         {
             long depth = 0;
             std::uint32_t code = 0;
-            Platform::run_guarded(recurse_forever, &depth, code);
+            Platform::run_guarded(Testing::recurse_forever, &depth, code);
         },
         "");
 }

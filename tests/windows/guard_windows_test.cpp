@@ -4,6 +4,7 @@
 #include "host/guard.h"
 #include "platform/platform.h"
 #include "tests/support/mod_world.h"
+#include "tests/support/recurse_forever.h"
 #include "tests/windows/outer_handler.h"
 
 #include <fmt/xchar.h>
@@ -135,17 +136,6 @@ TEST(GuardWindows, CallerKeepsItsRegistersAfterACaughtFault) {
     }
 }
 
-void recurse_forever(void* depth) {
-    volatile char pad[512];
-    pad[0] = 1;
-    auto* counter = static_cast<volatile long*>(depth);
-    *counter = *counter + 1;
-    if (*counter > 0) { // always: keeps the compiler from proving the recursion endless
-        recurse_forever(depth);
-    }
-    (void)pad[0];
-}
-
 void raise_code(void* code) {
     RaiseException(*static_cast<DWORD*>(code), 0, 0, nullptr);
 }
@@ -177,7 +167,8 @@ TEST_F(GuardWindowsDeathTest, CodesThatMustTravelOnEndTheProcess) {
     // exception, as it has no stack left to unwind on; Windows ends it with the overflow's code.
     long depth = 0;
     EXPECT_EXIT(
-        guard_and_exit(recurse_forever, &depth), [](int status) { return status != kGotPastTheGuard; }, "");
+        guard_and_exit(Testing::recurse_forever, &depth),
+        [](int status) { return status != kGotPastTheGuard; }, "");
 }
 
 // A fault with no guard active on its thread is not the guard's: not after a guarded step has faulted and
