@@ -119,9 +119,16 @@ std::string shipped_settings_text() {
 std::string settings_key_table() {
     std::string table = "| Key | Type | Default | Allowed | What it does |\n|---|---|---|---|---|\n";
     for (const SettingKey& key : kSettingKeys) {
-        table += "| `" + std::string(key.name) + "` | " + type_name(key.type) + " | " +
-                 (key.default_value.empty() ? std::string("—") : "`" + std::string(key.default_value) + "`") +
-                 " | " + allowed_values(key) + " | " + std::string(key.description) + " |\n";
+        // Appended piece by piece: GCC 12 at -O3 takes a prepend to a temporary for an overlapping copy.
+        std::string shown_default = "—";
+        if (!key.default_value.empty()) {
+            shown_default = "`";
+            shown_default += key.default_value;
+            shown_default += "`";
+        }
+        table += "| `";
+        table += std::string(key.name) + "` | " + type_name(key.type) + " | " + shown_default + " | " +
+                 allowed_values(key) + " | " + std::string(key.description) + " |\n";
     }
     return table;
 }
