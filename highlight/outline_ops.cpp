@@ -117,14 +117,14 @@ void LanternwickMod::drop_outline_records() {
 }
 
 const OutlineRecord* LanternwickMod::outline_record(const UObject* target) const {
-    // Records describe the outlines of the instance that holds them; once it is gone (replaced, before the
-    // tick driver notices), they describe nothing.
-    if (outlines_placed_in.Get() == nullptr) {
+    const auto found = outlined_actors.find(address_of(target));
+    if (found == outlined_actors.end() || !resolves_to(found->second.target, target)) {
         return nullptr;
     }
-    const auto found = outlined_actors.find(address_of(target));
-    return found != outlined_actors.end() && resolves_to(found->second.target, target) ? &found->second
-                                                                                       : nullptr;
+    // Records describe the outlines of the instance that holds them; once it is gone (replaced, before the
+    // tick driver notices), they describe nothing. Asked only for a record found, the common miss costs
+    // no handle lookup.
+    return outlines_placed_in.Get() != nullptr ? &found->second : nullptr;
 }
 
 } // namespace Lanternwick
