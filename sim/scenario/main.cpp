@@ -82,13 +82,15 @@ int main(int argc, char** argv) {
         app.add_option("--map", map_file,
                        "draw the scene from above into this SVG file at the end of the run (the "
                        "player, the camera's view target, the mod's range, the sensor's radius, "
-                       "every object coloured by its outline, and why the mod left it)");
+                       "every object coloured by its outline, and why the mod left it)")
+            ->type_name("FILE.svg");
     std::vector<std::string> map_ticks;
     app.add_option(
            "--map-at", map_ticks,
            "with --map, also draw the scene at this tick (repeatable), each into its own file named "
            "after the --map file with \"-tick<N>\" before the extension: --map scene.svg --map-at 300 "
            "writes scene-tick300.svg")
+        ->type_name("TICK")
         ->allow_extra_args(false);
     auto* mods_option = app.add_option("--mods-dir", mods_dir,
                                        "folder holding Lanternwick/dlls/ with the mod library (default: "
