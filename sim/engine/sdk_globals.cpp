@@ -114,8 +114,20 @@ auto FWeakObjectPtr::Get() const -> class UObject* {
         object = item->object;
     }
     if (traced() != nullptr) {
-        world->trace_call(fmt::format("weak handle Get (index {}, serial {}) -> {}", ObjectIndex,
-                                      ObjectSerialNumber, world->describe_object(object)));
+        // A handle that resolves to nothing says why: what its slot holds now.
+        std::string why;
+        if (ObjectSerialNumber == 0) {
+            why = " (an empty handle)";
+        } else if (object == nullptr && (item == nullptr || item->object == nullptr)) {
+            why = " (its slot is empty)";
+        } else if (object == nullptr && item->serial_number != ObjectSerialNumber) {
+            why = fmt::format(" (its slot holds {}, serial {})", world->describe_object(item->object),
+                              item->serial_number);
+        } else if (object == nullptr) {
+            why = " (unreachable)";
+        }
+        world->trace_call(fmt::format("weak handle Get (index {}, serial {}) -> {}{}", ObjectIndex,
+                                      ObjectSerialNumber, world->describe_object(object), why));
     }
     return object;
 }

@@ -72,6 +72,7 @@ TEST(ScenarioCallTrace, AllShowsEveryQueryWithItsObjectAndEveryFault) {
         // liveness: the object, the slot its index names
         ": liveness of box 0x?: IndexToObject ",
         "weak handle made for box's OutlineMesh 0x? -> index ",
+        "-> null (its slot is empty)\n", // the destroyed chest's handle
         // items and characters
         "ProcessEvent IsDead on corpse 0x? -> ReturnValue=true\n",
         "ProcessEvent GetInventory on corpse 0x? -> ReturnValue=corpse's Inventory 0x?\n",
