@@ -2,7 +2,9 @@
 # Installs the Debian packages the build needs, when any is missing. Safe to run again.
 set -euo pipefail
 
-packages=(cmake make g++ libfmt-dev nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev)
+# librsvg2-bin: rsvg-convert, with which a test renders the runner's scene map.
+packages=(cmake make g++ libfmt-dev nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
+    librsvg2-bin)
 if [[ "${LWK_WITH_FUZZ:-0}" == 1 ]]; then
     packages+=(clang libclang-rt-dev)
 fi

@@ -13,6 +13,10 @@
 namespace RC::Unreal {
 // The host's view calls into the engine's own allocator object.
 void FMalloc::Free(void* Original) {
+    using Lanternwick::Sim::World;
+    if (World* world = World::current(); world != nullptr && world->tracing_calls()) {
+        world->trace_call("FMemory::Free " + Lanternwick::Sim::hex_address(Original));
+    }
     reinterpret_cast<Lanternwick::Sim::EngineAllocator*>(this)->free(Original);
 }
 } // namespace RC::Unreal

@@ -37,15 +37,42 @@ void World::Impl::hardware_fault(const void* unreadable) {
     std::abort(); // not reached: the read faults
 }
 
+// The call trace's line of a call: the function, the object, the arguments and what came of it. Kept apart,
+// like report_bad_self, so that its strings are gone before the caller faults.
+void World::Impl::trace_function(const FunctionRecord& record, const UObject* self, const std::byte* block,
+                                 const char* caller, const char* outcome) {
+    std::string line = fmt::format("{} {} on {}", caller, narrow(world.object_name(record.function)),
+                                   world.describe_object(self));
+    if (const std::string arguments = parameter_text(record, block, false); !arguments.empty()) {
+        line += " (" + arguments + ")";
+    }
+    if (outcome != nullptr) {
+        line += std::string(" -> ") + outcome;
+    } else if (const std::string results = parameter_text(record, block, true); !results.empty()) {
+        line += " -> " + results;
+    } else {
+        line += " -> done";
+    }
+    world.trace_call(line);
+}
+
 void World::Impl::run_function(UObject* self, UFunction* function, void* params, const char* caller) {
     FunctionRecord* record = function_record(function);
     if (record == nullptr) {
         world.violation(fmt::format("{}: {} is not a function of this world", caller, hex_address(function)));
         return;
     }
+    // The game's own calls are traced too: they show which of the mod's calls its hooks made.
+    const bool traced = world.tracing_calls();
     if (!world.is_alive(self)) {
         report_bad_self(world, self, function, caller);
-        if (world.was_destroyed(self) && options.memory == MemoryMode::Strict) {
+        const bool faults = world.was_destroyed(self) && options.memory == MemoryMode::Strict;
+        if (traced) {
+            trace_function(*record, self, static_cast<const std::byte*>(params), caller,
+                           faults ? "fault: the object's memory is unreadable"
+                                  : "refused: not a live object");
+        }
+        if (faults) {
             // The engine would read the object's header now; in packed memory that read finds the old bytes.
             hardware_fault(reinterpret_cast<const std::byte*>(self) + Layout::kInternalIndex);
         }
@@ -55,7 +82,10 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
     auto* block = static_cast<std::byte*>(params);
     Call call{world, self, function, block};
 
-    const auto tell = [&] {
+    const auto tell = [&](const char* outcome) {
+        if (traced) {
+            trace_function(*record, self, block, caller, outcome);
+        }
         if (fault_observer) {
             fault_observer(function, block);
         }
@@ -64,7 +94,7 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
     case FaultKind::None:
         break;
     case FaultKind::AccessViolation:
-        tell();
+        tell("fault: access violation");
         hardware_fault(poison_page);
     case FaultKind::AccessViolationAfterPartialWrite: {
         const std::size_t size = record->desc.parms_size;
@@ -76,11 +106,11 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
         }
         const std::size_t offset = std::min(record->desc.result_offset, size);
         std::memcpy(block + offset, scratch_block.get() + offset, std::min<std::size_t>(8, size - offset));
-        tell();
+        tell("fault: access violation after writing part of the result");
         hardware_fault(poison_page);
     }
     case FaultKind::Throw:
-        tell();
+        tell("fault: the game function threw");
         throw std::runtime_error("game function " + narrow(world.object_name(function)) + " threw");
     }
 
@@ -92,6 +122,10 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
         record->desc.native(call);
     }
     native_ns += now_ns() - start - nested_ns;
+    // Before the post-hooks, so that calls a hook makes follow the call that ran it.
+    if (traced) {
+        trace_function(*record, self, block, caller, nullptr);
+    }
 
     for (std::size_t i = 0; i < record->post_hooks.size(); ++i) {
         PostHook& hook = record->post_hooks[i];

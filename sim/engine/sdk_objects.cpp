@@ -1,8 +1,12 @@
 // The host's object views: every member reads the engine memory of the object it is called on.
-#include "sim/engine/world.h"
+#include "sim/engine/world_impl.h"
 
 #include "Unreal/FFrame.hpp"
 #include "Unreal/FProperty.hpp"
+
+#include <fmt/format.h>
+
+#include <string>
 
 namespace RC::Unreal {
 
@@ -37,41 +41,99 @@ bool object_properties() {
     const World* world = World::current();
     return world != nullptr && !world->uses_field_properties();
 }
+
+// The world to tell of a host call, when its call trace is on.
+World* traced() {
+    World* world = World::current();
+    return world != nullptr && world->tracing_calls() ? world : nullptr;
+}
+
+std::string name_of(const World& world, const void* object) {
+    return object == nullptr
+               ? "null"
+               : Lanternwick::Sim::narrow(world.object_name(static_cast<const UObject*>(object)));
+}
+
+// Tells the call trace of a read of an object's field, or that the read faults.
+template <typename Describe>
+void trace_read(const void* object, const char* what, Describe describe) {
+    if (World* world = traced()) {
+        world->trace_call(fmt::format("reads {} of {} -> {}", what, world->describe_object(object),
+                                      world->unreadable(object) ? "fault: the object's memory is unreadable"
+                                                                : describe(*world)));
+    }
+}
+
+void trace_class_read(const void* object) {
+    trace_read(object, "Class",
+               [&](const World& w) { return name_of(w, field<const void*>(object, Layout::kClass)); });
+}
+void trace_name_read(const void* object) {
+    trace_read(object, "Name", [&](const World&) {
+        return "\"" + Lanternwick::Sim::narrow(World::name_text(field<FName>(object, Layout::kName))) + "\"";
+    });
+}
+void trace_outer_read(const void* object) {
+    trace_read(object, "Outer",
+               [&](const World& w) { return w.describe_object(field<const void*>(object, Layout::kOuter)); });
+}
 } // namespace
 
 UClass*& UObjectBase::GetClassPrivate() {
+    trace_class_read(this);
     return member<UClass*>(this, Layout::kClass);
 }
 const UClass*& UObjectBase::GetClassPrivate() const {
+    trace_class_read(this);
     return member<const UClass*>(this, Layout::kClass);
 }
 FName& UObjectBase::GetNamePrivate() {
+    trace_name_read(this);
     return member<FName>(this, Layout::kName);
 }
 const FName& UObjectBase::GetNamePrivate() const {
+    trace_name_read(this);
     return member<const FName>(this, Layout::kName);
 }
 UObject*& UObjectBase::GetOuterPrivate() {
+    trace_outer_read(this);
     return member<UObject*>(this, Layout::kOuter);
 }
 const UObject*& UObjectBase::GetOuterPrivate() const {
+    trace_outer_read(this);
     return member<const UObject*>(this, Layout::kOuter);
 }
 int32 UObjectBase::GetInternalIndex() {
-    return field<int32>(this, Layout::kInternalIndex);
+    return static_cast<const UObjectBase*>(this)->GetInternalIndex();
 }
 int32 UObjectBase::GetInternalIndex() const {
+    if (World* world = traced()) {
+        if (world->unreadable(this)) {
+            world->trace_call("liveness of " + world->describe_object(this) +
+                              ": reads InternalIndex -> fault: the object's memory is unreadable");
+        } else {
+            world->note_index_read(this);
+        }
+    }
     return field<int32>(this, Layout::kInternalIndex);
 }
 
 auto UObjectBase::IsA(UClass* Class) const -> bool {
-    for (const void* current = field<const void*>(this, Layout::kClass); current != nullptr;
-         current = field<const void*>(current, Layout::kSuperStruct)) {
-        if (current == Class) {
-            return true;
-        }
+    World* world = traced();
+    if (world != nullptr && world->unreadable(this)) {
+        world->trace_call(fmt::format("IsA {} {} -> fault: the object's memory is unreadable",
+                                      world->describe_object(this), name_of(*world, Class)));
     }
-    return false;
+    bool found = false;
+    for (const void* current = field<const void*>(this, Layout::kClass); current != nullptr && !found;
+         current = field<const void*>(current, Layout::kSuperStruct)) {
+        found = current == Class;
+    }
+    if (world != nullptr) {
+        world->trace_call(
+            fmt::format("IsA {} {} -> {}", world->describe_object(this), name_of(*world, Class), found));
+    }
+    return found;
 }
 
 void UObject::ProcessEvent(UFunction* Function, void* Parms) {
@@ -81,13 +143,20 @@ void UObject::ProcessEvent(UFunction* Function, void* Parms) {
 }
 
 auto UStruct::GetSuperStruct() -> UStruct* {
+    trace_read(this, "SuperStruct",
+               [&](const World& w) { return name_of(w, field<const void*>(this, Layout::kSuperStruct)); });
     return field<UStruct*>(this, Layout::kSuperStruct);
 }
 auto UStruct::GetSuperStruct() const -> const UStruct* {
+    trace_read(this, "SuperStruct",
+               [&](const World& w) { return name_of(w, field<const void*>(this, Layout::kSuperStruct)); });
     return field<const UStruct*>(this, Layout::kSuperStruct);
 }
 
 auto UStruct::ForEachProperty(const std::function<LoopAction(FProperty*)>& Callable) -> void {
+    if (World* world = traced()) {
+        world->trace_call("ForEachProperty of " + world->describe_object(this));
+    }
     if (object_properties()) {
         for (void* child = field<void*>(this, Layout::kChildren); child != nullptr;
              child = field<void*>(child, Layout::kNext)) {
@@ -108,20 +177,35 @@ auto UStruct::ForEachProperty(const std::function<LoopAction(FProperty*)>& Calla
 }
 
 uint16& UFunction::GetParmsSize() {
+    trace_read(this, "ParmsSize",
+               [&](const World&) { return std::to_string(field<uint16>(this, Layout::kParmsSize)); });
     return member<uint16>(this, Layout::kParmsSize);
 }
 const uint16& UFunction::GetParmsSize() const {
+    trace_read(this, "ParmsSize",
+               [&](const World&) { return std::to_string(field<uint16>(this, Layout::kParmsSize)); });
     return member<const uint16>(this, Layout::kParmsSize);
 }
 
 auto UFunction::RegisterPostHook(const UnrealScriptFunctionCallable& PostCallback, void* CustomData)
     -> CallbackId {
     World* world = World::current();
-    return world != nullptr ? world->add_post_hook(this, PostCallback, CustomData) : 0;
+    const CallbackId id = world != nullptr ? world->add_post_hook(this, PostCallback, CustomData) : 0;
+    if (World* tracing = traced()) {
+        tracing->trace_call(
+            fmt::format("RegisterPostHook on {} -> id {}", tracing->describe_object(this), id));
+    }
+    return id;
 }
 
 auto FField::GetFName() -> FName {
-    return field<FName>(this, object_properties() ? Layout::kName : Layout::kFieldName);
+    const FName name = field<FName>(this, object_properties() ? Layout::kName : Layout::kFieldName);
+    if (World* world = traced()) {
+        world->trace_call(fmt::format("reads the name of property {} -> \"{}\"",
+                                      Lanternwick::Sim::hex_address(this),
+                                      Lanternwick::Sim::narrow(World::name_text(name))));
+    }
+    return name;
 }
 
 bool FUObjectItem::IsUnreachable() const {

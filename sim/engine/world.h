@@ -137,6 +137,27 @@ enum class FaultKind {
     Throw,                            // throws a C++ exception out of game code
 };
 
+// One parameter of a game function, as the call trace shows it.
+struct ParamField {
+    enum class Type {
+        Object,      // an object pointer
+        Class,       // a class pointer
+        Bool,        // one byte
+        Byte,        // uint8
+        Int32,       //
+        Float,       //
+        Name,        // an FName
+        Vector,      // three doubles
+        Colour,      // four floats
+        ObjectArray, // data pointer, int32 count, int32 capacity; elements are object pointers
+        ItemArray,   // the same, elements of 16 bytes with the item's pointer first
+    };
+    const char* name = "";
+    std::size_t offset = 0;
+    Type type = Type::Object;
+    bool result = false; // written by the function: shown after the call
+};
+
 // Where objects live.
 enum class MemoryMode {
     Strict, // each object in its own pages, unreadable once destroyed; a freed block is reused only on
@@ -246,6 +267,26 @@ public:
     // Whether the address lies in code unloaded that way; safe inside a signal handler.
     bool in_unloaded_code(const void* address) const;
 
+    // --- the trace of every call the host passes into the game (the runner's --trace=all)
+    // Each call becomes one line told to `sink`; `label` names an object (the scenario's id) or gives "" to
+    // leave it to the world's own record; it is asked about destroyed objects too, so it must not read their
+    // memory. An empty sink turns the trace off; while off nothing is formatted.
+    void set_call_trace(std::function<void(const std::string&)> sink,
+                        std::function<std::string(const void*)> label);
+    // While paused (the game's own bookkeeping between the mod's turns) nothing is traced.
+    void set_call_trace_paused(bool paused);
+    bool tracing_calls() const { return tracing_calls_; }
+    void trace_call(const std::string& line);
+    // "<label or name> 0x..." of an object, "(destroyed)" added when it is gone; null as "null".
+    std::string describe_object(const void* object) const;
+    // Reading the object's memory faults: it was destroyed and strict memory made its block unreadable.
+    bool unreadable(const void* object) const;
+    // The parameters the trace shows for calls of the function.
+    void describe_parameters(UFunction* function, std::vector<ParamField> fields);
+    // The liveness test reads an object's index, then looks the index up: the lookup's line names the object.
+    void note_index_read(const void* object);
+    void trace_index_lookup(std::int32_t index, const ObjectItem* item);
+
     // --- contract violations
     void violation(std::string message);
     const std::vector<std::string>& violations() const;
@@ -259,6 +300,7 @@ private:
     friend class ScopedWorld;
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    bool tracing_calls_ = false; // kept here so that every host call tests it without a call
 };
 
 // Binds a world as the current one for the host interface while in scope.

@@ -46,7 +46,8 @@ struct FunctionRecord {
     FunctionSpec desc;
     FaultKind fault = FaultKind::None;
     std::uint64_t calls = 0;
-    std::deque<PostHook> post_hooks; // a deque: hooks may be added while one runs
+    std::deque<PostHook> post_hooks;  // a deque: hooks may be added while one runs
+    std::vector<ParamField> params{}; // what the call trace shows
 };
 
 struct World::Impl {
@@ -109,6 +110,13 @@ struct World::Impl {
 
     std::vector<std::string> violations;
 
+    // the call trace
+    std::function<void(const std::string&)> call_sink;
+    std::function<std::string(const void*)> call_label;
+    bool call_trace_paused = false;
+    const void* index_read_from = nullptr; // the object whose index the liveness test just read
+    std::int32_t index_read = 0;
+
     const ObjectBlock* block_of(const void* address) const {
         auto it = blocks.find(address);
         return it == blocks.end() ? nullptr : &it->second;
@@ -139,6 +147,10 @@ struct World::Impl {
     // Runs a function with its injected fault, its native and its post-hooks.
     void run_function(UObject* self, UFunction* function, void* params, const char* caller);
     [[noreturn]] void hardware_fault(const void* unreadable);
+    // The call trace's text of the function's parameters: the arguments, or (results) what it wrote back.
+    std::string parameter_text(const FunctionRecord& record, const std::byte* block, bool results) const;
+    void trace_function(const FunctionRecord& record, const UObject* self, const std::byte* block,
+                        const char* caller, const char* outcome);
     void* engine_alloc(std::size_t size, std::size_t alignment);
 };
 

@@ -134,6 +134,17 @@ void define_character_functions(Game::Impl& game) {
              const ActorRecord* actor = game.record(frame.parms.Actor);
              frame.parms.ReturnValue = actor != nullptr ? actor->container : nullptr;
          }});
+
+    using Type = ParamField::Type;
+    game.describe(L"/Script/G1R.GothicCharacter:IsDead", {{"ReturnValue", 0, Type::Bool, true}});
+    game.describe(L"/Script/G1R.GothicCharacter:IsDefeated", {{"ReturnValue", 0, Type::Bool, true}});
+    game.describe(L"/Script/G1R.GothicCharacter:GetInventory", {{"ReturnValue", 0, Type::Object, true}});
+    game.describe(L"/Script/G1R.InventoryComponent:GetItems",
+                  {{"ReturnValue", offsetof(GetItemsParms, Data), Type::ItemArray, true}});
+    game.describe(L"/Script/G1R.ItemDefinition:GetItemType", {{"ReturnValue", 0, Type::Name, true}});
+    game.describe(L"/Script/G1R.DataModuleLibrary:GetContainerDataModule",
+                  {{"Actor", offsetof(GetContainerDataModuleParms, Actor), Type::Object},
+                   {"ReturnValue", offsetof(GetContainerDataModuleParms, ReturnValue), Type::Object, true}});
 }
 
 } // namespace Lanternwick::Sim

@@ -51,6 +51,11 @@ void define_engine_functions(Game::Impl& game) {
                               }
                               frame.parms.ReturnValue = call.world.read<UObject*>(call.self, kViewTarget);
                           }});
+
+    using Type = ParamField::Type;
+    game.describe(L"/Script/Engine.Actor:K2_GetActorLocation", {{"ReturnValue", 0, Type::Vector, true}});
+    game.describe(L"/Script/Engine.Pawn:GetController", {{"ReturnValue", 0, Type::Object, true}});
+    game.describe(L"/Script/Engine.Controller:GetViewTarget", {{"ReturnValue", 0, Type::Object, true}});
 }
 
 } // namespace Lanternwick::Sim

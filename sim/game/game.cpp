@@ -208,6 +208,50 @@ UObject* Game::inventory(UObject* character) const {
     return found != nullptr ? found->inventory : nullptr;
 }
 
+bool Game::is_character(UObject* actor) const {
+    const ActorRecord* found = impl_->record(actor);
+    return found != nullptr && found->kind == ActorRecord::Kind::Character;
+}
+
+LifeState Game::life_state(UObject* character) const {
+    require_record(*impl_, character);
+    return impl_->world.read<LifeState>(character, kLifeState);
+}
+
+std::vector<UObject*> Game::inventory_items(UObject* character) const {
+    return require_record(*impl_, character).items;
+}
+
+std::optional<std::vector<ContainerSlot>> Game::container_contents(UObject* actor) const {
+    const ActorRecord& rec = require_record(*impl_, actor);
+    if (rec.container == nullptr || !impl_->world.is_alive(rec.container)) {
+        return std::nullopt;
+    }
+    const World& world = impl_->world;
+    const auto* slot_array = world.read<const std::byte*>(rec.container, kModuleSlots);
+    const auto slot_count = world.read<std::int32_t>(rec.container, kModuleSlots + 8);
+    std::vector<ContainerSlot> slots;
+    for (std::int32_t s = 0; slot_array != nullptr && s < slot_count; ++s) {
+        const std::byte* slot = slot_array + static_cast<std::size_t>(s) * kSlotSize;
+        ContainerSlot read;
+        read.type = world.read<std::uint8_t>(slot, kSlotType);
+        const auto* entries = world.read<const std::byte*>(slot, kSlotEntries);
+        const auto entry_count = world.read<std::int32_t>(slot, kSlotEntryCount);
+        for (std::int32_t e = 0; entries != nullptr && e < entry_count; ++e) {
+            const std::byte* entry = entries + static_cast<std::size_t>(e) * kEntrySize;
+            read.entries.push_back(ContainerEntry{world.read<UObject*>(entry, kEntryItem),
+                                                  world.read<std::int32_t>(entry, kEntryQuantity)});
+        }
+        slots.push_back(std::move(read));
+    }
+    return slots;
+}
+
+bool Game::is_ready(UObject* world_item) const {
+    require_record(*impl_, world_item);
+    return impl_->world.read<std::uint64_t>(world_item, kItemReadiness) != 0;
+}
+
 // --- mutations
 
 void Game::move(UObject* actor, Vec3 location) {

@@ -224,6 +224,13 @@ public:
     UObject* module_owner(UObject* actor) const;
     UObject* container_module(UObject* actor) const;
     UObject* inventory(UObject* character) const;
+    // What a live actor holds, as the game keeps it (for the runner's pictures and reports).
+    bool is_character(UObject* actor) const;
+    LifeState life_state(UObject* character) const;
+    std::vector<UObject*> inventory_items(UObject* character) const;
+    // The slots of the actor's container module; nothing when it has none.
+    std::optional<std::vector<ContainerSlot>> container_contents(UObject* actor) const;
+    bool is_ready(UObject* world_item) const; // the readiness field is non-zero
 
     // --- mutations
     void move(UObject* actor, Vec3 location);

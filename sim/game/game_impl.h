@@ -87,6 +87,8 @@ struct Game::Impl {
     UClass* define_class(std::wstring_view full_path, UClass* super);
     // owner_path: the game's full path of the class, e.g. "/Script/G1R.OutlineSubsystem"
     UFunction* define_function(std::wstring_view owner_path, FunctionSpec desc);
+    // The parameters the call trace shows for "Class full path:Name".
+    void describe(std::wstring_view function_path, std::vector<ParamField> fields);
     UObject* define_default_object(std::wstring_view class_path);
     UClass* define_item_class(std::wstring_view full_path, std::wstring_view item_type);
     void define_symbols();

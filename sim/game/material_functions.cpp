@@ -75,6 +75,18 @@ void define_material_functions(Game::Impl& game) {
                      return true;
                  });
          }});
+
+    using Type = ParamField::Type;
+    game.describe(std::wstring(kLibrary) + L":SetScalarParameterValue",
+                  {{"WorldContextObject", offsetof(SetScalarParms, WorldContextObject), Type::Object},
+                   {"Collection", offsetof(SetScalarParms, Collection), Type::Object},
+                   {"ParameterName", offsetof(SetScalarParms, ParameterName), Type::Name},
+                   {"ParameterValue", offsetof(SetScalarParms, ParameterValue), Type::Float}});
+    game.describe(std::wstring(kLibrary) + L":SetVectorParameterValue",
+                  {{"WorldContextObject", offsetof(SetVectorParms, WorldContextObject), Type::Object},
+                   {"Collection", offsetof(SetVectorParms, Collection), Type::Object},
+                   {"ParameterName", offsetof(SetVectorParms, ParameterName), Type::Name},
+                   {"ParameterValue", offsetof(SetVectorParms, ParameterValue), Type::Colour}});
 }
 
 } // namespace Lanternwick::Sim

@@ -137,6 +137,18 @@ void define_nearby_actors_functions(Game::Impl& game) {
                           }});
     game.define_function(kSubsystem, {L"FindActorsOfClassInRadius", sizeof(FindInRadiusParms), 40,
                                       [&game](Call& call) { find_in_radius(game, call); }});
+
+    using Type = ParamField::Type;
+    const std::wstring path(kSubsystem);
+    game.describe(path + L":TrackActorsOfClass", {{"ActorClass", 0, Type::Class}});
+    game.describe(path + L":IsTrackingActorClass",
+                  {{"ActorClass", 0, Type::Class},
+                   {"ReturnValue", offsetof(IsTrackingParms, ReturnValue), Type::Bool, true}});
+    game.describe(path + L":FindActorsOfClassInRadius",
+                  {{"ActorClass", 0, Type::Class},
+                   {"Location", offsetof(FindInRadiusParms, Location), Type::Vector},
+                   {"Radius", offsetof(FindInRadiusParms, Radius), Type::Float},
+                   {"ReturnValue", offsetof(FindInRadiusParms, Data), Type::ObjectArray, true}});
 }
 
 } // namespace Lanternwick::Sim

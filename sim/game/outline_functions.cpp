@@ -104,6 +104,15 @@ void define_outline_functions(Game::Impl& game) {
     game.define_function(kSubsystem,
                          {L"OnActorsInSensorUpdate", sizeof(SensorUpdateParms), sizeof(SensorUpdateParms),
                           [&game](Call& call) { sensor_update(game, call); }});
+
+    using Type = ParamField::Type;
+    const std::wstring path(kSubsystem);
+    game.describe(path + L":AddOutline", {{"Target", offsetof(AddOutlineParms, Target), Type::Object},
+                                          {"Stencil", offsetof(AddOutlineParms, Stencil), Type::Byte}});
+    game.describe(path + L":QueueRemoveOutline", {{"Target", 0, Type::Object}});
+    game.describe(path + L":OnActorsInSensorUpdate",
+                  {{"Actors", offsetof(SensorUpdateParms, Data), Type::ObjectArray},
+                   {"ActionObject", offsetof(SensorUpdateParms, ActionObject), Type::Object}});
 }
 
 UObject* Game::Impl::current(Subsystem which) const {

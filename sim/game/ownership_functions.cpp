@@ -46,6 +46,14 @@ void define_ownership_functions(Game::Impl& game) {
     game.define_function(kSubsystem,
                          {L"GetOwnershipRelationOfInteractiveObjectInWorld", sizeof(OwnershipParms), 16,
                           [&game](Call& call) { answer(game, call, false); }});
+    using Type = ParamField::Type;
+    for (const wchar_t* name :
+         {L":GetOwnershipRelationOfItemInWorld", L":GetOwnershipRelationOfInteractiveObjectInWorld"}) {
+        game.describe(std::wstring(kSubsystem) + name,
+                      {{"Identity", offsetof(OwnershipParms, Identity), Type::Object},
+                       {"Object", offsetof(OwnershipParms, Object), Type::Object},
+                       {"ReturnValue", offsetof(OwnershipParms, ReturnValue), Type::Byte, true}});
+    }
 }
 
 } // namespace Lanternwick::Sim

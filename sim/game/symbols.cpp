@@ -139,6 +139,12 @@ UFunction* Game::Impl::define_function(std::wstring_view owner_path, FunctionSpe
     return function;
 }
 
+void Game::Impl::describe(std::wstring_view function_path, std::vector<ParamField> fields) {
+    if (auto found = functions.find(function_path); found != functions.end()) {
+        world.describe_parameters(found->second, std::move(fields));
+    }
+}
+
 UObject* Game::Impl::define_default_object(std::wstring_view class_path) {
     UClass* owner = cls(class_path);
     const std::size_t dot = class_path.rfind(L'.');

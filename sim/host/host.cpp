@@ -89,6 +89,10 @@ void Host::send_line(std::wstring_view line) {
     if (impl_->options.echo_stdout || impl_->log_file.is_open()) {
         const std::string text = to_utf8(line);
         if (impl_->options.echo_stdout) {
+            if (impl_->options.echo_stamp) {
+                const std::string stamp = impl_->options.echo_stamp();
+                std::fwrite(stamp.data(), 1, stamp.size(), stdout);
+            }
             std::fwrite(text.data(), 1, text.size(), stdout);
             std::fflush(stdout);
         }

@@ -24,6 +24,7 @@ public:
     struct Options {
         bool echo_stdout = false;                      // print each log line to standard output
         std::optional<std::filesystem::path> log_file; // also append each line to this file
+        std::function<std::string()> echo_stamp{};     // put before each line echoed to standard output
     };
 
     Host(World& world, Options options);

@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 
@@ -68,10 +69,29 @@ int main(int argc, char** argv) {
     auto* ticks_option =
         app.add_option("--ticks", ticks, "number of engine ticks to run (overrides the scenario)")
             ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{100'000'000}));
-    app.add_flag(
-        "--trace", options.trace,
-        "print every call that reaches the game's AddOutline/QueueRemoveOutline, and the outline table "
-        "at the end");
+    std::string trace = "off";
+    app.add_flag("--trace{outline}", trace,
+                 "--trace or --trace=outline: print every call that reaches the game's "
+                 "AddOutline/QueueRemoveOutline, and the outline table at the end; --trace=all: also every "
+                 "other call the host passes into the game ([CALL] lines: the function or read, the object "
+                 "by its scenario id and address, and the result or the fault)");
+    app.add_flag("--tick-stamps", options.tick_stamps,
+                 "start each log line on standard output with the tick it was written at, as \"[tick N] \"");
+    std::string map_file;
+    auto* map_option =
+        app.add_option("--map", map_file,
+                       "draw the scene from above into this SVG file at the end of the run (the "
+                       "player, the camera's view target, the mod's range, the sensor's radius, "
+                       "every object coloured by its outline, and why the mod left it)")
+            ->type_name("FILE.svg");
+    std::vector<std::string> map_ticks;
+    app.add_option(
+           "--map-at", map_ticks,
+           "with --map, also draw the scene at this tick (repeatable), each into its own file named "
+           "after the --map file with \"-tick<N>\" before the extension: --map scene.svg --map-at 300 "
+           "writes scene-tick300.svg")
+        ->type_name("TICK")
+        ->allow_extra_args(false);
     auto* mods_option = app.add_option("--mods-dir", mods_dir,
                                        "folder holding Lanternwick/dlls/ with the mod library (default: "
                                        "the Mods folder beside this program)");
@@ -115,6 +135,33 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         std::cerr << "lanternwick-sim: " << error.what() << "\n" << app.help();
         return kRunSetupError;
+    }
+    if (trace == "outline") {
+        options.trace = TraceMode::Outline;
+    } else if (trace == "all") {
+        options.trace = TraceMode::All;
+    } else if (trace != "off") {
+        std::cerr << "lanternwick-sim: --trace=" << trace
+                  << ": the trace is --trace=outline (also plain --trace) "
+                  << "or --trace=all\n";
+        return kRunSetupError;
+    }
+    if (!map_ticks.empty() && map_option->count() == 0) {
+        std::cerr << "lanternwick-sim: --map-at goes with --map FILE.svg\n";
+        return kRunSetupError;
+    }
+    for (const std::string& text : map_ticks) {
+        std::uint64_t at = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), at);
+        if (error != std::errc() || end != text.data() + text.size() || at == 0) {
+            std::cerr << "lanternwick-sim: --map-at " << text
+                      << ": a tick of the run is a whole number from 1\n";
+            return kRunSetupError;
+        }
+        options.map_ticks.push_back(at);
+    }
+    if (map_option->count() != 0) {
+        options.map_file = fs::absolute(map_file);
     }
     if (random_option->count() != 0) {
         if (!scenario.empty()) {

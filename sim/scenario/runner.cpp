@@ -9,8 +9,11 @@
 #include "sim/scenario/outcome_checks.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scene.h"
+#include "sim/scenario/scene_map.h"
 #include "sim/scenario/text.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -170,6 +173,19 @@ std::optional<std::string> read_file(const fs::path& path) {
     return text.str();
 }
 
+// Opens the file for writing, emptied; the reason when it cannot be.
+std::optional<std::string> write_file(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) {
+        out << text;
+        out.flush();
+    }
+    if (!out) {
+        return "cannot write the map file " + path.string() + ": " + std::strerror(errno);
+    }
+    return std::nullopt;
+}
+
 // Enough ticks after the unload for the game's sensor to report twice.
 std::uint64_t ticks_after_unload(std::uint64_t sensor_period) {
     return std::max<std::uint64_t>(60, 2 * sensor_period + 1);
@@ -204,6 +220,31 @@ int run_scenario(const RunOptions& options) {
     const std::uint64_t ticks = options.ticks.value_or(scenario.ticks);
     const std::optional<std::uint64_t> seed = options.seed ? options.seed : scenario.seed;
     const MemoryMode memory = options.memory.value_or(scenario.memory.value_or(MemoryMode::Packed));
+    for (std::uint64_t at : options.map_ticks) {
+        if (at < 1 || at > ticks) {
+            complain("--map-at " + std::to_string(at) + ": the run has ticks 1 to " + std::to_string(ticks));
+            return kRunSetupError;
+        }
+    }
+    // Every map file is written once now, so that one that cannot be stops the run before it starts.
+    std::vector<std::pair<std::uint64_t, fs::path>> map_files;
+    if (options.map_file) {
+        for (std::uint64_t at : options.map_ticks) {
+            map_files.emplace_back(at, map_file_at(*options.map_file, at));
+        }
+        for (const fs::path& file : {*options.map_file}) {
+            if (auto error = write_file(file, "")) {
+                complain(*error);
+                return kRunSetupError;
+            }
+        }
+        for (const auto& [at, file] : map_files) {
+            if (auto error = write_file(file, "")) {
+                complain(*error);
+                return kRunSetupError;
+            }
+        }
+    }
 
     // --- the install
     std::optional<Install> install;
@@ -229,7 +270,10 @@ int run_scenario(const RunOptions& options) {
         say("seed " + std::to_string(*seed));
     }
     say("scenario: " + source + (scenario.description.empty() ? "" : " — " + scenario.description));
-    say("options: ticks " + std::to_string(ticks) + ", trace " + (options.trace ? "on" : "off") +
+    say("options: ticks " + std::to_string(ticks) + ", trace " +
+        (options.trace == TraceMode::Off       ? "off"
+         : options.trace == TraceMode::Outline ? "on"
+                                               : "all") +
         ", engine " + std::to_string(scenario.engine_major) + "." + std::to_string(scenario.engine_minor) +
         ", memory " + (memory == MemoryMode::Packed ? "packed" : "strict") + ", game folder " +
         install->game_folder().string() + ", log " + log_file.string());
@@ -241,6 +285,12 @@ int run_scenario(const RunOptions& options) {
     Host::Options host_options;
     host_options.echo_stdout = true;
     host_options.log_file = log_file;
+    std::atomic<std::uint64_t> current_tick{0};
+    if (options.tick_stamps) {
+        host_options.echo_stamp = [&current_tick] {
+            return "[tick " + std::to_string(current_tick.load()) + "] ";
+        };
+    }
     Host host(world, host_options);
 
     Game::Options game_options = scenario.game;
@@ -268,6 +318,34 @@ int run_scenario(const RunOptions& options) {
     OutcomeChecks outcomes(game, scene, scenario.expectations,
                            [&install] { return install->read_settings(); });
 
+    if (options.trace == TraceMode::All) {
+        world.set_call_trace(
+            [&current_tick](const std::string& line) {
+                std::cout << "[CALL] tick " << current_tick.load() << ": " << line << "\n";
+            },
+            [&scene](const void* object) { return scene.id_of(static_cast<const UObject*>(object)); });
+    }
+    // The game's state between the mod's turns (scene events, checks, pictures) stays out of the call trace.
+    const auto mod_turn = [&](auto&& step) {
+        world.set_call_trace_paused(false);
+        try {
+            step();
+        } catch (...) {
+            world.set_call_trace_paused(true);
+            throw;
+        }
+        world.set_call_trace_paused(true);
+    };
+    world.set_call_trace_paused(true);
+    std::optional<std::string> map_error;
+    const auto draw_map = [&](const fs::path& file, std::uint64_t at) {
+        const std::string title = options.scenario ? options.scenario->filename().string() : source;
+        const MapView view{title, at, mod_range_of(install->read_settings())};
+        if (auto error = write_file(file, scene_map_svg(game, scene, view)); error && !map_error) {
+            map_error = error;
+        }
+    };
+
     host.set_tick_registration_fails(scenario.tick_registration_fails);
     if (options.entry_points) {
         host.use_entry_points(options.entry_points->first, options.entry_points->second);
@@ -285,14 +363,13 @@ int run_scenario(const RunOptions& options) {
     std::uint64_t tick = 0;
     std::size_t blocks_before = world.outstanding_engine_blocks();
     std::optional<std::uint64_t> first_leak_tick;
-    std::atomic<std::uint64_t> current_tick{0};
     const CrashReport crash_report(world, current_tick);
     CrashReport::set_epilogue(options.reproduce ? *options.reproduce + "\n" : std::string());
     host.set_line_observer([&](std::wstring_view line) { outcomes.on_log_line(line, current_tick.load()); });
     try {
-        host.start_mod();
+        mod_turn([&] { host.start_mod(); });
         phases.mark(world, "start_mod");
-        host.engine_init();
+        mod_turn([&] { host.engine_init(); });
         phases.mark(world, "engine init");
         for (tick = 1; tick <= ticks; ++tick) {
             current_tick.store(tick);
@@ -307,15 +384,22 @@ int run_scenario(const RunOptions& options) {
                 }
                 scene.apply(event, *install, releases);
             }
-            host.tick();
-            game.tick();
+            mod_turn([&] {
+                host.tick();
+                game.tick();
+            });
             outcomes.after_tick(tick);
-            if (options.trace) {
+            if (options.trace != TraceMode::Off) {
                 print_trace(game, scene, "tick " + std::to_string(tick));
             } else {
                 game.clear_trace();
             }
             outcomes.trace_cleared();
+            for (const auto& [at, file] : map_files) {
+                if (at == tick) {
+                    draw_map(file, tick);
+                }
+            }
             phases.mark(world, "tick " + std::to_string(tick));
             const std::size_t blocks = world.outstanding_engine_blocks();
             if (blocks > blocks_before && !first_leak_tick) {
@@ -337,14 +421,17 @@ int run_scenario(const RunOptions& options) {
         say(std::to_string(not_played) + " event(s) after tick " + std::to_string(ticks) + " not played");
     }
 
-    if (options.trace || !options.scenario) {
-        print_outline_table(game, scene, options.trace ? "[TRACE] " : "[SIM] ", tick);
+    if (options.trace != TraceMode::Off || !options.scenario) {
+        print_outline_table(game, scene, options.trace != TraceMode::Off ? "[TRACE] " : "[SIM] ", tick);
+    }
+    if (options.map_file) {
+        draw_map(*options.map_file, tick);
     }
     if (options.print_parameters || !options.scenario) {
         print_parameters(game, "[SIM] ");
     }
     try {
-        host.uninstall_mod();
+        mod_turn([&] { host.uninstall_mod(); });
     } catch (const std::exception& error) {
         stopped = std::string("uninstall_mod let an exception out: ") + error.what();
     }
@@ -353,7 +440,7 @@ int run_scenario(const RunOptions& options) {
     if (!stopped) {
         outcomes.after_uninstall();
     }
-    if (options.trace) {
+    if (options.trace != TraceMode::Off) {
         print_trace(game, scene, "uninstall");
     }
     // The host unloads the library, but hooks the mod registered stay with the game, which goes on playing:
@@ -365,8 +452,10 @@ int run_scenario(const RunOptions& options) {
                 "; the game plays " + std::to_string(after) + " more ticks");
             for (std::uint64_t i = 1; i <= after; ++i) {
                 current_tick.store(tick + i);
-                host.tick();
-                game.tick();
+                mod_turn([&] {
+                    host.tick();
+                    game.tick();
+                });
                 game.clear_trace();
             }
             phases.mark(world, "the ticks after the mod was unloaded");
@@ -384,6 +473,11 @@ int run_scenario(const RunOptions& options) {
     }
 
     // --- the checks
+    world.set_call_trace({}, {});
+    if (map_error) {
+        complain(*map_error);
+        return kRunSetupError;
+    }
     if (scenario_error) {
         complain(*scenario_error);
         if (options.reproduce) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Lanternwick::Sim {
 
@@ -22,6 +23,10 @@ inline constexpr int kRunFailed = 3;     // a contract violation, or engine arra
 // with the game's outline table, or the mod left an outline behind after it was unloaded.
 inline constexpr int kRunOutcomeFailed = 4;
 
+// What the trace shows: nothing, the outline calls and the table at the end, or also every other call the
+// host passes into the game.
+enum class TraceMode { Off, Outline, All };
+
 struct RunOptions {
     std::optional<std::filesystem::path> scenario; // nothing: the default scene
     // A scenario given as text instead (a random world), with the name the run gives it.
@@ -32,7 +37,11 @@ struct RunOptions {
     std::optional<std::uint64_t> ticks;
     std::optional<std::uint64_t> seed;
     std::optional<MemoryMode> memory; // overrides the scenario's; packed when neither says
-    bool trace = false;
+    TraceMode trace = TraceMode::Off;
+    bool tick_stamps = false; // log lines on standard output start with the tick
+    // A picture of the scene at the end of the run, and one for each of map_ticks (see map_file_at).
+    std::optional<std::filesystem::path> map_file;
+    std::vector<std::uint64_t> map_ticks;
     bool print_settings = false;
     bool print_parameters = false; // the outline material collections' values at the end
     // Holds Lanternwick/dlls/<library>; by default the Mods folder beside the runner.

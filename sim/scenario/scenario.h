@@ -15,6 +15,9 @@
 
 namespace Lanternwick::Sim {
 
+// The ownership relation the scenario calls "forbidden".
+inline constexpr std::uint8_t kForbiddenRelation = 0x10;
+
 struct SceneEntry {
     std::optional<std::wstring> item; // item class short name; nothing for a null item pointer
     std::int32_t quantity = 1;

@@ -17,7 +17,6 @@ using nlohmann::json;
 namespace {
 
 constexpr std::int64_t kMaxTicks = 100'000'000;
-constexpr std::uint8_t kForbiddenRelation = 0x10;
 
 struct Kind {
     std::string_view word;

@@ -185,6 +185,7 @@ void Scene::spawn_object(const SceneObject& wanted, void* reuse_address) {
         }
         live_[id] = actor;
         destroyed_.erase(id);
+        gone_.erase(id);
     }
 }
 
@@ -214,6 +215,7 @@ void Scene::spawn_character(const SceneCharacter& wanted, void* reuse_address) {
     }
     live_[wanted.id] = actor;
     destroyed_.erase(wanted.id);
+    gone_.erase(wanted.id);
 }
 
 UObject* Scene::actor(const TargetRef& ref, int line) const {
@@ -233,6 +235,8 @@ UObject* Scene::actor(const TargetRef& ref, int line) const {
 void Scene::forget(UObject* object) {
     for (auto at = live_.begin(); at != live_.end(); ++at) {
         if (at->second == object) {
+            gone_[at->first] =
+                GoneActor{game_.location(object), game_.world().read<const UClass*>(object, Layout::kClass)};
             destroyed_[at->first] = object;
             live_.erase(at);
             return;
@@ -292,6 +296,7 @@ void Scene::change_level(const SceneLevel& level) {
     std::shuffle(freed.begin(), freed.end(), random_);
     live_.clear();
     destroyed_.clear();
+    gone_.clear();
     destroyed_player_ = nullptr;
     freed_by_level_ = std::move(freed);
 
@@ -319,6 +324,25 @@ std::string Scene::describe(const UObject* object) const {
         }
     }
     return game_.world().is_alive(object) ? narrow(game_.world().object_name(object)) : "(destroyed)";
+}
+
+std::string Scene::id_of(const UObject* object) const {
+    if (object != nullptr && object == game_.player()) {
+        return "player";
+    }
+    for (const auto& [id, actor] : live_) {
+        if (actor == object) {
+            return id;
+        }
+    }
+    if (!game_.world().is_alive(object)) {
+        for (const auto& [id, address] : destroyed_) {
+            if (address == object) {
+                return id;
+            }
+        }
+    }
+    return {};
 }
 
 void Scene::apply(const SceneEvent& e, Install& install,

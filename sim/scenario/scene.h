@@ -29,8 +29,19 @@ public:
 
     // The id of an actor of the scene, or its engine name.
     std::string describe(const UObject* object) const;
+    // The id of an actor of the scene, also of one a destroy event took away (whose memory it does not
+    // read); empty for any other object.
+    std::string id_of(const UObject* object) const;
     // The live actors an id names: the one with that id, or every copy of a group (`count`).
     std::vector<UObject*> actors_named(const std::string& id) const;
+
+    // An actor of the scene that a destroy event took away: where it stood and what it was, for the map.
+    struct GoneActor {
+        Vec3 location;
+        const UClass* cls = nullptr;
+    };
+    const std::map<std::string, UObject*>& live_actors() const { return live_; }
+    const std::map<std::string, GoneActor>& gone_actors() const { return gone_; }
 
 private:
     void define_classes(const Scenario& scenario);
@@ -49,6 +60,7 @@ private:
     std::mt19937_64 random_;
     std::map<std::string, UObject*> live_;
     std::map<std::string, void*> destroyed_; // id -> the freed address it had
+    std::map<std::string, GoneActor> gone_;
     void* destroyed_player_ = nullptr;
     std::vector<void*> freed_by_level_; // in the seeded order new actors take them
 };
