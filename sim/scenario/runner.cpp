@@ -11,11 +11,15 @@
 #include "sim/scenario/scene.h"
 #include "sim/scenario/text.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <variant>
 
 namespace Lanternwick::Sim {
 
@@ -156,18 +160,80 @@ void print_parameters(const Game& game, const std::string& prefix) {
     std::cout << std::flush;
 }
 
-std::optional<std::string> read_file(const fs::path& path) {
+// The scenario file's text, or why it cannot be read, in the system's words.
+std::variant<std::string, std::string> read_scenario_file(const fs::path& path) {
+    using Result = std::variant<std::string, std::string>;
+    auto why = [&](int code) {
+        return Result(std::in_place_index<1>,
+                      "cannot read the scenario file " + path.string() + ": " + std::strerror(code));
+    };
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
-        return std::nullopt;
+    if (fs::is_directory(path, error)) {
+        return why(EISDIR);
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
+    errno = 0;
+    std::FILE* file = std::fopen(path.string().c_str(), "rb");
+    if (file == nullptr) {
+        return why(errno != 0 ? errno : ENOENT);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    char buffer[65536];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) != 0) {
+        text.append(buffer, read);
+    }
+    const int failed = std::ferror(file) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    if (failed != 0) {
+        return why(failed);
+    }
+    return Result(std::in_place_index<0>, std::move(text));
+}
+
+// An explicit log file must take the host's lines; the host itself would drop them without a word.
+std::optional<std::string> check_log_file(const fs::path& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        return "cannot write the log file " + path.string() + ": " + std::strerror(EISDIR);
+    }
+    errno = 0;
+    std::FILE* file = std::fopen(path.string().c_str(), "ab");
+    if (file == nullptr) {
+        return "cannot write the log file " + path.string() + ": " +
+               std::strerror(errno != 0 ? errno : EACCES);
+    }
+    std::fclose(file);
+    return std::nullopt;
+}
+
+// The game the scenario describes.
+Game::Options game_options_for(const Scenario& scenario) {
+    Game::Options options = scenario.game;
+    for (const auto& [path, line] : scenario.missing_symbols) {
+        options.omit.insert(path);
+    }
+    for (const auto& [path, line] : scenario.late_classes) {
+        options.late_classes.insert(path);
+    }
+    options.spawn_player = scenario.player.present;
+    options.player_location = scenario.player.location;
+    options.player_identity = scenario.player.identity;
+    return options;
+}
+
+// Builds the scene in a game of its own, without the mod, to find the names the game does not know.
+std::optional<ScenarioError> check_scene(const Scenario& scenario, std::optional<std::uint64_t> seed,
+                                         MemoryMode memory) {
+    World world(World::Options{scenario.engine_major, scenario.engine_minor, memory});
+    Host host(world, Host::Options{});
+    Game game(world, game_options_for(scenario));
+    Scene scene(game, seed.value_or(1));
+    try {
+        scene.build(scenario);
+    } catch (const ScenarioError& error) {
+        return error;
+    }
+    return std::nullopt;
 }
 
 // Enough ticks after the unload for the game's sensor to report twice.
@@ -186,12 +252,12 @@ int run_scenario(const RunOptions& options) {
         text = *options.scenario_text;
     } else if (options.scenario) {
         source = options.scenario->string();
-        auto read = read_file(*options.scenario);
-        if (!read) {
-            complain("cannot read the scenario file " + source);
+        auto read = read_scenario_file(*options.scenario);
+        if (read.index() == 1) {
+            complain(std::get<1>(read));
             return kRunSetupError;
         }
-        text = std::move(*read);
+        text = std::move(std::get<0>(read));
     }
     Scenario scenario;
     try {
@@ -204,6 +270,22 @@ int run_scenario(const RunOptions& options) {
     const std::uint64_t ticks = options.ticks.value_or(scenario.ticks);
     const std::optional<std::uint64_t> seed = options.seed ? options.seed : scenario.seed;
     const MemoryMode memory = options.memory.value_or(scenario.memory.value_or(MemoryMode::Packed));
+    if (options.check_only) {
+        if (auto error = check_scene(scenario, seed, memory)) {
+            complain(located(source, *error));
+            return kRunSetupError;
+        }
+        say("checked: " + source + " is well formed and fits the game (" +
+            std::to_string(scenario.events.size()) + " events, " +
+            std::to_string(scenario.expectations.size()) + " expectations); not run");
+        return kRunPassed;
+    }
+    if (options.log_file) {
+        if (auto error = check_log_file(*options.log_file)) {
+            complain(*error);
+            return kRunSetupError;
+        }
+    }
 
     // --- the install
     std::optional<Install> install;
@@ -243,16 +325,7 @@ int run_scenario(const RunOptions& options) {
     host_options.log_file = log_file;
     Host host(world, host_options);
 
-    Game::Options game_options = scenario.game;
-    for (const auto& [path, line] : scenario.missing_symbols) {
-        game_options.omit.insert(path);
-    }
-    for (const auto& [path, line] : scenario.late_classes) {
-        game_options.late_classes.insert(path);
-    }
-    game_options.spawn_player = scenario.player.present;
-    game_options.player_location = scenario.player.location;
-    game_options.player_identity = scenario.player.identity;
+    Game::Options game_options = game_options_for(scenario);
     // The trace feeds the outcome checks too; without --trace it is dropped after every tick.
     game_options.record_trace = true;
     Game game(world, game_options);

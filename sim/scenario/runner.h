@@ -32,6 +32,7 @@ struct RunOptions {
     std::optional<std::uint64_t> ticks;
     std::optional<std::uint64_t> seed;
     std::optional<MemoryMode> memory; // overrides the scenario's; packed when neither says
+    bool check_only = false;          // read and check the scenario, build its scene, and stop there
     bool trace = false;
     bool print_settings = false;
     bool print_parameters = false; // the outline material collections' values at the end

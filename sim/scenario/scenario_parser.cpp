@@ -1,6 +1,7 @@
 // Turns scenario JSON into a Scenario. Every field is checked here for its type and range, every id for
 // being defined before it is used; names of game classes and functions are checked when the scene is built.
 #include "sim/scenario/field_reader.h"
+#include "sim/scenario/format_words.h"
 #include "sim/scenario/json_document.h"
 #include "sim/scenario/key_names.h"
 #include "sim/scenario/scenario.h"
@@ -18,22 +19,6 @@ namespace {
 
 constexpr std::int64_t kMaxTicks = 100'000'000;
 constexpr std::uint8_t kForbiddenRelation = 0x10;
-
-struct Kind {
-    std::string_view word;
-    std::wstring_view default_class;
-};
-
-// What "kind" stands for: the game's stock class of that kind.
-constexpr Kind kObjectKinds[] = {
-    {"chest", L"BP_Chest_C"},
-    {"furniture", L"BP_Bench_C"},
-    {"item", L"BP_WorldItem_C"},
-    {"pouch", L"BP_Pouch_C"},
-    {"loot_body", L"BP_LootBody_Wolf_C"},
-    {"ore_vein", L"BP_MiningSpot_Iron_C"},
-    {"itai", L"BP_ItAI_Trigger_C"},
-};
 
 template <typename T>
 struct Word {
@@ -394,12 +379,15 @@ private:
         o.line = r.line();
         o.id = id(r);
         if (auto kind = r.string("kind")) {
-            auto found = std::find_if(std::begin(kObjectKinds), std::end(kObjectKinds),
-                                      [&](const Kind& k) { return k.word == *kind; });
-            if (found == std::end(kObjectKinds)) {
-                r.fail("kind", "\"" + *kind +
-                                   "\" is not one of \"chest\", \"furniture\", \"item\", \"pouch\", "
-                                   "\"loot_body\", \"ore_vein\", \"itai\"");
+            const auto kinds = object_kinds();
+            auto found = std::find_if(kinds.begin(), kinds.end(),
+                                      [&](const ObjectKindWord& k) { return k.word == *kind; });
+            if (found == kinds.end()) {
+                std::vector<std::string_view> words;
+                for (const ObjectKindWord& k : kinds) {
+                    words.push_back(k.word);
+                }
+                r.fail("kind", "\"" + *kind + "\" is not one of " + quoted_list(words));
             }
             o.class_name = found->default_class;
         }
@@ -698,7 +686,8 @@ private:
             e.flag = *flag;
         } else {
             throw ScenarioError(doc_.line_of(member_path(path, "do")),
-                                member_path(path, "do") + ": unknown event \"" + action + "\"");
+                                member_path(path, "do") + ": unknown event \"" + action +
+                                    "\" (events: " + quoted_list(event_names()) + ")");
         }
         return e;
     }

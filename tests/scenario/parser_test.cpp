@@ -1,5 +1,6 @@
 // The scenario format: mistakes are reported with their line and field, never replaced by a default; a
 // valid scenario arrives in the form the runner plays.
+#include "sim/scenario/format_words.h"
 #include "sim/scenario/json_document.h"
 #include "sim/scenario/scenario.h"
 
@@ -90,6 +91,14 @@ const BadScenario kBadScenarios[] = {
      "{\n  \"events\": [\n    { \"tick\": 5, \"do\": \"change_level\",\n"
      "      \"world\": { \"player\": { \"present\": false } } }\n  ]\n}\n",
      4, "a level change always brings a player"},
+    {"number beyond what a number holds", "{\n  \"game\": {\n    \"sensor_radius\": 1e999 }\n}\n", 3,
+     "game.sensor_radius: the number 1e999 is out of range"},
+    {"whole number beyond 64 bits", "{\n  \"ticks\": 60,\n  \"seed\": 99999999999999999999999\n}\n", 3,
+     "seed: must be from 0 to 9223372036854775807"},
+    {"mistake after comments keeps its line",
+     "{\n  // how long\n  /* the run\n     lasts */\n  \"ticks\": \"long\" // ticks\n}\n", 5,
+     "ticks: expected an integer, got a string"},
+    {"comment left open", "{\n  \"ticks\": 60\n  /* never closed\n}\n", 4, "malformed JSON"},
     {"nesting far too deep",
      "{\n  \"world\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]\n}\n",
      2, "nested deeper than 32 levels"},
@@ -175,6 +184,18 @@ TEST(ScenarioParser, ReadsTheShorthandsAsTheRunnerPlaysThem) {
     EXPECT_EQ(s.events[2].hold, 4u);
     EXPECT_EQ(s.events[3].kind, EventKind::ViewTarget);
     EXPECT_EQ(s.events[3].target.kind, TargetRef::Kind::None);
+}
+
+// The events --help lists are the events the parser knows: each is read, or refused for its own fields.
+TEST(ScenarioParser, KnowsEveryEventItLists) {
+    for (std::string_view name : event_names()) {
+        const std::string text = R"({ "events": [ { "tick": 1, "do": ")" + std::string(name) + R"(" } ] })";
+        try {
+            parse_scenario(text);
+        } catch (const ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()).find("unknown event"), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(ScenarioParser, NullSettingsMeansNoFile) {

@@ -1,7 +1,9 @@
 // The runner end to end: the real executable with the real mod library in scenarios, its exit codes and
 // what the mod logs; and, with a stand-in mod linked in, that contract violations and unfreed engine arrays
 // fail a run and name the tick.
+#include "mod/version.h"
 #include "sim/scenario/runner.h"
+#include "sim/scenario/text.h"
 #include "tests/scenario/sim_process.h"
 
 #include "Mod/CppUserModBase.hpp"
@@ -13,9 +15,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace Lanternwick::Sim {
 namespace {
@@ -230,6 +238,60 @@ const EndToEnd kEndToEnd[] = {
      kRunPassed,
      {"[SIM] collection MPC_StencilColor: 0 writes\n"},
      {}},
+    // --- the command line
+    {"Version", nullptr, {"--version"}, kRunPassed, {"lanternwick-sim " + narrow(kModVersion) + "\n"}, {}},
+    {"HelpListsTheEventsKindsAndKeys",
+     nullptr,
+     {"--help"},
+     kRunPassed,
+     {"\"settings_read_only\"", "\"loot_body\"", "\"defeated\"", "NUMPAD0 to NUMPAD9", "ESCAPE"},
+     {}},
+    {"CheckReadsWithoutRunning",
+     R"({ "ticks": 50, "world": { "objects": [ { "id": "box", "kind": "chest" } ] },
+          "events": [ { "tick": 3, "do": "destroy", "id": "box" } ] })",
+     {"--check"},
+     kRunPassed,
+     {"[SIM] checked: ", "(1 events, 0 expectations); not run\n"},
+     {},
+     {{"[LWK]", 0}}},
+    {"CheckFindsNamesTheGameLacks",
+     "{\n  \"world\": { \"objects\": [\n    { \"id\": \"box\", \"class\": \"BP_Box_C\" } ] }\n}\n",
+     {"--check"},
+     kRunSetupError,
+     {},
+     {"scenario.json:3: object \"box\": \"BP_Box_C\" is not an interactive class of the game"}},
+    {"NegativeSeed", nullptr, {"--seed", "-1"}, kRunSetupError, {}, {"--seed: -1 is not a seed"}},
+    {"NegativeRandomWorld",
+     nullptr,
+     {"--random-world", "-3"},
+     kRunSetupError,
+     {},
+     {"--random-world: -3 is not"}},
+    {"MissingScenarioFile",
+     nullptr,
+     {"no-such-scenario.json"},
+     kRunSetupError,
+     {},
+     {"cannot read the scenario file no-such-scenario.json: " + std::string(std::strerror(ENOENT)) + "\n"}},
+    {"ScenarioThatIsAFolder",
+     nullptr,
+     {"."},
+     kRunSetupError,
+     {},
+     {"cannot read the scenario file .: " + std::string(std::strerror(EISDIR)) + "\n"}},
+    {"LogThatIsAFolder",
+     R"({ "ticks": 5 })",
+     {"--log", "."},
+     kRunSetupError,
+     {},
+     {"cannot write the log file ", ": " + std::string(std::strerror(EISDIR)) + "\n"},
+     {{"[LWK]", 0}}},
+    {"LogInAMissingFolder",
+     R"({ "ticks": 5 })",
+     {"--log", "no-such-folder/run.log"},
+     kRunSetupError,
+     {},
+     {"cannot write the log file ", ": " + std::string(std::strerror(ENOENT)) + "\n"}},
     {"TraceShowsTheModsCallsAndTheTable",
      R"({ "ticks": 250, "world": { "objects": [
             { "id": "box", "kind": "chest", "location": [100, 0, 0], "contents": [ "ItMi_Gold_C" ] } ] } })",
