@@ -151,6 +151,7 @@ struct SceneEvent {
     std::optional<std::int32_t> reported_count;
     std::uint8_t relation = 0;
     bool flag = false;
+    bool immutable = false; // settings_read_only: by the immutable attribute, not by permissions
     Subsystem subsystem = Subsystem::Outline;
     SensorArrayFault array_fault = SensorArrayFault::None;
     std::optional<std::string> settings_text;

@@ -57,6 +57,8 @@ constexpr Word<SensorArrayFault> kArrayFaults[] = {
     {"count_above_capacity", SensorArrayFault::CountAboveCapacity},
     {"negative_count", SensorArrayFault::NegativeCount},
     {"implausible_data", SensorArrayFault::ImplausibleData}};
+// How settings_read_only takes writing away: true for the immutable attribute.
+constexpr Word<bool> kReadOnlyWays[] = {{"permissions", false}, {"immutable", true}};
 constexpr Word<MemoryMode> kMemoryModes[] = {{"packed", MemoryMode::Packed}, {"strict", MemoryMode::Strict}};
 constexpr Word<Subsystem> kSubsystems[] = {{"outline", Subsystem::Outline},
                                            {"ownership", Subsystem::Ownership},
@@ -676,7 +678,7 @@ private:
             e.kind = EventKind::ChangeLevel;
             e.level = read_level(r);
         } else if (action == "settings_read_only") {
-            FieldReader r = reader({"read_only"});
+            FieldReader r = reader({"read_only", "by"});
             start(r);
             e.kind = EventKind::SettingsReadOnly;
             auto flag = r.boolean("read_only");
@@ -684,6 +686,11 @@ private:
                 r.missing("read_only");
             }
             e.flag = *flag;
+            if (r.has("by") && !e.flag) {
+                r.fail("by", "goes with \"read_only\": true; false gives writing back whichever way it was "
+                             "taken");
+            }
+            e.immutable = choose(r, "by", kReadOnlyWays, false);
         } else {
             throw ScenarioError(doc_.line_of(member_path(path, "do")),
                                 member_path(path, "do") + ": unknown event \"" + action +

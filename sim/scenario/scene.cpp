@@ -477,7 +477,9 @@ void Scene::apply(const SceneEvent& e, Install& install,
             install.delete_settings();
             break;
         case EventKind::SettingsReadOnly:
-            install.set_settings_read_only(e.flag);
+            if (auto error = install.set_settings_read_only(e.flag, e.immutable)) {
+                throw ScenarioError(e.line, *error);
+            }
             break;
         case EventKind::ChangeLevel:
             change_level(*e.level);

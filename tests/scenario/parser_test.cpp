@@ -99,6 +99,14 @@ const BadScenario kBadScenarios[] = {
      "{\n  // how long\n  /* the run\n     lasts */\n  \"ticks\": \"long\" // ticks\n}\n", 5,
      "ticks: expected an integer, got a string"},
     {"comment left open", "{\n  \"ticks\": 60\n  /* never closed\n}\n", 4, "malformed JSON"},
+    {"read-only way outside its list",
+     "{\n  \"events\": [ { \"tick\": 2, \"do\": \"settings_read_only\", \"read_only\": true,\n"
+     "    \"by\": \"glue\" } ]\n}\n",
+     3, "events[0].by: \"glue\" is not one of \"permissions\", \"immutable\""},
+    {"read-only way with writing given back",
+     "{\n  \"events\": [ { \"tick\": 2, \"do\": \"settings_read_only\", \"read_only\": false,\n"
+     "    \"by\": \"immutable\" } ]\n}\n",
+     3, "events[0].by: goes with \"read_only\": true"},
     {"nesting far too deep",
      "{\n  \"world\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]\n}\n",
      2, "nested deeper than 32 levels"},

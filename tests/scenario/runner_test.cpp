@@ -110,6 +110,21 @@ const EndToEnd kEndToEnd[] = {
      kRunPassed,
      {"[LWK] highlighting OFF (hotkey)\n", "[SIM] settings.ini at the end:\nHighlightEnabled=false"},
      {}},
+    {"ImmutableSettingsStopEvenTheSuperuser",
+     R"({ "ticks": 20, "settings": ["HighlightEnabled=true"],
+          "events": [ { "tick": 5, "do": "settings_read_only", "read_only": true, "by": "immutable" },
+                      { "tick": 10, "do": "press", "key": "F1" } ] })",
+     {"--print-settings"},
+     kRunPassed,
+     {"[LWK] highlighting OFF (hotkey)\n", "[SIM] settings.ini at the end:\nHighlightEnabled=true"},
+     {}},
+    {"ImmutableWithoutASettingsFile",
+     "{\n  \"ticks\": 20,\n  \"events\": [\n"
+     "    { \"tick\": 5, \"do\": \"settings_read_only\", \"read_only\": true, \"by\": \"immutable\" } ]\n}\n",
+     {},
+     kRunSetupError,
+     {},
+     {"scenario.json:4: there is no settings.ini to make immutable"}},
     {"MissingCoreSymbolDisablesHighlighting",
      R"({ "ticks": 300, "missing_symbols": [ "/Script/G1R.NearbyActorsSubsystem:FindActorsOfClassInRadius" ] })",
      {},
@@ -400,6 +415,96 @@ TEST(ScenarioRunUnload, HookLeftWithTheGameNeedsThePinnedLibrary) {
         EXPECT_THAT(run.out, HasSubstr("[LWK] sensor hook registered\n")) << c.name;
         EXPECT_THAT(run.out, HasSubstr(c.out)) << c.name;
         EXPECT_THAT(run.err, HasSubstr(c.err)) << c.name;
+    }
+}
+#endif
+
+#if !defined(_WIN32)
+// Runs the runner with its standard output on a pipe, reads it up to a line holding `until`, then ends the
+// run by the signal: sent, or for SIGPIPE by closing the pipe before the runner's next line. Returns the game
+// folder the run named, and how the run ended.
+struct SignalledRun {
+    std::filesystem::path game_folder;
+    int status = 0;
+    bool ended = false;
+};
+
+SignalledRun end_run_by_signal(const std::string& scenario, const std::string& until, int signal) {
+    SignalledRun run;
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) {
+        return run;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipe_ends[1], STDOUT_FILENO);
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+        std::signal(SIGPIPE, SIG_DFL);
+        ::execl(LWK_SIM_EXE, LWK_SIM_EXE, scenario.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipe_ends[1]);
+    std::FILE* out = ::fdopen(pipe_ends[0], "r");
+    char* line = nullptr;
+    std::size_t size = 0;
+    while (::getline(&line, &size, out) > 0) {
+        const std::string text(line);
+        const auto at = text.find("game folder ");
+        if (at != std::string::npos) {
+            const auto start = at + std::strlen("game folder ");
+            run.game_folder = text.substr(start, text.find(", log ", start) - start);
+        }
+        if (text.find(until) != std::string::npos) {
+            break;
+        }
+    }
+    std::free(line);
+    if (signal == SIGPIPE) {
+        std::fclose(out);
+    } else {
+        ::kill(child, signal);
+    }
+    // The run ends by itself now; one that does not is stopped, and the test fails.
+    for (int waited = 0; waited < 600 && !run.ended; ++waited) {
+        run.ended = ::waitpid(child, &run.status, WNOHANG) == child;
+        if (!run.ended) {
+            ::usleep(100'000);
+        }
+    }
+    if (!run.ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &run.status, 0);
+    }
+    if (signal != SIGPIPE) {
+        std::fclose(out);
+    }
+    return run;
+}
+
+// A run ended by Ctrl-C, kill or a reader that went away still removes its temporary game folder, with the
+// immutable settings file in it, and then ends by that signal as it would have.
+TEST(ScenarioRunSignals, TemporaryGameFolderGoesWithTheRun) {
+    ScratchFolder scratch;
+    // F10 every 20 ticks: the run keeps writing report lines, so that a closed pipe is soon noticed.
+    std::string presses;
+    for (int tick = 40; tick <= 100'000; tick += 20) {
+        presses += R"(, { "tick": )" + std::to_string(tick) + R"(, "do": "press", "key": "F10" })";
+    }
+    const auto scenario =
+        scratch
+            .write("scenario.json", R"({ "ticks": 100000000, "settings": [ "Range=500" ], "events": [
+        { "tick": 2, "do": "settings_read_only", "read_only": true, "by": "immutable" })" +
+                                        presses + "] }")
+            .string();
+    for (int signal : {SIGINT, SIGTERM, SIGPIPE}) {
+        const SignalledRun run = end_run_by_signal(scenario, "[LWK] Player found", signal);
+        ASSERT_TRUE(run.ended) << "signal " << signal << " did not end the run";
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal)
+            << "signal " << signal << ", status " << run.status;
+        ASSERT_FALSE(run.game_folder.empty());
+        EXPECT_FALSE(std::filesystem::exists(run.game_folder))
+            << "signal " << signal << ": " << run.game_folder;
     }
 }
 #endif
