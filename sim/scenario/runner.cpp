@@ -212,8 +212,8 @@ Game::Options game_options_for(const Scenario& scenario) {
     for (const auto& [path, line] : scenario.missing_symbols) {
         options.omit.insert(path);
     }
-    for (const auto& [path, line] : scenario.late_classes) {
-        options.late_classes.insert(path);
+    for (const SceneLateClass& late : scenario.late_classes) {
+        options.late_class_ticks[late.path] = late.tick;
     }
     options.spawn_player = scenario.player.present;
     options.player_location = scenario.player.location;

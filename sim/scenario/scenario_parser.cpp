@@ -98,7 +98,7 @@ public:
                                   {"sensor_period", "sensor_radius", "action_radius", "sensor_stencil",
                                    "action_stencil", "sensor_reports_dead_characters", "sensor_array_fault",
                                    "search_array_fault", "allocate_empty_arrays", "late_classes",
-                                   "late_class_tick"}),
+                                   "late_class_tick", "late_class_groups"}),
                       s);
         }
         if (const json* settings = top.get("settings")) {
@@ -168,26 +168,54 @@ private:
         g.sensor_array_fault = choose(r, "sensor_array_fault", kArrayFaults, SensorArrayFault::None);
         g.search_array_fault = choose(r, "search_array_fault", kArrayFaults, SensorArrayFault::None);
         g.allocate_empty_arrays = r.boolean("allocate_empty_arrays").value_or(g.allocate_empty_arrays);
-        for (const auto& [value, path] : r.array("late_classes")) {
-            s.late_classes.emplace_back(widen(string_at(*value, path)), doc_.line_of(path));
-        }
         g.late_class_tick =
             static_cast<std::uint64_t>(r.integer("late_class_tick", 0, kMaxTicks).value_or(0));
+        auto add_late = [&](const json& value, const std::string& path, std::uint64_t tick) {
+            std::wstring name = widen(string_at(value, path));
+            for (const SceneLateClass& earlier : s.late_classes) {
+                if (earlier.path == name) {
+                    throw ScenarioError(doc_.line_of(path), path + ": \"" + narrow(name) +
+                                                                "\" loads late already (line " +
+                                                                std::to_string(earlier.line) + ")");
+                }
+            }
+            s.late_classes.push_back(SceneLateClass{std::move(name), tick, doc_.line_of(path)});
+        };
+        for (const auto& [value, path] : r.array("late_classes")) {
+            add_late(*value, path, g.late_class_tick);
+        }
+        for (const auto& [group, group_path] : r.array("late_class_groups")) {
+            FieldReader gr(doc_, *group, group_path, {"tick", "classes"});
+            const auto tick = gr.integer("tick", 0, kMaxTicks);
+            if (!tick) {
+                gr.missing("tick");
+            }
+            if (!gr.has("classes")) {
+                gr.missing("classes");
+            }
+            const auto classes = gr.array("classes");
+            if (classes.empty()) {
+                gr.fail("classes", "a group needs at least one class");
+            }
+            for (const auto& [value, path] : classes) {
+                add_late(*value, path, static_cast<std::uint64_t>(*tick));
+            }
+        }
     }
 
     void read_world(const FieldReader& r, Scenario& s) {
         s.player = read_player(r);
         for (const auto& [value, path] : r.array("interactive_classes")) {
-            FieldReader c(doc_, *value, path, {"name", "super", "world_item_definition"});
+            FieldReader c(doc_, *value, path, {"name", "super", "world_item_definition", "functions"});
             s.interactive_classes.push_back(
                 SceneClass{widen(c.required_string("name")), widen(c.required_string("super")),
-                           c.boolean("world_item_definition").value_or(false), c.line()});
+                           c.boolean("world_item_definition").value_or(false), function_names(c), c.line()});
         }
         for (const auto& [value, path] : r.array("character_classes")) {
-            FieldReader c(doc_, *value, path, {"name", "super"});
+            FieldReader c(doc_, *value, path, {"name", "super", "functions"});
             s.character_classes.push_back(SceneClass{widen(c.required_string("name")),
                                                      widen(c.string("super").value_or("GothicCharacter")),
-                                                     false, c.line()});
+                                                     false, function_names(c), c.line()});
         }
         for (const auto& [value, path] : r.array("item_classes")) {
             FieldReader c(doc_, *value, path, {"path", "type"});
@@ -200,6 +228,24 @@ private:
         for (const auto& [value, path] : r.array("characters")) {
             s.characters.push_back(read_character(*value, path));
         }
+    }
+
+    // A class's "functions": names of function children, each given once.
+    std::vector<std::wstring> function_names(const FieldReader& r) const {
+        std::vector<std::wstring> names;
+        for (const auto& [value, path] : r.array("functions")) {
+            std::wstring name = widen(string_at(*value, path));
+            if (name.empty() || name.find_first_of(L".:/ ") != std::wstring::npos) {
+                throw ScenarioError(doc_.line_of(path), path + ": \"" + narrow(name) +
+                                                            "\" is not a function name (letters, digits and "
+                                                            "underscores)");
+            }
+            if (std::find(names.begin(), names.end(), name) != names.end()) {
+                throw ScenarioError(doc_.line_of(path), path + ": \"" + narrow(name) + "\" is given twice");
+            }
+            names.push_back(std::move(name));
+        }
+        return names;
     }
 
     ScenePlayer read_player(const FieldReader& r) const {
@@ -413,9 +459,9 @@ private:
     }
 
     SceneCharacter read_character(const json& value, const std::string& path) const {
-        FieldReader r(
-            doc_, value, path,
-            {"id", "class", "name", "location", "state", "inventory", "contents", "slots", "reported_count"});
+        FieldReader r(doc_, value, path,
+                      {"id", "class", "name", "location", "state", "inventory", "contents", "slots",
+                       "reported_count", "sensor", "count", "spread"});
         SceneCharacter c;
         c.line = r.line();
         c.id = id(r);
@@ -428,6 +474,12 @@ private:
         c.inventory = entries(r, "inventory");
         c.contents = contents(r);
         c.reported_count = reported_count(r);
+        c.sensor = r.boolean("sensor").value_or(false);
+        c.count = static_cast<int>(r.integer("count", 1, 1000).value_or(1));
+        c.spread = r.number("spread").value_or(0.0);
+        if (c.spread < 0.0) {
+            r.fail("spread", "must not be negative");
+        }
         return c;
     }
 
@@ -549,7 +601,12 @@ private:
                 }
                 e.spawn = std::move(o);
             } else {
-                e.spawn = read_character(*r.get("character"), r.path("character"));
+                SceneCharacter c = read_character(*r.get("character"), r.path("character"));
+                if (c.count != 1 && e.kind == EventKind::Reuse) {
+                    throw ScenarioError(c.line,
+                                        r.path("character") + ": a reused address holds one character");
+                }
+                e.spawn = std::move(c);
             }
         } else if (action == "fault" || action == "stop_fault") {
             FieldReader r = action == "fault" ? reader({"function", "kind"}) : reader({"function"});
@@ -732,7 +789,7 @@ private:
             define(o.id, o.count, 0, o.line);
         }
         for (const auto& c : s.characters) {
-            define(c.id, 1, 0, c.line);
+            define(c.id, c.count, 0, c.line);
         }
         auto check_expectation = [&](const SceneExpectation& x) {
             auto check = [&](const std::string& id) {
@@ -763,7 +820,7 @@ private:
             if (const auto* o = std::get_if<SceneObject>(&e.spawn)) {
                 define(o->id, o->count, e.tick, o->line);
             } else if (const auto* c = std::get_if<SceneCharacter>(&e.spawn)) {
-                define(c->id, 1, e.tick, c->line);
+                define(c->id, c->count, e.tick, c->line);
             }
             if (e.kind == EventKind::ChangeLevel) {
                 defined.clear();
@@ -772,7 +829,7 @@ private:
                     define(o.id, o.count, e.tick, o.line);
                 }
                 for (const auto& c : e.level->characters) {
-                    define(c.id, 1, e.tick, c.line);
+                    define(c.id, c.count, e.tick, c.line);
                 }
             }
         }

@@ -107,6 +107,42 @@ const BadScenario kBadScenarios[] = {
      "{\n  \"events\": [ { \"tick\": 2, \"do\": \"settings_read_only\", \"read_only\": false,\n"
      "    \"by\": \"immutable\" } ]\n}\n",
      3, "events[0].by: goes with \"read_only\": true"},
+    {"class loading late twice",
+     "{\n  \"game\": { \"late_classes\": [ \"/Script/Angelscript.HumanFists\" ],\n    \"late_class_groups\": "
+     "[ "
+     "{ \"tick\": 9,\n      \"classes\": [ \"/Script/Angelscript.HumanFists\" ] } ] }\n}\n",
+     4,
+     "game.late_class_groups[0].classes[0]: \"/Script/Angelscript.HumanFists\" loads late already (line 2)"},
+    {"late group without a tick",
+     "{\n  \"game\": { \"late_class_groups\": [\n    { \"classes\": [ \"/Script/Angelscript.HumanFists\" ] } "
+     "] "
+     "}\n}\n",
+     3, "missing field \"tick\" in game.late_class_groups[0]"},
+    {"late group without classes",
+     "{\n  \"game\": { \"late_class_groups\": [\n    { \"tick\": 5,\n      \"classes\": [] } ] }\n}\n", 4,
+     "game.late_class_groups[0].classes: a group needs at least one class"},
+    {"function child that is a path",
+     "{\n  \"world\": { \"interactive_classes\": [\n    { \"name\": \"BP_A_C\", \"super\": \"BP_Chest_C\",\n"
+     "      \"functions\": [ \"BP_A_C:Open\" ] } ] }\n}\n",
+     4, "world.interactive_classes[0].functions[0]: \"BP_A_C:Open\" is not a function name"},
+    {"function child given twice",
+     "{\n  \"world\": { \"character_classes\": [\n    { \"name\": \"BP_A_C\",\n"
+     "      \"functions\": [ \"Howl\", \"Howl\" ] } ] }\n}\n",
+     4, "world.character_classes[0].functions[1]: \"Howl\" is given twice"},
+    {"copies of a character at a reused address",
+     "{\n  \"world\": { \"characters\": [ { \"id\": \"a\" } ] },\n  \"events\": [\n"
+     "    { \"tick\": 2, \"do\": \"destroy\", \"id\": \"a\" },\n    { \"tick\": 3, \"do\": \"reuse\", "
+     "\"id\": "
+     "\"a\",\n      \"character\": { \"id\": \"b\", \"count\": 2 } } ]\n}\n",
+     6, "a reused address holds one character"},
+    {"character copies spread negative",
+     "{\n  \"world\": { \"characters\": [\n    { \"id\": \"a\", \"count\": 3,\n      \"spread\": -1 } ] "
+     "}\n}\n",
+     4, "world.characters[0].spread: must not be negative"},
+    {"character copy named before its group exists",
+     "{\n  \"events\": [\n    { \"tick\": 2, \"do\": \"kill\", \"id\": \"a.2\" },\n"
+     "    { \"tick\": 3, \"do\": \"spawn\", \"character\": { \"id\": \"a\", \"count\": 2 } } ]\n}\n",
+     3, "names \"a.2\""},
     {"nesting far too deep",
      "{\n  \"world\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]\n}\n",
      2, "nested deeper than 32 levels"},
