@@ -110,6 +110,8 @@ const EndToEnd kEndToEnd[] = {
      kRunPassed,
      {"[LWK] highlighting OFF (hotkey)\n", "[SIM] settings.ini at the end:\nHighlightEnabled=false"},
      {}},
+#if defined(__linux__)
+    // The immutable attribute is a Linux file system's.
     {"ImmutableSettingsStopEvenTheSuperuser",
      R"({ "ticks": 20, "settings": ["HighlightEnabled=true"],
           "events": [ { "tick": 5, "do": "settings_read_only", "read_only": true, "by": "immutable" },
@@ -125,6 +127,7 @@ const EndToEnd kEndToEnd[] = {
      kRunSetupError,
      {},
      {"scenario.json:4: there is no settings.ini to make immutable"}},
+#endif
     {"MissingCoreSymbolDisablesHighlighting",
      R"({ "ticks": 300, "missing_symbols": [ "/Script/G1R.NearbyActorsSubsystem:FindActorsOfClassInRadius" ] })",
      {},
