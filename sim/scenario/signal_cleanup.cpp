@@ -3,8 +3,8 @@
 #if defined(__linux__)
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -31,8 +31,8 @@ bool g_installed[std::size(kSignals)] = {};
 
 // The layout getdents64 fills in.
 struct LinuxDirent {
-    ino64_t d_ino;
-    off64_t d_off;
+    std::uint64_t d_ino;
+    std::int64_t d_off;
     unsigned short d_reclen;
     unsigned char d_type;
     char d_name[1];
