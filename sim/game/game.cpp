@@ -65,9 +65,15 @@ void Game::tick() {
     Impl& game = *impl_;
     ++game.tick;
     game.apply_queued_removals();
-    if (!game.late_loaded && !game.options.late_classes.empty() &&
-        game.tick >= game.options.late_class_tick) {
-        load_late_classes();
+    if (!game.pending_late.empty()) {
+        auto due = std::stable_partition(game.pending_late.begin(), game.pending_late.end(),
+                                         [&](const Impl::LateClass& c) { return game.tick < c.tick; });
+        std::vector<Impl::LateClass> loading(std::make_move_iterator(due),
+                                             std::make_move_iterator(game.pending_late.end()));
+        game.pending_late.erase(due, game.pending_late.end());
+        for (const Impl::LateClass& c : loading) {
+            game.define_item_class(c.path, c.type);
+        }
     }
     if (game.options.sensor_period != 0 && game.tick % game.options.sensor_period == 0) {
         game.run_sensor();
@@ -94,8 +100,8 @@ void Game::load_late_classes() {
     game.late_loaded = true;
     auto pending = std::move(game.pending_late);
     game.pending_late.clear();
-    for (const auto& [path, type] : pending) {
-        game.define_item_class(path, type);
+    for (const Impl::LateClass& c : pending) {
+        game.define_item_class(c.path, c.type);
     }
 }
 

@@ -112,6 +112,9 @@ struct CharacterSpec {
     bool has_container = false;    // a container module, answered by GetContainerDataModule
     std::vector<ContainerSlot> slots{};
     void* reuse_address = nullptr;
+    // An InteractSensor component of its own, as the player has (the game never runs it: only the player's
+    // sensor reports).
+    bool sensor = false;
 };
 
 // One row of the game's outline table.
@@ -143,6 +146,8 @@ public:
         // late_class_tick (or at load_late_classes).
         std::set<std::wstring> late_classes{};
         std::uint64_t late_class_tick = 0;
+        // More item classes that load late, each at the game tick given with it (or at load_late_classes).
+        std::map<std::wstring, std::uint64_t> late_class_ticks{};
         // The game's sensor: every sensor_period game ticks (0: never) it reports the outline targets of
         // the interactive objects within sensor_radius of the player through OnActorsInSensorUpdate.
         std::uint64_t sensor_period = 0;

@@ -20,6 +20,7 @@ struct ActorRecord {
     UObject* container = nullptr;      // container data module, when it has one
     std::byte* module_array = nullptr; // owner's module pointers
     UObject* inventory = nullptr;      // character
+    UObject* sensor = nullptr;         // character: an InteractSensor of its own (not the player's)
     std::vector<UObject*> items;       // character inventory
     std::optional<std::int32_t> reported_count;
 };
@@ -56,8 +57,13 @@ struct Game::Impl {
     std::map<std::wstring, UClass*, std::less<>> classes;
     std::map<std::wstring, UClass*, std::less<>> classes_by_short;
     std::map<std::wstring, UFunction*, std::less<>> functions;
-    std::unordered_map<const void*, std::wstring> item_types;        // item class -> type text
-    std::vector<std::pair<std::wstring, std::wstring>> pending_late; // item classes not loaded yet
+    std::unordered_map<const void*, std::wstring> item_types; // item class -> type text
+    struct LateClass {
+        std::wstring path;
+        std::wstring type;
+        std::uint64_t tick; // the game tick it loads at
+    };
+    std::vector<LateClass> pending_late; // item classes not loaded yet
     bool late_loaded = false;
 
     // --- objects
@@ -91,6 +97,8 @@ struct Game::Impl {
     void describe(std::wstring_view function_path, std::vector<ParamField> fields);
     UObject* define_default_object(std::wstring_view class_path);
     UClass* define_item_class(std::wstring_view full_path, std::wstring_view item_type);
+    // The game tick a late item class loads at; nothing for a class that is not late.
+    std::optional<std::uint64_t> late_tick(std::wstring_view full_path) const;
     void define_symbols();
     UClass* cls(std::wstring_view full_path) const; // by the game's path; null when absent
 

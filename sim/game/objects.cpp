@@ -104,6 +104,7 @@ void Game::Impl::destroy_object(UObject* object) {
         destroy_part(gone.container);
         destroy_part(gone.owner);
         destroy_part(gone.inventory);
+        destroy_part(gone.sensor);
         if (object == player) {
             destroy_part(sensor);
             destroy_part(identity);
@@ -230,6 +231,9 @@ UObject* Game::Impl::spawn_character(const CharacterSpec& desc) {
     if (desc.has_container) {
         rec.container = spawn(cls(L"/Script/G1R.DataModule_Container"), L"ContainerModule", actor);
         write_container(rec, desc.slots);
+    }
+    if (desc.sensor) {
+        rec.sensor = spawn(cls(L"/Script/G1R.InteractSensor"), L"InteractSensor", actor);
     }
     return actor;
 }

@@ -160,9 +160,21 @@ UObject* Game::Impl::define_default_object(std::wstring_view class_path) {
     return cdo;
 }
 
+std::optional<std::uint64_t> Game::Impl::late_tick(std::wstring_view full_path) const {
+    const std::wstring path(full_path);
+    if (auto found = options.late_class_ticks.find(path); found != options.late_class_ticks.end()) {
+        return found->second;
+    }
+    if (options.late_classes.contains(path)) {
+        return options.late_class_tick;
+    }
+    return std::nullopt;
+}
+
 UClass* Game::Impl::define_item_class(std::wstring_view full_path, std::wstring_view item_type) {
-    if (!late_loaded && options.late_classes.contains(std::wstring(full_path))) {
-        pending_late.emplace_back(full_path, item_type);
+    // A late class waits until the first game tick at or after its own (tick 0 loads at the first).
+    if (const auto due = late_tick(full_path); due && !late_loaded && (tick == 0 || tick < *due)) {
+        pending_late.push_back(LateClass{std::wstring(full_path), std::wstring(item_type), *due});
         return nullptr;
     }
     UClass* defined = define_class(full_path, cls(L"/Script/G1R.ItemDefinition"));

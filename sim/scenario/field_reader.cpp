@@ -7,6 +7,14 @@ namespace Lanternwick::Sim {
 
 using nlohmann::json;
 
+namespace {
+
+bool is_whole(double value) {
+    return std::isfinite(value) && std::trunc(value) == value;
+}
+
+} // namespace
+
 std::string json_type_name(const json& value) {
     switch (value.type()) {
     case json::value_t::null:
@@ -120,6 +128,13 @@ std::optional<std::int64_t> FieldReader::integer(std::string_view key, std::int6
         n = static_cast<std::int64_t>(u);
     } else if (v->is_number_integer()) {
         n = v->get<std::int64_t>();
+    } else if (v->is_number_float() && is_whole(v->get<double>())) {
+        // A whole number written too large for 64 bits, or in exponent form: its range is what is wrong.
+        const double d = v->get<double>();
+        if (d < static_cast<double>(min) || d > static_cast<double>(max)) {
+            fail(key, "must be from " + std::to_string(min) + " to " + std::to_string(max));
+        }
+        fail(key, "expected an integer, got a number");
     } else {
         fail(key, "expected an integer, got " + json_type_name(*v));
     }

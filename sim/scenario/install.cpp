@@ -1,5 +1,7 @@
 #include "sim/scenario/install.h"
 
+#include "sim/scenario/immutable_attribute.h"
+
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -39,14 +41,18 @@ Install::Install(const std::optional<fs::path>& game_folder) {
         }
     }
     fs::create_directories(mod_folder() / "dlls");
+    signal_cleanup_.emplace(game_folder_, temporary_, settings_path());
 }
 
 Install::~Install() {
+    lift_immutable();
     if (temporary_) {
         std::error_code ignored;
         fs::permissions(settings_path(), fs::perms::owner_write, fs::perm_options::add, ignored);
         fs::remove_all(game_folder_, ignored);
     }
+    // Only now: a signal until here still finds its handler, which finishes the removal.
+    signal_cleanup_.reset();
 }
 
 std::string Install::library_file_name() {
@@ -91,7 +97,16 @@ void Install::advance_write_time(std::optional<fs::file_time_type> before) {
     }
 }
 
+void Install::lift_immutable() {
+    if (immutable_) {
+        immutable_ = false;
+        set_immutable(settings_path(), false);
+    }
+}
+
 void Install::write_settings(const std::string& text) {
+    // A user who edits an immutable file clears the attribute first.
+    lift_immutable();
     auto before = write_time(settings_path());
     {
         std::ofstream out(settings_path(), std::ios::binary | std::ios::trunc);
@@ -115,12 +130,28 @@ bool Install::touch_settings() {
 }
 
 void Install::delete_settings() {
+    lift_immutable();
     std::error_code ignored;
     fs::permissions(settings_path(), fs::perms::owner_write, fs::perm_options::add, ignored);
     fs::remove(settings_path(), ignored);
 }
 
-void Install::set_settings_read_only(bool read_only) {
+std::optional<std::string> Install::set_settings_read_only(bool read_only, bool immutable) {
+    if (immutable) {
+        std::error_code missing;
+        if (!fs::is_regular_file(settings_path(), missing)) {
+            return std::string("there is no settings.ini to make immutable");
+        }
+        if (auto error = set_immutable(settings_path(), true)) {
+            return "the file system refused the immutable attribute on " + settings_path().string() + ": " +
+                   *error;
+        }
+        immutable_ = true;
+        return std::nullopt;
+    }
+    if (!read_only) {
+        lift_immutable();
+    }
     std::error_code ignored;
     if (read_only) {
         fs::permissions(settings_path(),
@@ -129,6 +160,7 @@ void Install::set_settings_read_only(bool read_only) {
     } else {
         fs::permissions(settings_path(), fs::perms::owner_write, fs::perm_options::add, ignored);
     }
+    return std::nullopt;
 }
 
 std::optional<std::string> Install::read_settings() const {

@@ -1,6 +1,9 @@
 // The game folder a run uses, laid out as a real install: <game>/Mods/Lanternwick/dlls/<library>, with
-// settings.ini in <game>/Mods/Lanternwick. A temporary folder is removed again when the Install goes.
+// settings.ini in <game>/Mods/Lanternwick. A temporary folder is removed again when the Install goes, or when
+// a signal ends the run; an immutable settings file is made writable again either way.
 #pragma once
+
+#include "sim/scenario/signal_cleanup.h"
 
 #include <filesystem>
 #include <optional>
@@ -31,14 +34,20 @@ public:
     void write_settings(const std::string& text);
     bool touch_settings();
     void delete_settings();
-    void set_settings_read_only(bool read_only);
+    // Takes write permission away (the superuser still writes), or sets the immutable attribute, which stops
+    // the superuser too; false gives both back. Nothing on success, or why the file system refused.
+    std::optional<std::string> set_settings_read_only(bool read_only, bool immutable);
     std::optional<std::string> read_settings() const;
 
 private:
     void advance_write_time(std::optional<std::filesystem::file_time_type> before);
 
+    void lift_immutable();
+
     std::filesystem::path game_folder_;
     bool temporary_ = false;
+    bool immutable_ = false; // settings.ini carries the immutable attribute
+    std::optional<SignalCleanup> signal_cleanup_;
 };
 
 } // namespace Lanternwick::Sim

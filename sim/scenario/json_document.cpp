@@ -121,7 +121,12 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) {
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& error) {
+        // A number beyond what a double holds: say which field, in plain words.
+        if (dynamic_cast<const nlohmann::detail::out_of_range*>(&error) != nullptr) {
+            return fail(current_line(),
+                        describe(path_of_next_value()) + ": the number " + token + " is out of range");
+        }
         std::string what = error.what();
         // The library's text reads "[json.exception...] parse error at line L, column C: reason"; the
         // line is reported by us, the reason is kept.
@@ -140,6 +145,16 @@ private:
     };
 
     static std::string describe(const std::string& path) { return path.empty() ? "the scenario" : path; }
+
+    // Where the value the parser is reading now will be placed.
+    std::string path_of_next_value() const {
+        if (stack_.empty()) {
+            return "";
+        }
+        const Frame& parent = stack_.back();
+        return parent.value->is_object() ? member_path(parent.path, pending_key_)
+                                         : element_path(parent.path, parent.value->size());
+    }
 
     // Places a value in its parent and returns where it now lives, or null at the root.
     json* place(json value, std::string& path) {
@@ -208,7 +223,8 @@ JsonDocument JsonDocument::parse(std::string_view text) {
     JsonBuilder builder(doc, text);
     CountingIterator first(text.data(), &builder.consumed, text.data());
     CountingIterator last(text.data() + text.size(), nullptr, text.data());
-    bool ok = json::sax_parse(first, last, &builder);
+    // Comments (// and /* */) are allowed, so that a scenario can explain itself.
+    bool ok = json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true, true);
     if (builder.failed()) {
         throw builder.error();
     }

@@ -31,4 +31,12 @@ std::optional<std::uint32_t> key_code(std::string_view name) {
     return std::nullopt;
 }
 
+std::string scenario_key_names() {
+    std::string names = accepted_key_names();
+    for (const NamedKey& key : kOtherKeys) {
+        names.append(", ").append(key.name);
+    }
+    return names;
+}
+
 } // namespace Lanternwick::Sim

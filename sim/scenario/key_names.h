@@ -5,11 +5,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace Lanternwick::Sim {
 
 // The code of a key name (case-insensitive), or nothing when the name is unknown.
 std::optional<std::uint32_t> key_code(std::string_view name);
+
+// The names key_code takes, in short ("F1 to F24, A to Z, ...").
+std::string scenario_key_names();
 
 } // namespace Lanternwick::Sim

@@ -1,8 +1,11 @@
 // lanternwick-sim: runs the mod in the reference host and game, in a scenario or in the default scene.
+#include "mod/version.h"
 #include "settings/settings_docs.h"
 #include "sim/scenario/default_scene.h"
+#include "sim/scenario/format_words.h"
 #include "sim/scenario/random_world.h"
 #include "sim/scenario/runner.h"
+#include "sim/scenario/text.h"
 
 #include <CLI/CLI.hpp>
 
@@ -38,6 +41,15 @@ fs::path runner_folder(const char* argv0) {
     return fs::absolute(fs::path(argv0), error).parent_path();
 }
 
+// CLI11 reads "-1" into an unsigned number as its two's complement; a seed is never negative.
+const CLI::Validator kSeedText(
+    [](std::string& text) {
+        return !text.empty() && text.front() == '-'
+                   ? text + " is not a seed: a seed is a whole number from 0 to 18446744073709551615"
+                   : std::string();
+    },
+    "");
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +77,13 @@ int main(int argc, char** argv) {
     bool print_settings_shipped = false;
     std::uint64_t random_seed = 0;
     bool print_scenario = false;
+    app.set_version_flag("--version", "lanternwick-sim " + narrow(Lanternwick::kModVersion),
+                         "print the version and exit");
+    app.footer(format_summary());
     app.add_option("scenario", scenario, "scenario file (JSON); the default scene when left out");
+    app.add_flag("--check", options.check_only,
+                 "read and check the scenario, and build its scene to check its names against the game, "
+                 "then exit without running it");
     auto* ticks_option =
         app.add_option("--ticks", ticks, "number of engine ticks to run (overrides the scenario)")
             ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{100'000'000}));
@@ -102,8 +120,8 @@ int main(int argc, char** argv) {
     app.add_flag("--print-settings", options.print_settings, "print settings.ini as it is at the end");
     app.add_flag("--print-parameters", options.print_parameters,
                  "print the outline parameters of the game's material collections at the end");
-    auto* seed_option =
-        app.add_option("--seed", seed, "seed of every random choice (overrides the scenario)");
+    auto* seed_option = app.add_option("--seed", seed, "seed of every random choice (overrides the scenario)")
+                            ->check(kSeedText);
     std::string memory;
     auto* memory_option =
         app.add_option(
@@ -123,7 +141,8 @@ int main(int argc, char** argv) {
                  "print the README's table of settings keys, written from the mod's key table, and exit");
     auto* random_option = app.add_option("--random-world", random_seed,
                                          "play a random world generated from this seed (any unsigned 64-bit "
-                                         "number), with every check on; --ticks defaults to 20000");
+                                         "number), with every check on; --ticks defaults to 20000")
+                              ->check(kSeedText);
     app.add_flag("--print-scenario", print_scenario,
                  "with --random-world: print the generated scenario as JSON and exit (to keep it as a "
                  "regression scenario)");
@@ -132,6 +151,8 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
         return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
     } catch (const CLI::ParseError& error) {
         std::cerr << "lanternwick-sim: " << error.what() << "\n" << app.help();
         return kRunSetupError;

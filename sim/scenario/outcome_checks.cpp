@@ -82,8 +82,10 @@ void OutcomeChecks::after_tick(std::uint64_t tick) {
                 check(actor, game_.outline_target(actor));
             }
         };
-        for (const auto& [id, stencil] : x.outlined) {
-            each_actor(id, [&](UObject* actor, UObject* target) {
+        for (const auto& wanted : x.outlined) {
+            // A plain copy: clang 14 does not let a lambda capture a structured binding.
+            const std::uint8_t stencil = wanted.second;
+            each_actor(wanted.first, [&](UObject* actor, UObject* target) {
                 const OutlineEntry* row = target != nullptr ? game_.outline(target) : nullptr;
                 if (row == nullptr || row->removal_queued || row->stencil != stencil) {
                     fail(where + scene_.describe(actor) + " should be outlined with stencil " +

@@ -13,12 +13,14 @@
 #include "sim/scenario/text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <variant>
 
 namespace Lanternwick::Sim {
 
@@ -159,18 +161,80 @@ void print_parameters(const Game& game, const std::string& prefix) {
     std::cout << std::flush;
 }
 
-std::optional<std::string> read_file(const fs::path& path) {
+// The scenario file's text, or why it cannot be read, in the system's words.
+std::variant<std::string, std::string> read_scenario_file(const fs::path& path) {
+    using Result = std::variant<std::string, std::string>;
+    auto why = [&](int code) {
+        return Result(std::in_place_index<1>,
+                      "cannot read the scenario file " + path.string() + ": " + std::strerror(code));
+    };
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
-        return std::nullopt;
+    if (fs::is_directory(path, error)) {
+        return why(EISDIR);
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
+    errno = 0;
+    std::FILE* file = std::fopen(path.string().c_str(), "rb");
+    if (file == nullptr) {
+        return why(errno != 0 ? errno : ENOENT);
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    char buffer[65536];
+    std::size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) != 0) {
+        text.append(buffer, read);
+    }
+    const int failed = std::ferror(file) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    std::fclose(file);
+    if (failed != 0) {
+        return why(failed);
+    }
+    return Result(std::in_place_index<0>, std::move(text));
+}
+
+// An explicit log file must take the host's lines; the host itself would drop them without a word.
+std::optional<std::string> check_log_file(const fs::path& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) {
+        return "cannot write the log file " + path.string() + ": " + std::strerror(EISDIR);
+    }
+    errno = 0;
+    std::FILE* file = std::fopen(path.string().c_str(), "ab");
+    if (file == nullptr) {
+        return "cannot write the log file " + path.string() + ": " +
+               std::strerror(errno != 0 ? errno : EACCES);
+    }
+    std::fclose(file);
+    return std::nullopt;
+}
+
+// The game the scenario describes.
+Game::Options game_options_for(const Scenario& scenario) {
+    Game::Options options = scenario.game;
+    for (const auto& [path, line] : scenario.missing_symbols) {
+        options.omit.insert(path);
+    }
+    for (const SceneLateClass& late : scenario.late_classes) {
+        options.late_class_ticks[late.path] = late.tick;
+    }
+    options.spawn_player = scenario.player.present;
+    options.player_location = scenario.player.location;
+    options.player_identity = scenario.player.identity;
+    return options;
+}
+
+// Builds the scene in a game of its own, without the mod, to find the names the game does not know.
+std::optional<ScenarioError> check_scene(const Scenario& scenario, std::optional<std::uint64_t> seed,
+                                         MemoryMode memory) {
+    World world(World::Options{scenario.engine_major, scenario.engine_minor, memory});
+    Host host(world, Host::Options{});
+    Game game(world, game_options_for(scenario));
+    Scene scene(game, seed.value_or(1));
+    try {
+        scene.build(scenario);
+    } catch (const ScenarioError& error) {
+        return error;
+    }
+    return std::nullopt;
 }
 
 // Opens the file for writing, emptied; the reason when it cannot be.
@@ -202,12 +266,12 @@ int run_scenario(const RunOptions& options) {
         text = *options.scenario_text;
     } else if (options.scenario) {
         source = options.scenario->string();
-        auto read = read_file(*options.scenario);
-        if (!read) {
-            complain("cannot read the scenario file " + source);
+        auto read = read_scenario_file(*options.scenario);
+        if (read.index() == 1) {
+            complain(std::get<1>(read));
             return kRunSetupError;
         }
-        text = std::move(*read);
+        text = std::move(std::get<0>(read));
     }
     Scenario scenario;
     try {
@@ -220,6 +284,22 @@ int run_scenario(const RunOptions& options) {
     const std::uint64_t ticks = options.ticks.value_or(scenario.ticks);
     const std::optional<std::uint64_t> seed = options.seed ? options.seed : scenario.seed;
     const MemoryMode memory = options.memory.value_or(scenario.memory.value_or(MemoryMode::Packed));
+    if (options.check_only) {
+        if (auto error = check_scene(scenario, seed, memory)) {
+            complain(located(source, *error));
+            return kRunSetupError;
+        }
+        say("checked: " + source + " is well formed and fits the game (" +
+            std::to_string(scenario.events.size()) + " events, " +
+            std::to_string(scenario.expectations.size()) + " expectations); not run");
+        return kRunPassed;
+    }
+    if (options.log_file) {
+        if (auto error = check_log_file(*options.log_file)) {
+            complain(*error);
+            return kRunSetupError;
+        }
+    }
     for (std::uint64_t at : options.map_ticks) {
         if (at < 1 || at > ticks) {
             complain("--map-at " + std::to_string(at) + ": the run has ticks 1 to " + std::to_string(ticks));
@@ -229,16 +309,12 @@ int run_scenario(const RunOptions& options) {
     // Every map file is written once now, so that one that cannot be stops the run before it starts.
     std::vector<std::pair<std::uint64_t, fs::path>> map_files;
     if (options.map_file) {
+        std::vector<fs::path> files{*options.map_file};
         for (std::uint64_t at : options.map_ticks) {
             map_files.emplace_back(at, map_file_at(*options.map_file, at));
+            files.push_back(map_files.back().second);
         }
-        for (const fs::path& file : {*options.map_file}) {
-            if (auto error = write_file(file, "")) {
-                complain(*error);
-                return kRunSetupError;
-            }
-        }
-        for (const auto& [at, file] : map_files) {
+        for (const fs::path& file : files) {
             if (auto error = write_file(file, "")) {
                 complain(*error);
                 return kRunSetupError;
@@ -293,16 +369,7 @@ int run_scenario(const RunOptions& options) {
     }
     Host host(world, host_options);
 
-    Game::Options game_options = scenario.game;
-    for (const auto& [path, line] : scenario.missing_symbols) {
-        game_options.omit.insert(path);
-    }
-    for (const auto& [path, line] : scenario.late_classes) {
-        game_options.late_classes.insert(path);
-    }
-    game_options.spawn_player = scenario.player.present;
-    game_options.player_location = scenario.player.location;
-    game_options.player_identity = scenario.player.identity;
+    Game::Options game_options = game_options_for(scenario);
     // The trace feeds the outcome checks too; without --trace it is dropped after every tick.
     game_options.record_trace = true;
     Game game(world, game_options);

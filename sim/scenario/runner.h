@@ -37,6 +37,7 @@ struct RunOptions {
     std::optional<std::uint64_t> ticks;
     std::optional<std::uint64_t> seed;
     std::optional<MemoryMode> memory; // overrides the scenario's; packed when neither says
+    bool check_only = false;          // read and check the scenario, build its scene, and stop there
     TraceMode trace = TraceMode::Off;
     bool tick_stamps = false; // log lines on standard output start with the tick
     // A picture of the scene at the end of the run, and one for each of map_ticks (see map_file_at).

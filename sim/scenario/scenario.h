@@ -54,6 +54,9 @@ struct SceneCharacter {
     std::vector<SceneEntry> inventory;
     SceneContents contents;
     std::optional<std::int32_t> reported_count;
+    bool sensor = false; // an InteractSensor of its own; only a character of a player class has one
+    int count = 1;       // copies, scattered within `spread` of the location
+    double spread = 0.0;
     int line = 0;
 };
 
@@ -61,6 +64,14 @@ struct SceneClass {
     std::wstring name;
     std::wstring super;
     bool world_item_definition = false;
+    std::vector<std::wstring> functions; // function children, defined before any property
+    int line = 0;
+};
+
+// An item class that loads only during the run.
+struct SceneLateClass {
+    std::wstring path;
+    std::uint64_t tick = 0; // the game tick it loads at (or at a load_late_classes event)
     int line = 0;
 };
 
@@ -154,6 +165,7 @@ struct SceneEvent {
     std::optional<std::int32_t> reported_count;
     std::uint8_t relation = 0;
     bool flag = false;
+    bool immutable = false; // settings_read_only: by the immutable attribute, not by permissions
     Subsystem subsystem = Subsystem::Outline;
     SensorArrayFault array_fault = SensorArrayFault::None;
     std::optional<std::string> settings_text;
@@ -170,7 +182,7 @@ struct Scenario {
     std::vector<std::pair<std::wstring, int>> missing_symbols; // full path, line
     bool tick_registration_fails = false;
     Game::Options game;
-    std::vector<std::pair<std::wstring, int>> late_classes;
+    std::vector<SceneLateClass> late_classes;
     ScenePlayer player;
     std::vector<SceneClass> interactive_classes;
     std::vector<SceneClass> character_classes;

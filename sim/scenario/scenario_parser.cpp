@@ -1,6 +1,7 @@
 // Turns scenario JSON into a Scenario. Every field is checked here for its type and range, every id for
 // being defined before it is used; names of game classes and functions are checked when the scene is built.
 #include "sim/scenario/field_reader.h"
+#include "sim/scenario/format_words.h"
 #include "sim/scenario/json_document.h"
 #include "sim/scenario/key_names.h"
 #include "sim/scenario/scenario.h"
@@ -17,22 +18,6 @@ using nlohmann::json;
 namespace {
 
 constexpr std::int64_t kMaxTicks = 100'000'000;
-
-struct Kind {
-    std::string_view word;
-    std::wstring_view default_class;
-};
-
-// What "kind" stands for: the game's stock class of that kind.
-constexpr Kind kObjectKinds[] = {
-    {"chest", L"BP_Chest_C"},
-    {"furniture", L"BP_Bench_C"},
-    {"item", L"BP_WorldItem_C"},
-    {"pouch", L"BP_Pouch_C"},
-    {"loot_body", L"BP_LootBody_Wolf_C"},
-    {"ore_vein", L"BP_MiningSpot_Iron_C"},
-    {"itai", L"BP_ItAI_Trigger_C"},
-};
 
 template <typename T>
 struct Word {
@@ -71,6 +56,8 @@ constexpr Word<SensorArrayFault> kArrayFaults[] = {
     {"count_above_capacity", SensorArrayFault::CountAboveCapacity},
     {"negative_count", SensorArrayFault::NegativeCount},
     {"implausible_data", SensorArrayFault::ImplausibleData}};
+// How settings_read_only takes writing away: true for the immutable attribute.
+constexpr Word<bool> kReadOnlyWays[] = {{"permissions", false}, {"immutable", true}};
 constexpr Word<MemoryMode> kMemoryModes[] = {{"packed", MemoryMode::Packed}, {"strict", MemoryMode::Strict}};
 constexpr Word<Subsystem> kSubsystems[] = {{"outline", Subsystem::Outline},
                                            {"ownership", Subsystem::Ownership},
@@ -110,7 +97,7 @@ public:
                                   {"sensor_period", "sensor_radius", "action_radius", "sensor_stencil",
                                    "action_stencil", "sensor_reports_dead_characters", "sensor_array_fault",
                                    "search_array_fault", "allocate_empty_arrays", "late_classes",
-                                   "late_class_tick"}),
+                                   "late_class_tick", "late_class_groups"}),
                       s);
         }
         if (const json* settings = top.get("settings")) {
@@ -180,26 +167,54 @@ private:
         g.sensor_array_fault = choose(r, "sensor_array_fault", kArrayFaults, SensorArrayFault::None);
         g.search_array_fault = choose(r, "search_array_fault", kArrayFaults, SensorArrayFault::None);
         g.allocate_empty_arrays = r.boolean("allocate_empty_arrays").value_or(g.allocate_empty_arrays);
-        for (const auto& [value, path] : r.array("late_classes")) {
-            s.late_classes.emplace_back(widen(string_at(*value, path)), doc_.line_of(path));
-        }
         g.late_class_tick =
             static_cast<std::uint64_t>(r.integer("late_class_tick", 0, kMaxTicks).value_or(0));
+        auto add_late = [&](const json& value, const std::string& path, std::uint64_t tick) {
+            std::wstring name = widen(string_at(value, path));
+            for (const SceneLateClass& earlier : s.late_classes) {
+                if (earlier.path == name) {
+                    throw ScenarioError(doc_.line_of(path), path + ": \"" + narrow(name) +
+                                                                "\" loads late already (line " +
+                                                                std::to_string(earlier.line) + ")");
+                }
+            }
+            s.late_classes.push_back(SceneLateClass{std::move(name), tick, doc_.line_of(path)});
+        };
+        for (const auto& [value, path] : r.array("late_classes")) {
+            add_late(*value, path, g.late_class_tick);
+        }
+        for (const auto& [group, group_path] : r.array("late_class_groups")) {
+            FieldReader gr(doc_, *group, group_path, {"tick", "classes"});
+            const auto tick = gr.integer("tick", 0, kMaxTicks);
+            if (!tick) {
+                gr.missing("tick");
+            }
+            if (!gr.has("classes")) {
+                gr.missing("classes");
+            }
+            const auto classes = gr.array("classes");
+            if (classes.empty()) {
+                gr.fail("classes", "a group needs at least one class");
+            }
+            for (const auto& [value, path] : classes) {
+                add_late(*value, path, static_cast<std::uint64_t>(*tick));
+            }
+        }
     }
 
     void read_world(const FieldReader& r, Scenario& s) {
         s.player = read_player(r);
         for (const auto& [value, path] : r.array("interactive_classes")) {
-            FieldReader c(doc_, *value, path, {"name", "super", "world_item_definition"});
+            FieldReader c(doc_, *value, path, {"name", "super", "world_item_definition", "functions"});
             s.interactive_classes.push_back(
                 SceneClass{widen(c.required_string("name")), widen(c.required_string("super")),
-                           c.boolean("world_item_definition").value_or(false), c.line()});
+                           c.boolean("world_item_definition").value_or(false), function_names(c), c.line()});
         }
         for (const auto& [value, path] : r.array("character_classes")) {
-            FieldReader c(doc_, *value, path, {"name", "super"});
+            FieldReader c(doc_, *value, path, {"name", "super", "functions"});
             s.character_classes.push_back(SceneClass{widen(c.required_string("name")),
                                                      widen(c.string("super").value_or("GothicCharacter")),
-                                                     false, c.line()});
+                                                     false, function_names(c), c.line()});
         }
         for (const auto& [value, path] : r.array("item_classes")) {
             FieldReader c(doc_, *value, path, {"path", "type"});
@@ -212,6 +227,24 @@ private:
         for (const auto& [value, path] : r.array("characters")) {
             s.characters.push_back(read_character(*value, path));
         }
+    }
+
+    // A class's "functions": names of function children, each given once.
+    std::vector<std::wstring> function_names(const FieldReader& r) const {
+        std::vector<std::wstring> names;
+        for (const auto& [value, path] : r.array("functions")) {
+            std::wstring name = widen(string_at(*value, path));
+            if (name.empty() || name.find_first_of(L".:/ ") != std::wstring::npos) {
+                throw ScenarioError(doc_.line_of(path), path + ": \"" + narrow(name) +
+                                                            "\" is not a function name (letters, digits and "
+                                                            "underscores)");
+            }
+            if (std::find(names.begin(), names.end(), name) != names.end()) {
+                throw ScenarioError(doc_.line_of(path), path + ": \"" + narrow(name) + "\" is given twice");
+            }
+            names.push_back(std::move(name));
+        }
+        return names;
     }
 
     ScenePlayer read_player(const FieldReader& r) const {
@@ -393,12 +426,15 @@ private:
         o.line = r.line();
         o.id = id(r);
         if (auto kind = r.string("kind")) {
-            auto found = std::find_if(std::begin(kObjectKinds), std::end(kObjectKinds),
-                                      [&](const Kind& k) { return k.word == *kind; });
-            if (found == std::end(kObjectKinds)) {
-                r.fail("kind", "\"" + *kind +
-                                   "\" is not one of \"chest\", \"furniture\", \"item\", \"pouch\", "
-                                   "\"loot_body\", \"ore_vein\", \"itai\"");
+            const auto kinds = object_kinds();
+            auto found = std::find_if(kinds.begin(), kinds.end(),
+                                      [&](const ObjectKindWord& k) { return k.word == *kind; });
+            if (found == kinds.end()) {
+                std::vector<std::string_view> words;
+                for (const ObjectKindWord& k : kinds) {
+                    words.push_back(k.word);
+                }
+                r.fail("kind", "\"" + *kind + "\" is not one of " + quoted_list(words));
             }
             o.class_name = found->default_class;
         }
@@ -422,9 +458,9 @@ private:
     }
 
     SceneCharacter read_character(const json& value, const std::string& path) const {
-        FieldReader r(
-            doc_, value, path,
-            {"id", "class", "name", "location", "state", "inventory", "contents", "slots", "reported_count"});
+        FieldReader r(doc_, value, path,
+                      {"id", "class", "name", "location", "state", "inventory", "contents", "slots",
+                       "reported_count", "sensor", "count", "spread"});
         SceneCharacter c;
         c.line = r.line();
         c.id = id(r);
@@ -437,6 +473,12 @@ private:
         c.inventory = entries(r, "inventory");
         c.contents = contents(r);
         c.reported_count = reported_count(r);
+        c.sensor = r.boolean("sensor").value_or(false);
+        c.count = static_cast<int>(r.integer("count", 1, 1000).value_or(1));
+        c.spread = r.number("spread").value_or(0.0);
+        if (c.spread < 0.0) {
+            r.fail("spread", "must not be negative");
+        }
         return c;
     }
 
@@ -558,7 +600,12 @@ private:
                 }
                 e.spawn = std::move(o);
             } else {
-                e.spawn = read_character(*r.get("character"), r.path("character"));
+                SceneCharacter c = read_character(*r.get("character"), r.path("character"));
+                if (c.count != 1 && e.kind == EventKind::Reuse) {
+                    throw ScenarioError(c.line,
+                                        r.path("character") + ": a reused address holds one character");
+                }
+                e.spawn = std::move(c);
             }
         } else if (action == "fault" || action == "stop_fault") {
             FieldReader r = action == "fault" ? reader({"function", "kind"}) : reader({"function"});
@@ -687,7 +734,7 @@ private:
             e.kind = EventKind::ChangeLevel;
             e.level = read_level(r);
         } else if (action == "settings_read_only") {
-            FieldReader r = reader({"read_only"});
+            FieldReader r = reader({"read_only", "by"});
             start(r);
             e.kind = EventKind::SettingsReadOnly;
             auto flag = r.boolean("read_only");
@@ -695,9 +742,15 @@ private:
                 r.missing("read_only");
             }
             e.flag = *flag;
+            if (r.has("by") && !e.flag) {
+                r.fail("by", "goes with \"read_only\": true; false gives writing back whichever way it was "
+                             "taken");
+            }
+            e.immutable = choose(r, "by", kReadOnlyWays, false);
         } else {
             throw ScenarioError(doc_.line_of(member_path(path, "do")),
-                                member_path(path, "do") + ": unknown event \"" + action + "\"");
+                                member_path(path, "do") + ": unknown event \"" + action +
+                                    "\" (events: " + quoted_list(event_names()) + ")");
         }
         return e;
     }
@@ -735,7 +788,7 @@ private:
             define(o.id, o.count, 0, o.line);
         }
         for (const auto& c : s.characters) {
-            define(c.id, 1, 0, c.line);
+            define(c.id, c.count, 0, c.line);
         }
         auto check_expectation = [&](const SceneExpectation& x) {
             auto check = [&](const std::string& id) {
@@ -766,7 +819,7 @@ private:
             if (const auto* o = std::get_if<SceneObject>(&e.spawn)) {
                 define(o->id, o->count, e.tick, o->line);
             } else if (const auto* c = std::get_if<SceneCharacter>(&e.spawn)) {
-                define(c->id, 1, e.tick, c->line);
+                define(c->id, c->count, e.tick, c->line);
             }
             if (e.kind == EventKind::ChangeLevel) {
                 defined.clear();
@@ -775,7 +828,7 @@ private:
                     define(o.id, o.count, e.tick, o.line);
                 }
                 for (const auto& c : e.level->characters) {
-                    define(c.id, 1, e.tick, c.line);
+                    define(c.id, c.count, e.tick, c.line);
                 }
             }
         }

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::wstring_view kInteractiveBase = L"/Script/G1R.InteractiveObjectActor";
 constexpr std::wstring_view kCharacterBase = L"/Script/G1R.GothicCharacter";
+constexpr std::wstring_view kPlayerClass = L"/Script/G1R.PlayerCharacterBP_C";
 
 bool derives_from(const UClass* cls, const UClass* base) {
     for (const UStruct* at = cls; at != nullptr; at = at->GetSuperStruct()) {
@@ -60,12 +61,13 @@ void Scene::check_paths(const Scenario& scenario) {
                                           in_quotes(path));
         }
     }
-    for (const auto& [path, line] : scenario.late_classes) {
-        const auto dot = path.rfind(L'.');
-        UClass* cls = game.klass(path);
-        if (cls == nullptr || dot == std::wstring::npos || game.item_class(path.substr(dot + 1)) != cls) {
-            throw ScenarioError(line, "game.late_classes: " + in_quotes(path) +
-                                          " is not an item class of the game");
+    for (const SceneLateClass& late : scenario.late_classes) {
+        const auto dot = late.path.rfind(L'.');
+        UClass* cls = game.klass(late.path);
+        if (cls == nullptr || dot == std::wstring::npos ||
+            game.item_class(late.path.substr(dot + 1)) != cls) {
+            throw ScenarioError(late.line,
+                                "late class " + in_quotes(late.path) + " is not an item class of the game");
         }
     }
 }
@@ -90,7 +92,13 @@ void Scene::define_classes(const Scenario& scenario) {
         if (game_.interactive_class(c.name) != nullptr) {
             throw ScenarioError(c.line, "interactive class " + in_quotes(c.name) + " exists already");
         }
-        game_.define_interactive_class(c.name, c.super, c.world_item_definition);
+        // Function children come first, so that a lookup by name alone meets a function before a property
+        // of the same name.
+        UClass* defined = game_.define_interactive_class(c.name, c.super, false);
+        define_functions(defined, c);
+        if (c.world_item_definition) {
+            game_.world().define_property(defined, L"m_WorldItemDefinition");
+        }
     }
     for (const SceneClass& c : scenario.character_classes) {
         UClass* super = game_.interactive_class(c.super);
@@ -101,7 +109,7 @@ void Scene::define_classes(const Scenario& scenario) {
         if (game_.interactive_class(c.name) != nullptr) {
             throw ScenarioError(c.line, "character class " + in_quotes(c.name) + " exists already");
         }
-        game_.define_character_class(c.name, c.super);
+        define_functions(game_.define_character_class(c.name, c.super), c);
     }
     for (const SceneItemClass& c : scenario.item_classes) {
         if (game_.klass(c.path) != nullptr) {
@@ -114,6 +122,25 @@ void Scene::define_classes(const Scenario& scenario) {
         }
         game_.define_item_class(c.path, c.type);
     }
+}
+
+void Scene::define_functions(UClass* cls, const SceneClass& wanted) {
+    for (const std::wstring& name : wanted.functions) {
+        // A function the game never calls: a child of the class that is not a property.
+        game_.world().define_function(cls, FunctionSpec{name, 0, 0, [](Call&) {}});
+    }
+}
+
+Vec3 Scene::scattered(Vec3 location, int count, double spread) {
+    if (count > 1 && spread > 0.0) {
+        // Uniform over the disc around the given location.
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        const double radius = spread * std::sqrt(unit(random_));
+        const double angle = 2.0 * std::numbers::pi * unit(random_);
+        location.x += radius * std::cos(angle);
+        location.y += radius * std::sin(angle);
+    }
+    return location;
 }
 
 UObject* Scene::item(const SceneEntry& entry) {
@@ -156,18 +183,10 @@ void Scene::spawn_object(const SceneObject& wanted, void* reuse_address) {
         throw ScenarioError(wanted.line, "object \"" + wanted.id + "\": " + in_quotes(wanted.class_name) +
                                              " is not an interactive class of the game");
     }
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int i = 1; i <= wanted.count; ++i) {
         InteractiveSpec made;
         made.class_name = wanted.class_name;
-        made.location = wanted.location;
-        if (wanted.count > 1 && wanted.spread > 0.0) {
-            // Uniform over the disc around the given location.
-            const double radius = wanted.spread * std::sqrt(unit(random_));
-            const double angle = 2.0 * std::numbers::pi * unit(random_);
-            made.location.x += radius * std::cos(angle);
-            made.location.y += radius * std::sin(angle);
-        }
+        made.location = scattered(wanted.location, wanted.count, wanted.spread);
         std::string id = wanted.count == 1 ? wanted.id : wanted.id + "." + std::to_string(i);
         made.name = wanted.name.empty() ? L""
                     : wanted.count == 1 ? wanted.name
@@ -195,27 +214,38 @@ void Scene::spawn_character(const SceneCharacter& wanted, void* reuse_address) {
         throw ScenarioError(wanted.line, "character \"" + wanted.id + "\": " + in_quotes(wanted.class_name) +
                                              " is not a character class of the game");
     }
-    CharacterSpec made;
-    made.class_name = wanted.class_name;
-    made.name = wanted.name;
-    made.location = wanted.location;
-    made.state = wanted.state;
-    made.items = items(wanted.inventory);
-    made.has_container = wanted.contents.has_value();
-    if (wanted.contents) {
-        made.slots = slots(*wanted.contents);
+    if (wanted.sensor && !derives_from(cls, game_.klass(kPlayerClass))) {
+        throw ScenarioError(wanted.line, "character \"" + wanted.id + "\": " + in_quotes(wanted.class_name) +
+                                             " is not a player class (PlayerCharacterBP_C or one derived "
+                                             "from it); only those carry an InteractSensor");
     }
-    made.reuse_address = reuse_address != nullptr ? reuse_address : take_freed_address();
-    UObject* actor = game_.spawn_character(made);
-    if (actor == nullptr) {
-        throw ScenarioError(wanted.line, "character \"" + wanted.id + "\" could not be spawned");
+    for (int i = 1; i <= wanted.count; ++i) {
+        CharacterSpec made;
+        made.class_name = wanted.class_name;
+        made.name = wanted.name.empty() ? L""
+                    : wanted.count == 1 ? wanted.name
+                                        : wanted.name + L"_" + std::to_wstring(i);
+        made.location = scattered(wanted.location, wanted.count, wanted.spread);
+        made.state = wanted.state;
+        made.items = items(wanted.inventory);
+        made.has_container = wanted.contents.has_value();
+        if (wanted.contents) {
+            made.slots = slots(*wanted.contents);
+        }
+        made.sensor = wanted.sensor;
+        made.reuse_address = reuse_address != nullptr ? reuse_address : take_freed_address();
+        const std::string id = wanted.count == 1 ? wanted.id : wanted.id + "." + std::to_string(i);
+        UObject* actor = game_.spawn_character(made);
+        if (actor == nullptr) {
+            throw ScenarioError(wanted.line, "character \"" + id + "\" could not be spawned");
+        }
+        if (wanted.reported_count) {
+            game_.set_inventory_reported_count(actor, wanted.reported_count);
+        }
+        live_[id] = actor;
+        destroyed_.erase(id);
+        gone_.erase(id);
     }
-    if (wanted.reported_count) {
-        game_.set_inventory_reported_count(actor, wanted.reported_count);
-    }
-    live_[wanted.id] = actor;
-    destroyed_.erase(wanted.id);
-    gone_.erase(wanted.id);
 }
 
 UObject* Scene::actor(const TargetRef& ref, int line) const {
@@ -501,7 +531,9 @@ void Scene::apply(const SceneEvent& e, Install& install,
             install.delete_settings();
             break;
         case EventKind::SettingsReadOnly:
-            install.set_settings_read_only(e.flag);
+            if (auto error = install.set_settings_read_only(e.flag, e.immutable)) {
+                throw ScenarioError(e.line, *error);
+            }
             break;
         case EventKind::ChangeLevel:
             change_level(*e.level);

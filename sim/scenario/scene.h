@@ -45,6 +45,9 @@ public:
 
 private:
     void define_classes(const Scenario& scenario);
+    void define_functions(UClass* cls, const SceneClass& wanted);
+    // Where one of `count` copies goes: uniformly over the disc of radius `spread` (seeded).
+    Vec3 scattered(Vec3 location, int count, double spread);
     void spawn_object(const SceneObject& wanted, void* reuse_address);
     void spawn_character(const SceneCharacter& wanted, void* reuse_address);
     std::vector<ContainerSlot> slots(const std::vector<SceneSlot>& wanted);

@@ -100,5 +100,31 @@ TEST(GameSensor, MalformedReports) {
     }
 }
 
+// A second player-class character may carry a sensor of its own: the game runs only the player's, and the
+// other goes with its character.
+TEST(GameSensor, OnlyThePlayersSensorReportsAndAnotherGoesWithItsCharacter) {
+    GameWorld w(Game::Options{.sensor_period = 5, .sensor_radius = 300.0, .action_radius = 150.0});
+    ASSERT_NE(w.game.define_character_class(L"PlayerCharacterBP_Double_C", L"PlayerCharacterBP_C"), nullptr);
+    UObject* chest = w.game.spawn_interactive({.class_name = L"BP_Chest_C", .location = {100, 0, 0}});
+    UObject* double_ = w.game.spawn_character(
+        {.class_name = L"PlayerCharacterBP_Double_C", .location = {120, 0, 0}, .sensor = true});
+    std::vector<UObject*> sensors;
+    w.world.find_all_of(L"InteractSensor", sensors);
+    ASSERT_EQ(sensors.size(), 2u);
+    UObject* other = sensors[0] == w.game.player_sensor() ? sensors[1] : sensors[0];
+    EXPECT_EQ(other->GetOuterPrivate(), double_);
+
+    w.game.run_sensor();
+    EXPECT_EQ(w.at<UObject*>(w.game.player_sensor(), 0x340), chest);
+    EXPECT_EQ(w.at<UObject*>(other, 0x340), nullptr);
+
+    w.game.destroy(double_);
+    EXPECT_FALSE(w.world.is_alive(other));
+    EXPECT_TRUE(w.world.is_alive(w.game.player_sensor()));
+    w.game.run_sensor();
+    EXPECT_EQ(w.at<UObject*>(w.game.player_sensor(), 0x340), chest);
+    EXPECT_TRUE(w.world.violations().empty());
+}
+
 } // namespace
 } // namespace Lanternwick::Testing

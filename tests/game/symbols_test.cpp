@@ -87,5 +87,21 @@ TEST(GameSymbols, LateClassesAppearAtTheirTick) {
     EXPECT_NE(w.game.spawn_item(L"HumanFists"), nullptr);
 }
 
+// Late classes in groups load each at its own tick; load_late_classes takes every one still waiting.
+TEST(GameSymbols, LateClassGroupsAppearEachAtItsTick) {
+    GameWorld w(Game::Options{.late_class_ticks = {{L"/Script/Angelscript.HumanFists", 3},
+                                                   {L"/Script/Angelscript.HumanFoot", 6},
+                                                   {L"/Script/Angelscript.Sfb_Armor_L", 50}}});
+    auto loaded = [&](const wchar_t* path) { return w.world.find_object(path) != nullptr; };
+    for (int tick = 1; tick <= 6; ++tick) {
+        w.game.tick();
+        EXPECT_EQ(loaded(L"/Script/Angelscript.HumanFists"), tick >= 3) << tick;
+        EXPECT_EQ(loaded(L"/Script/Angelscript.HumanFoot"), tick >= 6) << tick;
+    }
+    EXPECT_FALSE(loaded(L"/Script/Angelscript.Sfb_Armor_L"));
+    w.game.load_late_classes();
+    EXPECT_TRUE(loaded(L"/Script/Angelscript.Sfb_Armor_L"));
+}
+
 } // namespace
 } // namespace Lanternwick::Testing

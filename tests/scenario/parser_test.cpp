@@ -1,5 +1,6 @@
 // The scenario format: mistakes are reported with their line and field, never replaced by a default; a
 // valid scenario arrives in the form the runner plays.
+#include "sim/scenario/format_words.h"
 #include "sim/scenario/json_document.h"
 #include "sim/scenario/scenario.h"
 
@@ -90,6 +91,58 @@ const BadScenario kBadScenarios[] = {
      "{\n  \"events\": [\n    { \"tick\": 5, \"do\": \"change_level\",\n"
      "      \"world\": { \"player\": { \"present\": false } } }\n  ]\n}\n",
      4, "a level change always brings a player"},
+    {"number beyond what a number holds", "{\n  \"game\": {\n    \"sensor_radius\": 1e999 }\n}\n", 3,
+     "game.sensor_radius: the number 1e999 is out of range"},
+    {"whole number beyond 64 bits", "{\n  \"ticks\": 60,\n  \"seed\": 99999999999999999999999\n}\n", 3,
+     "seed: must be from 0 to 9223372036854775807"},
+    {"mistake after comments keeps its line",
+     "{\n  // how long\n  /* the run\n     lasts */\n  \"ticks\": \"long\" // ticks\n}\n", 5,
+     "ticks: expected an integer, got a string"},
+    {"comment left open", "{\n  \"ticks\": 60\n  /* never closed\n}\n", 4, "malformed JSON"},
+    {"read-only way outside its list",
+     "{\n  \"events\": [ { \"tick\": 2, \"do\": \"settings_read_only\", \"read_only\": true,\n"
+     "    \"by\": \"glue\" } ]\n}\n",
+     3, "events[0].by: \"glue\" is not one of \"permissions\", \"immutable\""},
+    {"read-only way with writing given back",
+     "{\n  \"events\": [ { \"tick\": 2, \"do\": \"settings_read_only\", \"read_only\": false,\n"
+     "    \"by\": \"immutable\" } ]\n}\n",
+     3, "events[0].by: goes with \"read_only\": true"},
+    {"class loading late twice",
+     "{\n  \"game\": { \"late_classes\": [ \"/Script/Angelscript.HumanFists\" ],\n    \"late_class_groups\": "
+     "[ "
+     "{ \"tick\": 9,\n      \"classes\": [ \"/Script/Angelscript.HumanFists\" ] } ] }\n}\n",
+     4,
+     "game.late_class_groups[0].classes[0]: \"/Script/Angelscript.HumanFists\" loads late already (line 2)"},
+    {"late group without a tick",
+     "{\n  \"game\": { \"late_class_groups\": [\n    { \"classes\": [ \"/Script/Angelscript.HumanFists\" ] } "
+     "] "
+     "}\n}\n",
+     3, "missing field \"tick\" in game.late_class_groups[0]"},
+    {"late group without classes",
+     "{\n  \"game\": { \"late_class_groups\": [\n    { \"tick\": 5,\n      \"classes\": [] } ] }\n}\n", 4,
+     "game.late_class_groups[0].classes: a group needs at least one class"},
+    {"function child that is a path",
+     "{\n  \"world\": { \"interactive_classes\": [\n    { \"name\": \"BP_A_C\", \"super\": \"BP_Chest_C\",\n"
+     "      \"functions\": [ \"BP_A_C:Open\" ] } ] }\n}\n",
+     4, "world.interactive_classes[0].functions[0]: \"BP_A_C:Open\" is not a function name"},
+    {"function child given twice",
+     "{\n  \"world\": { \"character_classes\": [\n    { \"name\": \"BP_A_C\",\n"
+     "      \"functions\": [ \"Howl\", \"Howl\" ] } ] }\n}\n",
+     4, "world.character_classes[0].functions[1]: \"Howl\" is given twice"},
+    {"copies of a character at a reused address",
+     "{\n  \"world\": { \"characters\": [ { \"id\": \"a\" } ] },\n  \"events\": [\n"
+     "    { \"tick\": 2, \"do\": \"destroy\", \"id\": \"a\" },\n    { \"tick\": 3, \"do\": \"reuse\", "
+     "\"id\": "
+     "\"a\",\n      \"character\": { \"id\": \"b\", \"count\": 2 } } ]\n}\n",
+     6, "a reused address holds one character"},
+    {"character copies spread negative",
+     "{\n  \"world\": { \"characters\": [\n    { \"id\": \"a\", \"count\": 3,\n      \"spread\": -1 } ] "
+     "}\n}\n",
+     4, "world.characters[0].spread: must not be negative"},
+    {"character copy named before its group exists",
+     "{\n  \"events\": [\n    { \"tick\": 2, \"do\": \"kill\", \"id\": \"a.2\" },\n"
+     "    { \"tick\": 3, \"do\": \"spawn\", \"character\": { \"id\": \"a\", \"count\": 2 } } ]\n}\n",
+     3, "names \"a.2\""},
     {"nesting far too deep",
      "{\n  \"world\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]\n}\n",
      2, "nested deeper than 32 levels"},
@@ -175,6 +228,18 @@ TEST(ScenarioParser, ReadsTheShorthandsAsTheRunnerPlaysThem) {
     EXPECT_EQ(s.events[2].hold, 4u);
     EXPECT_EQ(s.events[3].kind, EventKind::ViewTarget);
     EXPECT_EQ(s.events[3].target.kind, TargetRef::Kind::None);
+}
+
+// The events --help lists are the events the parser knows: each is read, or refused for its own fields.
+TEST(ScenarioParser, KnowsEveryEventItLists) {
+    for (std::string_view name : event_names()) {
+        const std::string text = R"({ "events": [ { "tick": 1, "do": ")" + std::string(name) + R"(" } ] })";
+        try {
+            parse_scenario(text);
+        } catch (const ScenarioError& error) {
+            EXPECT_EQ(std::string(error.what()).find("unknown event"), std::string::npos) << error.what();
+        }
+    }
 }
 
 TEST(ScenarioParser, NullSettingsMeansNoFile) {

@@ -1,7 +1,9 @@
 // The runner end to end: the real executable with the real mod library in scenarios, its exit codes and
 // what the mod logs; and, with a stand-in mod linked in, that contract violations and unfreed engine arrays
 // fail a run and name the tick.
+#include "mod/version.h"
 #include "sim/scenario/runner.h"
+#include "sim/scenario/text.h"
 #include "tests/scenario/sim_process.h"
 
 #include "Mod/CppUserModBase.hpp"
@@ -13,9 +15,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace Lanternwick::Sim {
 namespace {
@@ -102,6 +110,24 @@ const EndToEnd kEndToEnd[] = {
      kRunPassed,
      {"[LWK] highlighting OFF (hotkey)\n", "[SIM] settings.ini at the end:\nHighlightEnabled=false"},
      {}},
+#if defined(__linux__)
+    // The immutable attribute is a Linux file system's.
+    {"ImmutableSettingsStopEvenTheSuperuser",
+     R"({ "ticks": 20, "settings": ["HighlightEnabled=true"],
+          "events": [ { "tick": 5, "do": "settings_read_only", "read_only": true, "by": "immutable" },
+                      { "tick": 10, "do": "press", "key": "F1" } ] })",
+     {"--print-settings"},
+     kRunPassed,
+     {"[LWK] highlighting OFF (hotkey)\n", "[SIM] settings.ini at the end:\nHighlightEnabled=true"},
+     {}},
+    {"ImmutableWithoutASettingsFile",
+     "{\n  \"ticks\": 20,\n  \"events\": [\n"
+     "    { \"tick\": 5, \"do\": \"settings_read_only\", \"read_only\": true, \"by\": \"immutable\" } ]\n}\n",
+     {},
+     kRunSetupError,
+     {},
+     {"scenario.json:4: there is no settings.ini to make immutable"}},
+#endif
     {"MissingCoreSymbolDisablesHighlighting",
      R"({ "ticks": 300, "missing_symbols": [ "/Script/G1R.NearbyActorsSubsystem:FindActorsOfClassInRadius" ] })",
      {},
@@ -120,6 +146,25 @@ const EndToEnd kEndToEnd[] = {
      kRunPassed,
      {"unlootable=0/7", "[LWK] unlootable classes resolved: 7/7\n"},
      {}},
+    {"LateClassesInGroupsLoadEachAtItsTick",
+     R"({ "ticks": 300, "game": { "late_class_groups": [
+            { "tick": 50, "classes": [ "/Script/Angelscript.MeleeWeaponBase_Creature",
+                                       "/Script/Angelscript.HumanFists", "/Script/Angelscript.HumanFoot" ] },
+            { "tick": 250, "classes": [ "/Script/Angelscript.WatchFightWeapon",
+                                        "/Script/Angelscript.FakeNoWeaponOrc",
+                                        "/Script/Angelscript.SkeletonMageWeapon",
+                                        "/Script/Angelscript.Sfb_Armor_L" ] } ] } })",
+     {},
+     kRunPassed,
+     {"unlootable=0/7", "[LWK] unlootable classes resolved: 3/7\n",
+      "[LWK] unlootable classes resolved: 7/7\n"},
+     {}},
+    {"SensorOnlyOnAPlayerClass",
+     "{\n  \"world\": { \"characters\": [\n    { \"id\": \"npc\", \"sensor\": true } ] }\n}\n",
+     {"--check"},
+     kRunSetupError,
+     {},
+     {"scenario.json:3: character \"npc\": \"BP_Npc_C\" is not a player class"}},
     {"FaultingGameFunctionIsSurvived",
      R"({ "ticks": 300, "world": { "characters": [
             { "id": "corpse", "state": "dead", "location": [100, 0, 0], "inventory": [ "ItMi_Gold_C" ] } ] },
@@ -230,6 +275,60 @@ const EndToEnd kEndToEnd[] = {
      kRunPassed,
      {"[SIM] collection MPC_StencilColor: 0 writes\n"},
      {}},
+    // --- the command line
+    {"Version", nullptr, {"--version"}, kRunPassed, {"lanternwick-sim " + narrow(kModVersion) + "\n"}, {}},
+    {"HelpListsTheEventsKindsAndKeys",
+     nullptr,
+     {"--help"},
+     kRunPassed,
+     {"\"settings_read_only\"", "\"loot_body\"", "\"defeated\"", "NUMPAD0 to NUMPAD9", "ESCAPE"},
+     {}},
+    {"CheckReadsWithoutRunning",
+     R"({ "ticks": 50, "world": { "objects": [ { "id": "box", "kind": "chest" } ] },
+          "events": [ { "tick": 3, "do": "destroy", "id": "box" } ] })",
+     {"--check"},
+     kRunPassed,
+     {"[SIM] checked: ", "(1 events, 0 expectations); not run\n"},
+     {},
+     {{"[LWK]", 0}}},
+    {"CheckFindsNamesTheGameLacks",
+     "{\n  \"world\": { \"objects\": [\n    { \"id\": \"box\", \"class\": \"BP_Box_C\" } ] }\n}\n",
+     {"--check"},
+     kRunSetupError,
+     {},
+     {"scenario.json:3: object \"box\": \"BP_Box_C\" is not an interactive class of the game"}},
+    {"NegativeSeed", nullptr, {"--seed", "-1"}, kRunSetupError, {}, {"--seed: -1 is not a seed"}},
+    {"NegativeRandomWorld",
+     nullptr,
+     {"--random-world", "-3"},
+     kRunSetupError,
+     {},
+     {"--random-world: -3 is not"}},
+    {"MissingScenarioFile",
+     nullptr,
+     {"no-such-scenario.json"},
+     kRunSetupError,
+     {},
+     {"cannot read the scenario file no-such-scenario.json: " + std::string(std::strerror(ENOENT)) + "\n"}},
+    {"ScenarioThatIsAFolder",
+     nullptr,
+     {"."},
+     kRunSetupError,
+     {},
+     {"cannot read the scenario file .: " + std::string(std::strerror(EISDIR)) + "\n"}},
+    {"LogThatIsAFolder",
+     R"({ "ticks": 5 })",
+     {"--log", "."},
+     kRunSetupError,
+     {},
+     {"cannot write the log file ", ": " + std::string(std::strerror(EISDIR)) + "\n"},
+     {{"[LWK]", 0}}},
+    {"LogInAMissingFolder",
+     R"({ "ticks": 5 })",
+     {"--log", "no-such-folder/run.log"},
+     kRunSetupError,
+     {},
+     {"cannot write the log file ", ": " + std::string(std::strerror(ENOENT)) + "\n"}},
     {"TraceShowsTheModsCallsAndTheTable",
      R"({ "ticks": 250, "world": { "objects": [
             { "id": "box", "kind": "chest", "location": [100, 0, 0], "contents": [ "ItMi_Gold_C" ] } ] } })",
@@ -338,6 +437,96 @@ TEST(ScenarioRunUnload, HookLeftWithTheGameNeedsThePinnedLibrary) {
         EXPECT_THAT(run.out, HasSubstr("[LWK] sensor hook registered\n")) << c.name;
         EXPECT_THAT(run.out, HasSubstr(c.out)) << c.name;
         EXPECT_THAT(run.err, HasSubstr(c.err)) << c.name;
+    }
+}
+#endif
+
+#if !defined(_WIN32)
+// Runs the runner with its standard output on a pipe, reads it up to a line holding `until`, then ends the
+// run by the signal: sent, or for SIGPIPE by closing the pipe before the runner's next line. Returns the game
+// folder the run named, and how the run ended.
+struct SignalledRun {
+    std::filesystem::path game_folder;
+    int status = 0;
+    bool ended = false;
+};
+
+SignalledRun end_run_by_signal(const std::string& scenario, const std::string& until, int signal) {
+    SignalledRun run;
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) {
+        return run;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipe_ends[1], STDOUT_FILENO);
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+        std::signal(SIGPIPE, SIG_DFL);
+        ::execl(LWK_SIM_EXE, LWK_SIM_EXE, scenario.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipe_ends[1]);
+    std::FILE* out = ::fdopen(pipe_ends[0], "r");
+    char* line = nullptr;
+    std::size_t size = 0;
+    while (::getline(&line, &size, out) > 0) {
+        const std::string text(line);
+        const auto at = text.find("game folder ");
+        if (at != std::string::npos) {
+            const auto start = at + std::strlen("game folder ");
+            run.game_folder = text.substr(start, text.find(", log ", start) - start);
+        }
+        if (text.find(until) != std::string::npos) {
+            break;
+        }
+    }
+    std::free(line);
+    if (signal == SIGPIPE) {
+        std::fclose(out);
+    } else {
+        ::kill(child, signal);
+    }
+    // The run ends by itself now; one that does not is stopped, and the test fails.
+    for (int waited = 0; waited < 600 && !run.ended; ++waited) {
+        run.ended = ::waitpid(child, &run.status, WNOHANG) == child;
+        if (!run.ended) {
+            ::usleep(100'000);
+        }
+    }
+    if (!run.ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &run.status, 0);
+    }
+    if (signal != SIGPIPE) {
+        std::fclose(out);
+    }
+    return run;
+}
+
+// A run ended by Ctrl-C, kill or a reader that went away still removes its temporary game folder, with the
+// immutable settings file in it, and then ends by that signal as it would have.
+TEST(ScenarioRunSignals, TemporaryGameFolderGoesWithTheRun) {
+    ScratchFolder scratch;
+    // F10 every 20 ticks: the run keeps writing report lines, so that a closed pipe is soon noticed.
+    std::string presses;
+    for (int tick = 40; tick <= 100'000; tick += 20) {
+        presses += R"(, { "tick": )" + std::to_string(tick) + R"(, "do": "press", "key": "F10" })";
+    }
+    const auto scenario =
+        scratch
+            .write("scenario.json", R"({ "ticks": 100000000, "settings": [ "Range=500" ], "events": [
+        { "tick": 2, "do": "settings_read_only", "read_only": true, "by": "immutable" })" +
+                                        presses + "] }")
+            .string();
+    for (int signal : {SIGINT, SIGTERM, SIGPIPE}) {
+        const SignalledRun run = end_run_by_signal(scenario, "[LWK] Player found", signal);
+        ASSERT_TRUE(run.ended) << "signal " << signal << " did not end the run";
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == signal)
+            << "signal " << signal << ", status " << run.status;
+        ASSERT_FALSE(run.game_folder.empty());
+        EXPECT_FALSE(std::filesystem::exists(run.game_folder))
+            << "signal " << signal << ": " << run.game_folder;
     }
 }
 #endif

@@ -1,5 +1,6 @@
 // Writing the switch back: which lines are replaced, line ends, and that the file on disk is always whole.
 #include "settings/write_back.h"
+#include "sim/scenario/immutable_attribute.h"
 #include "tests/settings/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,22 @@ TEST_F(SettingsWriteBackFile, FolderWithoutWriteAccessLeavesTheFileUnchanged) {
     EXPECT_EQ(read_bytes(file), "HighlightEnabled=true\n");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.ini"});
 }
+
+#if defined(__linux__)
+// The immutable attribute stops even the superuser, so this runs for every user: the write-back fails, and
+// leaves neither a changed file nor a file of its own in the folder.
+TEST_F(SettingsWriteBackFile, ImmutableFileIsLeftAlone) {
+    write_bytes(file, "HighlightEnabled=true\n");
+    if (auto refused = Sim::set_immutable(file, true)) {
+        GTEST_SKIP() << "the file system refuses the immutable attribute: " << *refused;
+    }
+    const bool written = write_bool_setting(file.wstring(), "HighlightEnabled", false);
+    Sim::set_immutable(file, false);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(read_bytes(file), "HighlightEnabled=true\n");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.ini"});
+}
+#endif
 
 #if !defined(_WIN32)
 TEST_F(SettingsWriteBackFile, LinkAndAccessRightsOfTheFileStay) {
