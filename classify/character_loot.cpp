@@ -1,6 +1,7 @@
 // What a character carries that is worth taking, read through the game's inventory functions. Answers are
 // cached briefly per character, and fresh queries share the pass's budget.
-#include "classify/game_layout.h"
+#include "classify/unlootable.h"
+#include "game/layouts.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 
@@ -56,7 +57,9 @@ std::int32_t LanternwickMod::count_character_loot(UObject* character) {
     const std::uintptr_t base = items_block.data;
     for (std::int32_t i = 0; i < items_block.count; ++i) {
         auto* item = reinterpret_cast<UObject*>(
-            guarded_read_u64(base + static_cast<std::uintptr_t>(i) * kInventoryElementSize, L"rawread"));
+            guarded_read_u64(base + static_cast<std::uintptr_t>(i) * sizeof(InventoryElementLayout) +
+                                 offsetof(InventoryElementLayout, item),
+                             L"rawread"));
         if (!is_usable(item)) {
             continue;
         }

@@ -1,7 +1,7 @@
 // What a container actor holds that counts as loot, read from the game's memory along the chain actor ->
 // data-module owner -> container module -> slots -> entries. Lengths are capped so that a corrupt count
 // cannot make a pass walk a huge range; any unreadable link makes the whole count unknown (-1).
-#include "classify/game_layout.h"
+#include "game/layouts.h"
 #include "host/guard.h"
 #include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
@@ -28,12 +28,12 @@ std::int32_t LanternwickMod::count_container_items(UObject* actor, bool use_cach
         }
     }
 
-    const void* owner = read_pointer(actor, kModuleOwnerOffset);
+    const void* owner = read_pointer(actor, offsetof(InteractiveActorLayout, module_owner));
     if (!is_usable(owner)) {
         return kUnknown;
     }
-    const auto modules = read_field<std::uintptr_t>(owner, kModulesDataOffset);
-    const auto module_count = read_field<std::int32_t>(owner, kModulesCountOffset);
+    const auto modules = read_field<std::uintptr_t>(owner, offsetof(DataModuleOwnerLayout, modules_data));
+    const auto module_count = read_field<std::int32_t>(owner, offsetof(DataModuleOwnerLayout, modules_count));
     if (!is_plausible_object(modules) || module_count < 1 || module_count > kMaxModules) {
         return kUnknown;
     }
@@ -49,17 +49,17 @@ std::int32_t LanternwickMod::count_container_items(UObject* actor, bool use_cach
         return kUnknown;
     }
 
-    const auto slots = read_field<std::uintptr_t>(module, kSlotsDataOffset);
-    const auto slot_count = read_field<std::int32_t>(module, kSlotsCountOffset);
+    const auto slots = read_field<std::uintptr_t>(module, offsetof(ContainerModuleLayout, slots_data));
+    const auto slot_count = read_field<std::int32_t>(module, offsetof(ContainerModuleLayout, slots_count));
     if (!is_plausible_object(slots) || slot_count < 1 || slot_count > kMaxSlots) {
         return kUnknown;
     }
     std::int32_t count = 0;
     for (std::int32_t s = 0; s < slot_count; ++s) {
-        const std::uintptr_t slot = slots + static_cast<std::uintptr_t>(s) * kSlotSize;
+        const std::uintptr_t slot = slots + static_cast<std::uintptr_t>(s) * sizeof(ContainerSlotLayout);
         // A slot whose count cannot be read makes the contents unknown, not empty.
         const std::optional<std::int32_t> read_count =
-            try_guarded_read_u32(slot + kEntriesCountOffset, L"rawread");
+            try_guarded_read_u32(slot + offsetof(ContainerSlotLayout, entries_count), L"rawread");
         if (!read_count) {
             return kUnknown;
         }
@@ -67,14 +67,18 @@ std::int32_t LanternwickMod::count_container_items(UObject* actor, bool use_cach
         if (entry_count == 0) {
             continue;
         }
-        const std::uintptr_t entries = guarded_read_u64(slot + kEntriesDataOffset, L"rawread");
+        const std::uintptr_t entries =
+            guarded_read_u64(slot + offsetof(ContainerSlotLayout, entries_data), L"rawread");
         if (entry_count < 0 || entry_count > kMaxEntries || !is_plausible_object(entries)) {
             return kUnknown;
         }
         for (std::int32_t e = 0; e < entry_count; ++e) {
-            const std::uintptr_t entry = entries + static_cast<std::uintptr_t>(e) * kEntrySize;
-            const std::int32_t quantity = guarded_read_u32(entry + kEntryQuantityOffset, L"rawread");
-            auto* item = reinterpret_cast<UObject*>(guarded_read_u64(entry + kEntryItemOffset, L"rawread"));
+            const std::uintptr_t entry =
+                entries + static_cast<std::uintptr_t>(e) * sizeof(ContainerEntryLayout);
+            const std::int32_t quantity =
+                guarded_read_u32(entry + offsetof(ContainerEntryLayout, quantity), L"rawread");
+            auto* item = reinterpret_cast<UObject*>(
+                guarded_read_u64(entry + offsetof(ContainerEntryLayout, item), L"rawread"));
             if (quantity <= 0 || !is_plausible_object(item) || !is_live(item)) {
                 continue;
             }

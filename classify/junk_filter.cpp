@@ -1,6 +1,7 @@
 // What does not count as loot: weapons of a type the player cannot use, and trophies. Both answers depend
 // on the item's class only and are kept for the life of the mod object.
 #include "classify/name_text.h"
+#include "game/layouts.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 
@@ -9,14 +10,6 @@
 namespace Lanternwick {
 
 namespace {
-
-// ItemDefinition:GetItemType: the item's type name. Room is left for a larger block in the game build.
-struct ItemTypeBlock {
-    FName type;
-    std::byte reserved[24];
-};
-static_assert(offsetof(ItemTypeBlock, type) == 0);
-static_assert(sizeof(ItemTypeBlock) == 32);
 
 bool is_usable_weapon_family(std::wstring_view class_name) {
     return contains_text(class_name, L"ItMw") || contains_text(class_name, L"ItRw") ||

@@ -1,6 +1,7 @@
 // The game's answer to whether an object is forbidden to the player. An object whose query ever faulted
 // is not asked about again; answers are reused briefly because every pass asks about everything in range.
 #include "DynamicOutput/Output.hpp"
+#include "game/layouts.h"
 #include "host/guard.h"
 #include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
@@ -9,28 +10,7 @@
 
 namespace Lanternwick {
 
-namespace {
-
-// The player's ownership identity inside the player character.
-inline constexpr std::size_t kIdentityOffset = 0x938;
-// A world item is asked about only once this field is set.
-inline constexpr std::size_t kReadinessOffset = 0x2E0;
-// Relation bits that mean the object belongs to someone else.
-inline constexpr std::uint8_t kForbiddenRelationBits = 0x30;
-
-// OwnershipSubsystem:GetOwnershipRelationOf...InWorld. Room is left for a larger block in the game build.
-struct OwnershipBlock {
-    UObject* identity;
-    UObject* object;
-    std::uint8_t relation;
-    std::byte reserved[31];
-};
-static_assert(offsetof(OwnershipBlock, identity) == 0);
-static_assert(offsetof(OwnershipBlock, object) == 8);
-static_assert(offsetof(OwnershipBlock, relation) == 16);
-static_assert(sizeof(OwnershipBlock) == 48);
-
-} // namespace
+namespace {} // namespace
 
 bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
     const ObjectAddress key = ownership_key(object, is_item);
@@ -41,13 +21,17 @@ bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
         // The faulting object is gone; whatever lives at its address now is asked normally.
         ownership_blacklist.erase(listed);
     }
-    if (is_item && guarded_read_u64(address_of(object) + kReadinessOffset, L"readiness") == 0) {
+    if (is_item &&
+        guarded_read_u64(address_of(object) + offsetof(InteractiveActorLayout, world_item_definition),
+                         L"readiness") == 0) {
         return false;
     }
 
     UObject* subsystem = ownership_subsystem.Get();
     UObject* owner = player.Get();
-    UObject* identity = is_usable(owner) ? read_pointer<UObject>(owner, kIdentityOffset) : nullptr;
+    UObject* identity = is_usable(owner)
+                            ? read_pointer<UObject>(owner, offsetof(CharacterLayout, ownership_identity))
+                            : nullptr;
     UFunction* function = is_item ? own_item_fn : own_object_fn;
     if (!is_plausible_object(subsystem) || !is_live(subsystem) || !is_usable(identity) ||
         function == nullptr || !is_usable(object)) {

@@ -1,9 +1,9 @@
 // The F10 report: the mod's state and what it knows about every interactive object and character within
 // 500 units of the player. It places and removes no outline.
 #include "DynamicOutput/Output.hpp"
-#include "classify/game_layout.h"
 #include "classify/object_kind.h"
 #include "diag/class_name.h"
+#include "game/layouts.h"
 #include "highlight/actor_queries.h"
 #include "host/guard.h"
 #include "host/object_list.h"
@@ -18,15 +18,6 @@ namespace {
 
 constexpr float kDumpRange = 500.0f;
 
-struct ContainerModuleBlock {
-    UObject* character;
-    UObject* module;
-    std::array<std::byte, 16> reserve;
-};
-static_assert(offsetof(ContainerModuleBlock, character) == 0);
-static_assert(offsetof(ContainerModuleBlock, module) == 8);
-static_assert(offsetof(ContainerModuleBlock, reserve) == 16);
-
 // The outline stencil the mod has placed on the object's target, or -1.
 std::int32_t shown_stencil(const LanternwickMod& mod, const UObject* object, std::size_t target_offset) {
     const UObject* target = read_pointer<UObject>(object, target_offset);
@@ -39,12 +30,12 @@ std::int32_t shown_stencil(const LanternwickMod& mod, const UObject* object, std
 
 // The first usable container module among an interactive object's data modules, or null.
 UObject* container_module_of(const LanternwickMod& mod, const UObject* actor) {
-    const UObject* holder = read_pointer<UObject>(actor, kModuleOwnerOffset);
+    const UObject* holder = read_pointer<UObject>(actor, offsetof(InteractiveActorLayout, module_owner));
     if (!is_usable(holder)) {
         return nullptr;
     }
-    const auto modules = read_field<std::uintptr_t>(holder, kModulesDataOffset);
-    const auto count = read_field<std::int32_t>(holder, kModulesCountOffset);
+    const auto modules = read_field<std::uintptr_t>(holder, offsetof(DataModuleOwnerLayout, modules_data));
+    const auto count = read_field<std::int32_t>(holder, offsetof(DataModuleOwnerLayout, modules_count));
     if (!is_plausible_object(modules) || count < 1 || count > kMaxModules) {
         return nullptr;
     }

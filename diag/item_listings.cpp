@@ -1,7 +1,8 @@
 // The report's item lines: what a dead or defeated character carries and what a container module holds.
 #include "DynamicOutput/Output.hpp"
-#include "classify/game_layout.h"
+#include "classify/unlootable.h"
 #include "diag/class_name.h"
+#include "game/layouts.h"
 #include "host/guard.h"
 #include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
@@ -28,7 +29,9 @@ void LanternwickMod::dump_character_items(UObject* character) {
         return;
     }
     for (std::int32_t i = 0; i < items.count; ++i) {
-        const std::uintptr_t address = items.data + static_cast<std::uintptr_t>(i) * kInventoryElementSize;
+        const std::uintptr_t address = items.data +
+                                       static_cast<std::uintptr_t>(i) * sizeof(InventoryElementLayout) +
+                                       offsetof(InventoryElementLayout, item);
         auto* item = reinterpret_cast<UObject*>(guarded_read_u64(address, L"rawread"));
         if (!is_usable(item)) {
             continue;
@@ -44,26 +47,29 @@ void LanternwickMod::dump_container_items(UObject* module) {
     if (!is_usable(module)) {
         return;
     }
-    const auto slots = read_field<std::uintptr_t>(module, kSlotsDataOffset);
-    const auto slot_count = read_field<std::int32_t>(module, kSlotsCountOffset);
+    const auto slots = read_field<std::uintptr_t>(module, offsetof(ContainerModuleLayout, slots_data));
+    const auto slot_count = read_field<std::int32_t>(module, offsetof(ContainerModuleLayout, slots_count));
     if (!is_plausible_object(slots) || slot_count < 1 || slot_count > kMaxSlots) {
         return;
     }
     for (std::int32_t s = 0; s < slot_count; ++s) {
-        const std::uintptr_t slot = slots + static_cast<std::uintptr_t>(s) * kSlotSize;
-        const std::uintptr_t entries = guarded_read_u64(slot + kEntriesDataOffset, L"rawread");
-        const auto entry_count =
-            static_cast<std::uint32_t>(guarded_read_u32(slot + kEntriesCountOffset, L"rawread"));
+        const std::uintptr_t slot = slots + static_cast<std::uintptr_t>(s) * sizeof(ContainerSlotLayout);
+        const std::uintptr_t entries =
+            guarded_read_u64(slot + offsetof(ContainerSlotLayout, entries_data), L"rawread");
+        const auto entry_count = static_cast<std::uint32_t>(
+            guarded_read_u32(slot + offsetof(ContainerSlotLayout, entries_count), L"rawread"));
         if (!is_plausible_object(entries) || entry_count < 1 ||
             entry_count > static_cast<std::uint32_t>(kMaxEntries)) {
             continue;
         }
-        const auto slot_type = static_cast<unsigned>(
-            static_cast<std::uint8_t>(guarded_read_u32(slot + kSlotTypeOffset, L"rawread")));
+        const auto slot_type = static_cast<unsigned>(static_cast<std::uint8_t>(
+            guarded_read_u32(slot + offsetof(ContainerSlotLayout, type), L"rawread")));
         for (std::uint32_t e = 0; e < entry_count; ++e) {
-            const std::uintptr_t entry = entries + e * kEntrySize;
-            auto* item = reinterpret_cast<UObject*>(guarded_read_u64(entry + kEntryItemOffset, L"rawread"));
-            const std::int32_t amount = guarded_read_u32(entry + kEntryQuantityOffset, L"rawread");
+            const std::uintptr_t entry = entries + e * sizeof(ContainerEntryLayout);
+            auto* item = reinterpret_cast<UObject*>(
+                guarded_read_u64(entry + offsetof(ContainerEntryLayout, item), L"rawread"));
+            const std::int32_t amount =
+                guarded_read_u32(entry + offsetof(ContainerEntryLayout, quantity), L"rawread");
             if (!is_plausible_object(item) || !is_live(item) || amount < 1) {
                 continue;
             }

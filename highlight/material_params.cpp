@@ -1,6 +1,7 @@
 // Writes the outline shape parameters from the settings and the outline colours into the game's material
 // parameter collection "MPC_StencilColor", through the engine's material library.
 #include "Unreal/UObjectGlobals.hpp"
+#include "game/layouts.h"
 #include "highlight/outline_parameter_names.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
@@ -14,35 +15,6 @@ namespace Lanternwick {
 namespace {
 
 constexpr std::wstring_view kCollectionName = L"MPC_StencilColor";
-
-// The game's blocks may be larger than the bytes the mod uses; the reserve keeps a bigger block in bounds.
-struct ScalarParameterBlock {
-    UObject* world_context;
-    UObject* collection;
-    FName parameter;
-    float value;
-    std::array<std::byte, 20> reserve;
-};
-static_assert(offsetof(ScalarParameterBlock, world_context) == 0);
-static_assert(offsetof(ScalarParameterBlock, collection) == 8);
-static_assert(offsetof(ScalarParameterBlock, parameter) == 16);
-static_assert(offsetof(ScalarParameterBlock, value) == 24);
-static_assert(offsetof(ScalarParameterBlock, reserve) == 28);
-static_assert(sizeof(ScalarParameterBlock) == 48);
-
-struct VectorParameterBlock {
-    UObject* world_context;
-    UObject* collection;
-    FName parameter;
-    LinearColour value;
-    std::array<std::byte, 16> reserve;
-};
-static_assert(offsetof(VectorParameterBlock, world_context) == 0);
-static_assert(offsetof(VectorParameterBlock, collection) == 8);
-static_assert(offsetof(VectorParameterBlock, parameter) == 16);
-static_assert(offsetof(VectorParameterBlock, value) == 24);
-static_assert(offsetof(VectorParameterBlock, reserve) == 40);
-static_assert(sizeof(VectorParameterBlock) == 56);
 
 } // namespace
 

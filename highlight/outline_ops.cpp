@@ -1,4 +1,5 @@
 // The only ways the mod touches the game's outline system and its neighbourhood search.
+#include "game/layouts.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 
@@ -6,48 +7,7 @@
 
 namespace Lanternwick {
 
-namespace {
-
-struct FindInRadiusBlock {
-    UClass* actor_class;
-    double x;
-    double y;
-    double z;
-    float radius;
-    std::uint8_t zero[4];
-    UObject** found_data;
-    std::int32_t found_count;
-    std::int32_t found_capacity;
-    std::uint8_t reserved[16];
-};
-static_assert(offsetof(FindInRadiusBlock, actor_class) == 0);
-static_assert(offsetof(FindInRadiusBlock, x) == 8);
-static_assert(offsetof(FindInRadiusBlock, y) == 16);
-static_assert(offsetof(FindInRadiusBlock, z) == 24);
-static_assert(offsetof(FindInRadiusBlock, radius) == 32);
-static_assert(offsetof(FindInRadiusBlock, found_data) == 40);
-static_assert(offsetof(FindInRadiusBlock, found_count) == 48);
-static_assert(offsetof(FindInRadiusBlock, found_capacity) == 52);
-
-struct AddOutlineBlock {
-    UObject* target;
-    std::uint8_t stencil;
-    std::uint8_t zero[2];
-    std::uint8_t reserved[21];
-};
-static_assert(offsetof(AddOutlineBlock, target) == 0);
-static_assert(offsetof(AddOutlineBlock, stencil) == 8);
-static_assert(offsetof(AddOutlineBlock, zero) == 9);
-
-struct RemoveOutlineBlock {
-    UObject* target;
-    std::uint8_t zero;
-    std::uint8_t reserved[23];
-};
-static_assert(offsetof(RemoveOutlineBlock, target) == 0);
-static_assert(offsetof(RemoveOutlineBlock, zero) == 8);
-
-} // namespace
+namespace {} // namespace
 
 EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UClass* cls) {
     UObject* subsystem = nearby_actors_subsystem.Get();

@@ -2,6 +2,7 @@
 // sensor outlines in line with the last pass's decisions and leaves re-add requests for the next pass.
 // Nothing here may let a fault or an error escape into the game.
 #include "Unreal/FFrame.hpp"
+#include "game/layouts.h"
 #include "highlight/outline_parameter_names.h"
 #include "host/guard.h"
 #include "host/object_list.h"
@@ -14,29 +15,14 @@ namespace Lanternwick {
 
 namespace {
 
-// The hooked function's parameter block.
-struct SensorUpdateParams {
-    std::uintptr_t data;
-    std::int32_t count;
-    std::int32_t capacity;
-    UObject* action_object;
-};
-static_assert(offsetof(SensorUpdateParams, data) == 0);
-static_assert(offsetof(SensorUpdateParams, count) == 8);
-static_assert(offsetof(SensorUpdateParams, capacity) == 12);
-static_assert(offsetof(SensorUpdateParams, action_object) == 16);
-
-// Where the InteractSensor component keeps the object it focuses.
-constexpr std::size_t kSensorFocusOffset = 0x340;
-
 // The object the player's sensor focuses, or null.
 UObject* sensor_focus(LanternwickMod& mod) {
     UObject* sensor = mod.player_sensor.Get();
     if (!is_usable(sensor)) {
         return nullptr;
     }
-    auto* focus =
-        reinterpret_cast<UObject*>(guarded_read_u64(address_of(sensor) + kSensorFocusOffset, L"rawread"));
+    auto* focus = reinterpret_cast<UObject*>(
+        guarded_read_u64(address_of(sensor) + offsetof(InteractSensorLayout, focus), L"rawread"));
     return is_usable(focus) ? focus : nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "Unreal/UClass.hpp"
 #include "Unreal/UFunction.hpp"
 #include "Unreal/UObject.hpp"
+#include "game/layouts.h"
 #include "host/engine_array.h"
 #include "mod/answer_cache.h"
 #include "mod/object_set.h"

@@ -3,6 +3,7 @@
 // highlight pass.
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectGlobals.hpp"
+#include "game/layouts.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 #include "platform/platform.h"
@@ -16,20 +17,6 @@ namespace {
 constexpr std::uint32_t kPeriod = 30;
 constexpr std::uint32_t kAgeingPeriod = 600;
 constexpr std::int32_t kGraceTicks = 180;
-
-struct IsTrackingBlock {
-    UClass* actor_class;
-    std::uint8_t already_tracking;
-    std::uint8_t reserved[23];
-};
-static_assert(offsetof(IsTrackingBlock, actor_class) == 0);
-static_assert(offsetof(IsTrackingBlock, already_tracking) == 8);
-
-struct TrackClassBlock {
-    UClass* actor_class;
-    std::uint8_t reserved[24];
-};
-static_assert(offsetof(TrackClassBlock, actor_class) == 0);
 
 // Points the handle at the last instance of the class, when there is one.
 void find_last_instance(FWeakObjectPtr& handle, const wchar_t* class_name) {

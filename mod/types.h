@@ -27,10 +27,6 @@ static_assert(sizeof(Location) == 24);
 inline constexpr std::uint8_t kStencilDefault = 1;
 inline constexpr std::uint8_t kStencilForbidden = 4;
 
-// Byte offsets of the outline target reference inside an actor.
-inline constexpr std::size_t kInteractiveTargetOffset = 768; // 0x300
-inline constexpr std::size_t kCharacterTargetOffset = 2480;  // 0x9B0
-
 // What became of one AddOutline or QueueRemoveOutline: the game took it, there was nothing to call it on
 // (the target or the outline subsystem is gone, or the function is missing), or the call faulted.
 enum class OutlineCallResult { Accepted, Skipped, Faulted };

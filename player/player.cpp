@@ -3,6 +3,7 @@
 // comes down until control returns.
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectGlobals.hpp"
+#include "game/layouts.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 
@@ -14,15 +15,6 @@ namespace Lanternwick {
 namespace {
 
 inline constexpr std::uint32_t kViewTargetPeriod = 3;
-
-// Pawn:GetController and Controller:GetViewTarget: one returned object. Room is left for a larger block
-// in the game build.
-struct ObjectResultBlock {
-    UObject* result;
-    std::byte reserved[24];
-};
-static_assert(offsetof(ObjectResultBlock, result) == 0);
-static_assert(sizeof(ObjectResultBlock) == 32);
 
 // The object a getter returns, or null when the call faulted or gave nothing usable.
 UObject* call_object_getter(UObject* self, UFunction* function) {
