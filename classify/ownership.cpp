@@ -51,14 +51,11 @@ bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
 
 bool LanternwickMod::query_ownership_cached(UObject* object, bool is_item) {
     const ObjectAddress key = ownership_key(object, is_item);
-    const auto cached = ownership_cache.find(key);
-    if (cached != ownership_cache.end() && resolves_to(cached->second.object, object) &&
-        ticks_since(tick_count, static_cast<std::uint32_t>(cached->second.stamp)) < kFreshTicks) {
-        return cached->second.forbidden;
+    if (const bool* cached = ownership_cache.fresh(key, object, tick_count)) {
+        return *cached;
     }
     const bool forbidden = query_ownership(object, is_item);
-    ownership_cache[key] =
-        OwnershipEntry{static_cast<std::int32_t>(tick_count), forbidden, FWeakObjectPtr(object)};
+    ownership_cache.store(key, object, tick_count, forbidden);
     return forbidden;
 }
 

@@ -1,6 +1,8 @@
 // The F10 report: the mod's state and what it knows about every interactive object and character within
 // 500 units of the player. It places and removes no outline.
 #include "DynamicOutput/Output.hpp"
+#include "classify/container_walk.h"
+#include "classify/contents.h"
 #include "classify/object_kind.h"
 #include "diag/class_name.h"
 #include "game/layouts.h"
@@ -28,27 +30,6 @@ std::int32_t shown_stencil(const LanternwickMod& mod, const UObject* object, std
     return record == nullptr ? -1 : record->stencil;
 }
 
-// The first usable container module among an interactive object's data modules, or null.
-UObject* container_module_of(const LanternwickMod& mod, const UObject* actor) {
-    const UObject* holder = read_pointer<UObject>(actor, offsetof(InteractiveActorLayout, module_owner));
-    if (!is_usable(holder)) {
-        return nullptr;
-    }
-    const auto modules = read_field<std::uintptr_t>(holder, offsetof(DataModuleOwnerLayout, modules_data));
-    const auto count = read_field<std::int32_t>(holder, offsetof(DataModuleOwnerLayout, modules_count));
-    if (!is_plausible_object(modules) || count < 1 || count > kMaxModules) {
-        return nullptr;
-    }
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uintptr_t address = modules + static_cast<std::uintptr_t>(i) * sizeof(std::uint64_t);
-        auto* module = reinterpret_cast<UObject*>(guarded_read_u64(address, L"rawread"));
-        if (is_usable(module) && module->IsA(mod.container_module_class)) {
-            return module;
-        }
-    }
-    return nullptr;
-}
-
 void dump_interactive(LanternwickMod& mod, const Location& location) {
     const EngineArray<UObject*> found = mod.find_nearby(location, mod.interactive_class);
     RC::Output::send(L"[LWK][DIAG] interactive: {}\n", found.count());
@@ -65,13 +46,13 @@ void dump_interactive(LanternwickMod& mod, const Location& location) {
         const ClassTraits traits = mod.class_traits(cls);
         const ObjectKind kind = classify_actor(traits);
         const bool holds_loot = kind == ObjectKind::Container || traits.is_loot_body || traits.is_mining_spot;
-        const std::int32_t items = holds_loot ? mod.count_container_items(object, true) : -1;
+        const LootCount items = holds_loot ? mod.count_container_items(object, true) : kUnknownContents;
         const bool forbidden = mod.query_ownership(object, traits.is_world_item && !traits.is_pouch);
         RC::Output::send(L"[LWK][DIAG] INT {} | {} | kind={} count={} forbidden={} stencil={}\n",
-                         object->GetName(), cls->GetName(), kind_label(kind), items,
+                         object->GetName(), cls->GetName(), kind_label(kind), printed_count(items),
                          static_cast<int>(forbidden), shown_stencil(mod, object, kInteractiveTargetOffset));
-        if (holds_loot && items > 0 && is_live(object) && mod.container_module_class != nullptr) {
-            UObject* module = container_module_of(mod, object);
+        if (items.contents == Contents::Loot && is_live(object) && mod.container_module_class != nullptr) {
+            UObject* module = find_container_module(object, mod.container_module_class);
             if (module != nullptr) {
                 mod.dump_container_items(module);
             }
@@ -91,10 +72,10 @@ void dump_characters(LanternwickMod& mod, const Location& location, const UObjec
         }
         const bool dead = ask_actor_flag(character, mod.is_dead_fn);
         const bool defeated = ask_actor_flag(character, mod.is_defeated_fn);
-        const std::int32_t items = mod.count_character_loot(character);
+        const LootCount items = mod.count_character_loot(character, mod.query_budget);
         RC::Output::send(L"[LWK][DIAG] CHR {} | {} | dead={} defeated={} count={} stencil={}\n",
                          character->GetName(), class_name_or_unknown(character), static_cast<int>(dead),
-                         static_cast<int>(defeated), items,
+                         static_cast<int>(defeated), printed_count(items),
                          shown_stencil(mod, character, kCharacterTargetOffset));
         if (!dead && !defeated) {
             continue;

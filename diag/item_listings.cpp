@@ -1,5 +1,6 @@
 // The report's item lines: what a dead or defeated character carries and what a container module holds.
 #include "DynamicOutput/Output.hpp"
+#include "classify/container_walk.h"
 #include "classify/unlootable.h"
 #include "diag/class_name.h"
 #include "game/layouts.h"
@@ -8,6 +9,7 @@
 #include "mod/lanternwick_mod.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace Lanternwick {
 
@@ -47,35 +49,15 @@ void LanternwickMod::dump_container_items(UObject* module) {
     if (!is_usable(module)) {
         return;
     }
-    const auto slots = read_field<std::uintptr_t>(module, offsetof(ContainerModuleLayout, slots_data));
-    const auto slot_count = read_field<std::int32_t>(module, offsetof(ContainerModuleLayout, slots_count));
-    if (!is_plausible_object(slots) || slot_count < 1 || slot_count > kMaxSlots) {
+    // Listed only once the whole walk has read: the same contents the loot count saw, or none.
+    std::vector<StoredItem> entries;
+    if (!walk_container(module, [&](const StoredItem& entry) { entries.push_back(entry); })) {
         return;
     }
-    for (std::int32_t s = 0; s < slot_count; ++s) {
-        const std::uintptr_t slot = slots + static_cast<std::uintptr_t>(s) * sizeof(ContainerSlotLayout);
-        const std::uintptr_t entries =
-            guarded_read_u64(slot + offsetof(ContainerSlotLayout, entries_data), L"rawread");
-        const auto entry_count = static_cast<std::uint32_t>(
-            guarded_read_u32(slot + offsetof(ContainerSlotLayout, entries_count), L"rawread"));
-        if (!is_plausible_object(entries) || entry_count < 1 ||
-            entry_count > static_cast<std::uint32_t>(kMaxEntries)) {
-            continue;
-        }
-        const auto slot_type = static_cast<unsigned>(static_cast<std::uint8_t>(
-            guarded_read_u32(slot + offsetof(ContainerSlotLayout, type), L"rawread")));
-        for (std::uint32_t e = 0; e < entry_count; ++e) {
-            const std::uintptr_t entry = entries + e * sizeof(ContainerEntryLayout);
-            auto* item = reinterpret_cast<UObject*>(
-                guarded_read_u64(entry + offsetof(ContainerEntryLayout, item), L"rawread"));
-            const std::int32_t amount =
-                guarded_read_u32(entry + offsetof(ContainerEntryLayout, quantity), L"rawread");
-            if (!is_plausible_object(item) || !is_live(item) || amount < 1) {
-                continue;
-            }
-            RC::Output::send(L"[LWK][DIAG]     item {} x{} | slotType={} | cls {}\n", item->GetName(), amount,
-                             slot_type, class_name_or_unknown(item));
-        }
+    for (const StoredItem& entry : entries) {
+        RC::Output::send(L"[LWK][DIAG]     item {} x{} | slotType={} | cls {}\n", entry.item->GetName(),
+                         entry.quantity, static_cast<unsigned>(slot_type(entry.slot)),
+                         class_name_or_unknown(entry.item));
     }
 }
 

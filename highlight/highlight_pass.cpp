@@ -1,6 +1,7 @@
 // The periodic pass: decides which objects around the player carry an outline and sends the game only
 // the differences from the last pass. It also leaves the side sets the sensor hook reads until the next
 // pass, and serves the re-add requests the hook left for it.
+#include "classify/contents.h"
 #include "classify/object_kind.h"
 #include "highlight/actor_queries.h"
 #include "host/guard.h"
@@ -29,6 +30,27 @@ void claim(PassOutcome& outcome, UObject* target, std::uint8_t stencil) {
     outcome.outlined.try_emplace(address_of(target), OutlineRecord{FWeakObjectPtr(target), stencil});
 }
 
+// With filter_empty_loot on, whether an object's contents take its outline away. Each kind's rule, and why:
+// - an ore vein is shown only when it is known to hold ore: the game keeps exhausted veins standing, and a
+//   vein whose contents cannot be read has nothing the player could mine (it is counted afresh each pass,
+//   so it shows as soon as it holds something);
+// - a loot body, a container and a character are hidden only when known to be empty: contents that
+//   cannot be read may still be loot, and an outline too many costs less than a missed chest;
+// - a character not asked this pass (the query budget spent, no earlier answer) is hidden until a later
+//   pass asks: outlining it now could show an empty corpse for one pass.
+bool filtered_out(LootCount loot, bool is_ore_vein) {
+    switch (loot.contents) {
+    case Contents::Loot:
+        return false;
+    case Contents::Empty:
+    case Contents::NotAsked:
+        return true;
+    case Contents::Unknown:
+        return is_ore_vein;
+    }
+    return false;
+}
+
 void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
     if (!is_usable(actor)) {
         return;
@@ -48,6 +70,7 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
     }
     const ObjectKind kind = classify_actor(mod.class_traits(cls));
 
+    // A kind that is switched off is decided before anything is counted or asked of the game.
     bool is_item = false;
     switch (kind) {
     case ObjectKind::Itai:
@@ -57,8 +80,8 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
             outcome.ore_hidden.insert(target);
             return;
         }
-        const std::int32_t n = mod.count_container_items(actor, false);
-        if (mod.filter_empty_loot && n <= 0) {
+        const LootCount loot = mod.count_container_items(actor, false);
+        if (mod.filter_empty_loot && filtered_out(loot, true)) {
             outcome.ore_hidden.insert(target);
             return;
         }
@@ -67,8 +90,11 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
         return;
     }
     case ObjectKind::LootBody: {
-        const std::int32_t n = mod.count_container_items(actor, true);
-        if (!mod.highlight_corpses || (mod.filter_empty_loot && n == 0)) {
+        if (!mod.highlight_corpses) {
+            return;
+        }
+        const LootCount loot = mod.count_container_items(actor, true);
+        if (mod.filter_empty_loot && filtered_out(loot, false)) {
             return;
         }
         break;
@@ -85,11 +111,11 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
         is_item = true;
         break;
     case ObjectKind::Container: {
-        const std::int32_t n = mod.count_container_items(actor, true);
         if (!mod.highlight_containers) {
             return;
         }
-        if (n < 0) {
+        const LootCount loot = mod.count_container_items(actor, true);
+        if (loot.contents == Contents::Unknown) {
             // No container module: furniture. The pass never outlines it; the sensor hook strips the
             // game's own outline unless the user wants it or the object is forbidden.
             if (!mod.highlight_furniture && !mod.query_ownership_cached(actor, false)) {
@@ -97,7 +123,7 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
             }
             return;
         }
-        if (mod.filter_empty_loot && n == 0) {
+        if (mod.filter_empty_loot && filtered_out(loot, false)) {
             return;
         }
         break;
@@ -120,23 +146,20 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
 // Dead or defeated: from a fresh cache entry, else from the game while the budget lasts, else from an
 // entry of any age. Nothing when there is no answer at all.
 std::optional<bool> dead_or_defeated(LanternwickMod& mod, UObject* character) {
-    const auto cached = mod.dead_cache.find(address_of(character));
-    const bool have_entry =
-        cached != mod.dead_cache.end() && resolves_to(cached->second.character, character);
-    if (have_entry && ticks_since(mod.tick_count, cached->second.stamp) < kFreshTicks) {
-        return cached->second.dead_or_defeated != 0;
+    const auto* cached = mod.dead_cache.find(address_of(character), character);
+    if (cached != nullptr && ticks_since(mod.tick_count, cached->stamp) < kFreshTicks) {
+        return cached->answer;
     }
     if (mod.query_budget < kQueryBudget) {
         ++mod.query_budget;
         const bool dead = ask_actor_flag(character, mod.is_dead_fn);
         const bool defeated = mod.is_defeated_fn != nullptr && ask_actor_flag(character, mod.is_defeated_fn);
         const bool answer = dead || (defeated && mod.highlight_defeated);
-        mod.dead_cache[address_of(character)] =
-            DeadEntry{mod.tick_count, static_cast<std::uint8_t>(answer), FWeakObjectPtr(character)};
+        mod.dead_cache.store(address_of(character), character, mod.tick_count, answer);
         return answer;
     }
-    if (have_entry) {
-        return cached->second.dead_or_defeated != 0;
+    if (cached != nullptr) {
+        return cached->answer;
     }
     return std::nullopt;
 }
@@ -163,7 +186,8 @@ void decide_characters(LanternwickMod& mod, const Location& location, PassOutcom
         if (!is_usable(target)) {
             continue;
         }
-        if (mod.filter_empty_loot && mod.count_character_loot(character) == 0) {
+        if (mod.filter_empty_loot &&
+            filtered_out(mod.count_character_loot(character, mod.query_budget), false)) {
             continue;
         }
         outcome.corpses_shown.insert(target);

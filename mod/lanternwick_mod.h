@@ -9,6 +9,7 @@
 #include "Unreal/UClass.hpp"
 #include "Unreal/UFunction.hpp"
 #include "Unreal/UObject.hpp"
+#include "classify/contents.h"
 #include "game/layouts.h"
 #include "host/engine_array.h"
 #include "mod/answer_cache.h"
@@ -67,8 +68,9 @@ public:
 
     // classify/
     const ClassTraits& class_traits(UClass* cls);
-    std::int32_t count_character_loot(UObject* character);
-    std::int32_t count_container_items(UObject* actor, bool use_cache);
+    // Draws on queries_spent (the pass's query_budget, or the report's own) for a fresh game query.
+    LootCount count_character_loot(UObject* character, std::int32_t& queries_spent);
+    LootCount count_container_items(UObject* actor, bool use_cache);
     bool is_junk_weapon(UObject* item);
     bool is_trophy_class(UClass* cls);
     bool query_ownership(UObject* object, bool is_item);
@@ -157,17 +159,17 @@ public:
     // The outline subsystem instance that holds the outlines of `outlined_actors` and the side sets.
     FWeakObjectPtr outlines_placed_in;
     std::vector<RC::Unreal::Hook::GlobalCallbackId> callback_ids;
-    std::uint32_t tick_count = 0; // compared as signed
+    TickStamp tick_count = 0; // compared as signed
     std::unordered_map<const UClass*, ClassTraits> class_traits_cache;
     std::unordered_map<const UClass*, bool> junk_weapon_cache;
     std::unordered_map<const UClass*, bool> trophy_class_cache;
-    std::unordered_map<ObjectAddress, DeadEntry> dead_cache;
+    AnswerCache<bool> dead_cache; // dead, or defeated while highlight_defeated is on
     // Keyed by ownership_key: the object's address and the relation asked, since the two relations are
     // separate questions with separate answers and faults.
-    std::unordered_map<ObjectAddress, OwnershipEntry> ownership_cache;
+    AnswerCache<bool> ownership_cache; // forbidden
     std::unordered_map<ObjectAddress, FWeakObjectPtr> ownership_blacklist;
-    std::unordered_map<ObjectAddress, LootCountEntry> character_loot_cache;
-    std::unordered_map<ObjectAddress, LootCountEntry> container_loot_cache;
+    AnswerCache<LootCount> character_loot_cache;
+    AnswerCache<LootCount> container_loot_cache;
     std::unordered_map<std::string, float> key_values;
     std::vector<std::wstring> settings_notes;
     std::int64_t loaded_write_time = 0;

@@ -170,10 +170,10 @@ void LanternwickMod::on_tick() {
     }
 
     if (tick_count % kAgeingPeriod == 0) {
-        prune_stale_entries(dead_cache, tick_count, kMaxCacheAge);
-        prune_stale_entries(ownership_cache, tick_count, kMaxCacheAge);
-        prune_stale_entries(character_loot_cache, tick_count, kMaxCacheAge);
-        prune_stale_entries(container_loot_cache, tick_count, kMaxCacheAge);
+        dead_cache.prune(tick_count, kMaxCacheAge);
+        ownership_cache.prune(tick_count, kMaxCacheAge);
+        character_loot_cache.prune(tick_count, kMaxCacheAge);
+        container_loot_cache.prune(tick_count, kMaxCacheAge);
     }
 
     if (suspended || !highlighting_on()) {

@@ -39,24 +39,6 @@ struct OutlineRecord {
     bool confirmed = true;
 };
 
-struct DeadEntry {
-    std::uint32_t stamp = 0;
-    std::uint8_t dead_or_defeated = 0;
-    RC::Unreal::FWeakObjectPtr character;
-};
-
-struct LootCountEntry {
-    std::int32_t stamp = 0;
-    std::int32_t count = 0;
-    RC::Unreal::FWeakObjectPtr object;
-};
-
-struct OwnershipEntry {
-    std::int32_t stamp = 0;
-    bool forbidden = false;
-    RC::Unreal::FWeakObjectPtr object;
-};
-
 struct ClassTraits {
     bool is_itai = false;
     bool is_loot_body = false;

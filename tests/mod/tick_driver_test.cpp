@@ -244,16 +244,46 @@ TEST_F(TickDriver, SymbolLinesAtEngineInit) {
     }
 }
 
+// A kind that is switched off is decided before its contents are read: its count is neither taken nor kept.
+TEST_F(TickDriver, SwitchedOffKindsAreNotCounted) {
+    const struct {
+        const char* name;
+        const wchar_t* class_name;
+        void (*arrange)(LanternwickMod&);
+        bool counted;
+    } cases[] = {
+        {"container", L"BP_Chest_C", [](LanternwickMod&) {}, true},
+        {"container, containers off", L"BP_Chest_C",
+         [](LanternwickMod& mod) { mod.highlight_containers = false; }, false},
+        {"loot body", L"BP_LootBody_Wolf_C", [](LanternwickMod&) {}, true},
+        {"loot body, corpses off", L"BP_LootBody_Wolf_C",
+         [](LanternwickMod& mod) { mod.highlight_corpses = false; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModWorld w;
+        LanternwickMod& mod = w.start();
+        c.arrange(mod);
+        Sim::InteractiveSpec chest;
+        chest.class_name = c.class_name;
+        chest.has_container = true;
+        chest.slots = {Sim::ContainerSlot{0, {Sim::ContainerEntry{w.game.spawn_item(L"ItMi_Gold_C"), 5}}}};
+        w.game.spawn_interactive(chest);
+        w.run_ticks(240); // the player search, its grace and a pass
+        EXPECT_EQ(!mod.container_loot_cache.empty(), c.counted);
+    }
+}
+
 TEST(CacheAgeing, EntryExactlyMaxAgeOldSurvives) {
-    std::unordered_map<ObjectAddress, LootCountEntry> cache;
-    cache[1] = LootCountEntry{0, 1, {}};   // 600 old at tick 600: stays
-    cache[2] = LootCountEntry{-1, 1, {}};  // 601 old: goes
-    cache[3] = LootCountEntry{700, 1, {}}; // after now: stays
-    prune_stale_entries(cache, 600, kMaxCacheAge);
+    AnswerCache<LootCount> cache;
+    cache.store(1, nullptr, 0, LootCount::of(1));                          // 600 old at tick 600: stays
+    cache.store(2, nullptr, static_cast<TickStamp>(-1), LootCount::of(1)); // 601 old: goes
+    cache.store(3, nullptr, 700, LootCount::of(1));                        // after now: stays
+    cache.prune(600, kMaxCacheAge);
     EXPECT_EQ(cache.count(1), 1u);
     EXPECT_EQ(cache.count(2), 0u);
     EXPECT_EQ(cache.count(3), 1u);
-    prune_stale_entries(cache, 1200, kMaxCacheAge);
+    cache.prune(1200, kMaxCacheAge);
     EXPECT_EQ(cache.count(1), 0u);
 }
 
