@@ -31,7 +31,7 @@ std::int32_t shown_stencil(const LanternwickMod& mod, const UObject* object, std
 }
 
 void dump_interactive(LanternwickMod& mod, const Location& location) {
-    const EngineArray<UObject*> found = mod.find_nearby(location, mod.interactive_class);
+    const EngineArray<UObject*> found = mod.find_nearby(location, mod.interactive_class, kDumpRange);
     RC::Output::send(L"[LWK][DIAG] interactive: {}\n", found.count());
     const ObjectList objects(found);
     for (std::int32_t i = 0; i < objects.size(); ++i) {
@@ -60,8 +60,10 @@ void dump_interactive(LanternwickMod& mod, const Location& location) {
     }
 }
 
+// The report has its own query budget: the pass's stays as the pass left it.
 void dump_characters(LanternwickMod& mod, const Location& location, const UObject* player) {
-    const EngineArray<UObject*> found = mod.find_nearby(location, mod.character_class);
+    std::int32_t queries_spent = 0;
+    const EngineArray<UObject*> found = mod.find_nearby(location, mod.character_class, kDumpRange);
     RC::Output::send(L"[LWK][DIAG] characters: {}\n", found.count());
     const ObjectList characters(found);
     for (std::int32_t i = 0; i < characters.size(); ++i) {
@@ -72,7 +74,7 @@ void dump_characters(LanternwickMod& mod, const Location& location, const UObjec
         }
         const bool dead = ask_actor_flag(character, mod.is_dead_fn);
         const bool defeated = ask_actor_flag(character, mod.is_defeated_fn);
-        const LootCount items = mod.count_character_loot(character, mod.query_budget);
+        const LootCount items = mod.count_character_loot(character, queries_spent);
         RC::Output::send(L"[LWK][DIAG] CHR {} | {} | dead={} defeated={} count={} stencil={}\n",
                          character->GetName(), class_name_or_unknown(character), static_cast<int>(dead),
                          static_cast<int>(defeated), printed_count(items),
@@ -96,6 +98,7 @@ void dump_characters(LanternwickMod& mod, const Location& location, const UObjec
 } // namespace
 
 void LanternwickMod::dump_diagnostics() {
+    const GuardScope faults(fault_log);
     UObject* player_object = player.Get();
     if (!is_usable(player_object) || get_location_fn == nullptr) {
         RC::Output::send(L"[LWK][DIAG] no player / location fn\n");
@@ -106,10 +109,6 @@ void LanternwickMod::dump_diagnostics() {
         RC::Output::send(L"[LWK][DIAG] location read failed\n");
         return;
     }
-    const float saved_range = range;
-    range = kDumpRange;
-    query_budget = 0;
-
     bool view_is_player = true;
     UObject* view_target = query_view_target(view_is_player);
     RC::Output::send(
@@ -117,12 +116,11 @@ void LanternwickMod::dump_diagnostics() {
         L"swallows={}) =====\n",
         static_cast<int>(suspended), static_cast<int>(is_live(player_object)),
         static_cast<int>(view_is_player),
-        is_usable(view_target) ? class_name_or_unknown(view_target) : std::wstring(L"?"), swallow_count());
+        is_usable(view_target) ? class_name_or_unknown(view_target) : std::wstring(L"?"), fault_log.count());
 
     dump_interactive(*this, location);
     dump_characters(*this, location, player_object);
 
-    range = saved_range;
     RC::Output::send(L"[LWK][DIAG] ===== end =====\n");
 }
 

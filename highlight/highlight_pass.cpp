@@ -168,7 +168,7 @@ void decide_characters(LanternwickMod& mod, const Location& location, PassOutcom
     if (mod.character_class == nullptr || mod.is_dead_fn == nullptr) {
         return;
     }
-    const EngineArray<UObject*> found = mod.find_nearby(location, mod.character_class);
+    const EngineArray<UObject*> found = mod.find_nearby(location, mod.character_class, mod.range);
     const ObjectList characters(found);
     if (characters.size() == 0) {
         return;
@@ -210,7 +210,7 @@ void LanternwickMod::run_highlight_pass() {
 
     PassOutcome outcome;
     {
-        const EngineArray<UObject*> found = find_nearby(location, interactive_class);
+        const EngineArray<UObject*> found = find_nearby(location, interactive_class, range);
         const ObjectList candidates(found);
         for (std::int32_t i = 0; i < candidates.size(); ++i) {
             decide_object(*this, candidates[i], outcome);

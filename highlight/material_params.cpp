@@ -58,6 +58,13 @@ void LanternwickMod::apply_outline_parameters() {
     set_collection_colour(context, collection, names.action, colour_default);
 }
 
+const OutlineParameterNames& LanternwickMod::outline_parameter_names() {
+    if (!parameter_names) {
+        parameter_names = find_outline_parameter_names();
+    }
+    return *parameter_names;
+}
+
 UObject* LanternwickMod::find_stencil_collection() {
     UObject* held = stencil_collection.Get();
     if (is_usable(held)) {

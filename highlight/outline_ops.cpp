@@ -9,7 +9,7 @@ namespace Lanternwick {
 
 namespace {} // namespace
 
-EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UClass* cls) {
+EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UClass* cls, float radius) {
     UObject* subsystem = nearby_actors_subsystem.Get();
     if (!is_usable(subsystem) || find_in_radius_fn == nullptr || cls == nullptr) {
         return {};
@@ -19,7 +19,7 @@ EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UCla
     block.x = location.x;
     block.y = location.y;
     block.z = location.z;
-    block.radius = range;
+    block.radius = radius;
     const bool ok = call_guarded(subsystem, find_in_radius_fn, block);
     // Whatever the game handed back is ours to free, also after a fault part-way.
     EngineArray<UObject*> found(block.found_data, block.found_count, block.found_capacity);

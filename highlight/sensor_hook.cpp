@@ -41,6 +41,7 @@ bool LanternwickMod::is_forbidden_target(UObject* object) {
 }
 
 void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
+    const GuardScope faults(fault_log);
     if (!highlighting_on()) {
         return;
     }

@@ -11,7 +11,9 @@
 #include "Unreal/UObject.hpp"
 #include "classify/contents.h"
 #include "game/layouts.h"
+#include "highlight/outline_parameter_names.h"
 #include "host/engine_array.h"
+#include "host/fault_log.h"
 #include "mod/answer_cache.h"
 #include "mod/object_set.h"
 #include "mod/types.h"
@@ -20,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,7 +80,8 @@ public:
     bool query_ownership_cached(UObject* object, bool is_item);
 
     // highlight/
-    EngineArray<UObject*> find_nearby(const Location& location, UClass* cls);
+    // The actors of the class within radius of the location (the pass's `range`, or the report's own).
+    EngineArray<UObject*> find_nearby(const Location& location, UClass* cls, float radius);
     OutlineCallResult add_outline(UObject* target, std::uint8_t stencil);
     OutlineCallResult remove_outline(UObject* target);
     void remove_all_outlines();
@@ -87,6 +91,7 @@ public:
     const OutlineRecord* outline_record(const UObject* target) const;
     void run_highlight_pass();
     void apply_outline_parameters();
+    const OutlineParameterNames& outline_parameter_names();
     UObject* find_stencil_collection();
     UObject* world_context();
     void set_collection_colour(UObject* context, UObject* collection, FName parameter,
@@ -188,6 +193,13 @@ public:
     UFunction* is_tracking_fn = nullptr;
     bool tracking_registered = false;
     bool symbols_warning_shown = false;
+
+    // Where settings.ini lies: beside this library, worked out when the mod object starts.
+    std::wstring settings_path;
+    // Looked up at their first use.
+    std::optional<OutlineParameterNames> parameter_names;
+    // The guard's faults and reports for this mod object alone; its entry points report into it.
+    FaultLog fault_log;
 
     // What update_player_state remembers between calls: whether a view-target line was logged, and the
     // view target's class at the last logged change.

@@ -4,12 +4,14 @@
 #include "mod/lanternwick_mod.h"
 #include "mod/version.h"
 #include "platform/platform.h"
+#include "settings/settings_path.h"
 
 #include <fmt/xchar.h>
 
 namespace Lanternwick {
 
-LanternwickMod::LanternwickMod() : hook_anchor_(std::make_shared<LanternwickMod*>(this)) {
+LanternwickMod::LanternwickMod()
+    : settings_path(own_settings_path()), hook_anchor_(std::make_shared<LanternwickMod*>(this)) {
     ModName = L"Lanternwick";
     ModVersion = kModVersion;
     ModDescription = L"Lanternwick — highlights interactable world objects at a configurable range";
@@ -24,6 +26,7 @@ LanternwickMod::LanternwickMod() : hook_anchor_(std::make_shared<LanternwickMod*
 LanternwickMod::~LanternwickMod() {
     // The sensor post-hook stays registered with the host; from now on it reaches nothing.
     *hook_anchor_ = nullptr;
+    const GuardScope faults(fault_log);
     remove_all_outlines();
     for (RC::Unreal::Hook::GlobalCallbackId id : callback_ids) {
         RC::Unreal::Hook::UnregisterCallback(id);
@@ -31,6 +34,7 @@ LanternwickMod::~LanternwickMod() {
 }
 
 void LanternwickMod::on_unreal_init() {
+    const GuardScope faults(fault_log);
     load_settings();
     report_settings_notes();
     resolve_symbols();

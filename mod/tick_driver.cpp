@@ -34,6 +34,7 @@ bool LanternwickMod::highlighting_on() const {
 }
 
 void LanternwickMod::on_tick() {
+    const GuardScope faults(fault_log);
     ++tick_count;
 
     if (toggle_key != 0) {

@@ -114,11 +114,11 @@ bool settings_changed_at(const LanternwickMod& mod, const std::wstring& path) {
 }
 
 void LanternwickMod::load_settings() {
-    load_settings_from(*this, settings_path());
+    load_settings_from(*this, settings_path);
     // One summary per process: later loads, and later mod objects, are quiet.
     static std::atomic<bool> summary_logged{false};
     if (!summary_logged.exchange(true)) {
-        RC::Output::send(L"[LWK] settings: {} ({} keys loaded)\n", settings_path(), key_values.size());
+        RC::Output::send(L"[LWK] settings: {} ({} keys loaded)\n", settings_path, key_values.size());
     }
 }
 
@@ -129,7 +129,7 @@ void LanternwickMod::report_settings_notes() {
 }
 
 bool LanternwickMod::settings_changed() const {
-    return settings_changed_at(*this, settings_path());
+    return settings_changed_at(*this, settings_path);
 }
 
 } // namespace Lanternwick

@@ -125,7 +125,7 @@ void save_toggle_state_to(LanternwickMod& mod, const std::wstring& path, bool en
 }
 
 void LanternwickMod::save_toggle_state(bool enabled) {
-    save_toggle_state_to(*this, settings_path(), enabled);
+    save_toggle_state_to(*this, settings_path, enabled);
 }
 
 } // namespace Lanternwick

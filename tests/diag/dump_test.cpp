@@ -26,7 +26,7 @@ std::wstring header(std::uint32_t swallows) {
 
 TEST(Dump, EmptyNeighbourhoodStillGivesEveryFrameLine) {
     OutlineGame game;
-    const std::uint32_t swallows = swallow_count();
+    const std::uint32_t swallows = game.mod().fault_log.count();
     EXPECT_EQ(dump(game),
               (std::vector<std::wstring>{header(swallows), L"[LWK][DIAG] interactive: 0\n",
                                          L"[LWK][DIAG] characters: 0\n", L"[LWK][DIAG] ===== end =====\n"}));
@@ -85,7 +85,7 @@ TEST(Dump, ListsObjectsCharactersAndWhatTheyHold) {
     game.mod().query_budget = 32; // the dump starts its own budget
 
     const auto name = [&](UObject* object) { return game.world().object_name(object); };
-    const std::uint32_t swallows = swallow_count();
+    const std::uint32_t swallows = game.mod().fault_log.count();
     const std::vector<std::wstring> expected{
         header(swallows),
         L"[LWK][DIAG] interactive: 2\n",

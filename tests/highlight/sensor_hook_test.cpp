@@ -195,10 +195,10 @@ TEST_F(SensorHook, MalformedArrayCountsAsEmpty) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         game.changes.clear();
-        const std::uint32_t faults_before = swallow_count();
+        const std::uint32_t faults_before = game.mod().fault_log.count();
         game.sensor_report(c.data, c.count, c.capacity, target(pouch));
         EXPECT_EQ(removed(), (std::vector<UObject*>{target(pouch)}));
-        EXPECT_EQ(swallow_count() - faults_before, c.faults);
+        EXPECT_EQ(game.mod().fault_log.count() - faults_before, c.faults);
         EXPECT_EQ(hook_errors(), 0u);
     }
 }

@@ -101,7 +101,7 @@ TEST_F(GuardDeathTest, BreakpointAndStackOverflowTravelOn) {
         "");
 }
 
-// Faults are logged only while the process-wide count is at most 8 or a multiple of 512: count up to just
+// Faults are logged only while the count is at most 8 or a multiple of 512: count up to just
 // before the next logged one, so that the next fault shows.
 void fault_until_next_is_logged(std::uintptr_t unreadable) {
     while (!(swallow_count() + 1 <= 8 || (swallow_count() + 1) % 512 == 0)) {
