@@ -1,9 +1,12 @@
 #include "classify/container_walk.h"
 
+#include "platform/contract.h"
+
 namespace Lanternwick {
 
 RC::Unreal::UObject* find_container_module(const RC::Unreal::UObject* actor,
                                            RC::Unreal::UClass* module_class) {
+    LWK_ASSERT(module_class != nullptr && "the container module class may be missing: test it first");
     const void* owner = read_pointer(actor, offsetof(InteractiveActorLayout, module_owner));
     if (!is_usable(owner)) {
         return nullptr;

@@ -2,6 +2,7 @@
 #include "game/layouts.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
+#include "platform/contract.h"
 
 #include <cstddef>
 
@@ -30,6 +31,8 @@ EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UCla
 }
 
 OutlineCallResult LanternwickMod::add_outline(UObject* target, std::uint8_t stencil) {
+    LWK_ASSERT((stencil == kStencilDefault || stencil == kStencilForbidden) &&
+               "the game outlines with its default or its forbidden stencil only");
     UObject* subsystem = outline_subsystem.Get();
     if (!is_usable(target) || !is_usable(subsystem) || add_outline_fn == nullptr) {
         return OutlineCallResult::Skipped;

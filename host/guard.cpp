@@ -5,6 +5,7 @@
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectArray.hpp"
 #include "host/fault_log.h"
+#include "platform/contract.h"
 #include "platform/platform.h"
 
 #include <utility>
@@ -114,6 +115,9 @@ bool is_live(const UObject* object) {
 }
 
 bool call_guarded_raw(UObject* object, UFunction* function, void* block, std::size_t block_size) {
+    LWK_ASSERT(object != nullptr && "a game function is called on an object: test it before the call");
+    LWK_ASSERT(function != nullptr &&
+               "a game function may be missing from the build: test it before the call");
     const std::size_t needed = function->GetParmsSize();
     if (needed > block_size) {
         report_block_too_small(function, needed, block_size);
