@@ -335,6 +335,18 @@ std::vector<UClass*> Game::tracked_classes() const {
     return found != impl_->tracking.end() ? found->second : std::vector<UClass*>{};
 }
 
+void Game::set_search_throws(std::wstring_view class_path, bool throws) {
+    UClass* cls = impl_->cls(class_path);
+    if (cls == nullptr) {
+        throw std::invalid_argument("no such game class");
+    }
+    if (throws) {
+        impl_->throwing_searches.insert(cls);
+    } else {
+        impl_->throwing_searches.erase(cls);
+    }
+}
+
 void Game::run_sensor() {
     impl_->run_sensor();
 }

@@ -252,6 +252,9 @@ public:
     // A new instance (in the freed block of the old one when reuse_address is given).
     UObject* create_subsystem(Subsystem which, void* reuse_address = nullptr);
     std::vector<UClass*> tracked_classes() const;
+    // FindActorsOfClassInRadius throws for searches of this class (as game code on a half-built subsystem
+    // may), while searches of other classes still answer; false undoes it.
+    void set_search_throws(std::wstring_view class_path, bool throws);
 
     // Runs the sensor now: places the game's own outlines, then calls OnActorsInSensorUpdate from the game.
     void run_sensor();

@@ -75,6 +75,7 @@ struct Game::Impl {
     std::unordered_map<const void*, std::vector<UClass*>> tracking;       // per NearbyActorsSubsystem
     std::unordered_map<const void*, OutlineSubsystemState> outline_state; // per OutlineSubsystem
     std::vector<OutlineCall> trace;
+    std::set<const UClass*> throwing_searches; // a search for one of these classes throws
 
     std::vector<UObject*> collection_order;
     std::unordered_map<const void*, CollectionState> collections;

@@ -4,6 +4,7 @@
 #include "sim/game/native_frame.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Lanternwick::Sim {
 
@@ -63,6 +64,9 @@ void find_in_radius(Game::Impl& game, Call& call) {
     frame.zeroed(&frame.parms.Data, 16, "ReturnValue");
     if (!class_ok(game, frame, frame.parms.ActorClass)) {
         return;
+    }
+    if (game.throwing_searches.contains(frame.parms.ActorClass)) {
+        throw std::runtime_error("FindActorsOfClassInRadius threw");
     }
     const std::vector<UClass*>& tracked = game.tracking[call.self];
     std::vector<UObject*> found;

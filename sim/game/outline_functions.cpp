@@ -46,10 +46,12 @@ bool plausible(const void* data) {
 void sensor_update(Game::Impl& game, Call& call) {
     NativeFrame<SensorUpdateParms> frame(call, game);
     const SensorUpdateParms& parms = frame.parms;
-    // A malformed array (made on purpose by the scenario) is skipped by the game's own logic, which still
-    // outlines the action object, a parameter of its own.
+    // A malformed array (made on purpose by the scenario or a test), or one in the freed block of a destroyed
+    // object, is skipped by the game's own logic, which still outlines the action object, a parameter of its
+    // own.
     const bool array_usable =
-        parms.Num >= 0 && parms.Num <= parms.Max && (parms.Num == 0 || plausible(parms.Data));
+        parms.Num >= 0 && parms.Num <= parms.Max &&
+        (parms.Num == 0 || (plausible(parms.Data) && !call.world.was_destroyed(parms.Data)));
     const std::int32_t count = array_usable ? parms.Num : 0;
     std::vector<UObject*> report;
     if (count > 0) {

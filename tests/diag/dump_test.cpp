@@ -1,58 +1,62 @@
 // The F10 report: its lines, byte for byte, and that it leaves the mod's state as it found it.
 #include "host/guard.h"
-#include "tests/highlight/outline_game.h"
+#include "tests/support/highlight_world.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 namespace Lanternwick {
 namespace {
 
-using Testing::ItemStack;
-using Testing::OutlineGame;
+using Sim::LifeState;
+using Testing::HighlightWorld;
 
 // The lines the dump wrote.
-std::vector<std::wstring> dump(OutlineGame& game) {
-    const std::size_t before = game.log().size();
-    game.mod().dump_diagnostics();
-    return {game.log().begin() + static_cast<std::ptrdiff_t>(before), game.log().end()};
+std::vector<std::wstring> dump(HighlightWorld& w) {
+    const std::size_t before = w.log().size();
+    w.m().dump_diagnostics();
+    return {w.log().begin() + static_cast<std::ptrdiff_t>(before), w.log().end()};
 }
 
+// The camera looks at the player, whose class the header names.
 std::wstring header(std::uint32_t swallows) {
-    return L"[LWK][DIAG] ===== dump @500u (suspended=0 playerValid=1 viewIsPlayer=1 viewTarget=? swallows=" +
+    return L"[LWK][DIAG] ===== dump @500u (suspended=0 playerValid=1 viewIsPlayer=1 "
+           L"viewTarget=PlayerCharacterBP_C swallows=" +
            std::to_wstring(swallows) + L") =====\n";
 }
 
+// Nothing but the player near the player: he is counted among the characters, and has no line of his own.
 TEST(Dump, EmptyNeighbourhoodStillGivesEveryFrameLine) {
-    OutlineGame game;
-    const std::uint32_t swallows = game.mod().fault_log.count();
-    EXPECT_EQ(dump(game),
+    HighlightWorld w;
+    const std::uint32_t swallows = w.m().fault_log.count();
+    EXPECT_EQ(dump(w),
               (std::vector<std::wstring>{header(swallows), L"[LWK][DIAG] interactive: 0\n",
-                                         L"[LWK][DIAG] characters: 0\n", L"[LWK][DIAG] ===== end =====\n"}));
+                                         L"[LWK][DIAG] characters: 1\n", L"[LWK][DIAG] ===== end =====\n"}));
 }
 
 TEST(Dump, StopsEarlyWithoutPlayerOrLocation) {
     const struct {
         const char* name;
-        void (*arrange)(OutlineGame&);
+        void (*arrange)(HighlightWorld&);
         const wchar_t* line;
     } cases[] = {
-        {"no player", [](OutlineGame& g) { g.mod().player.Reset(); },
+        {"no player", [](HighlightWorld& w) { w.m().player.Reset(); },
          L"[LWK][DIAG] no player / location fn\n"},
-        {"no location function", [](OutlineGame& g) { g.mod().get_location_fn = nullptr; },
+        {"no location function", [](HighlightWorld& w) { w.m().get_location_fn = nullptr; },
          L"[LWK][DIAG] no player / location fn\n"},
         {"location faults",
-         [](OutlineGame& g) {
-             g.world().set_fault(g.mod().get_location_fn, Sim::FaultKind::AccessViolation);
+         [](HighlightWorld& w) {
+             w.game.set_fault(L"/Script/Engine.Actor:K2_GetActorLocation", Sim::FaultKind::AccessViolation);
          },
          L"[LWK][DIAG] location read failed\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OutlineGame game;
-        c.arrange(game);
-        std::vector<std::wstring> lines = dump(game);
+        HighlightWorld w;
+        c.arrange(w);
+        std::vector<std::wstring> lines = dump(w);
         // A faulting location read is also reported by the guard.
         std::erase_if(lines, [](const std::wstring& line) { return line.starts_with(L"[LWK] guarded"); });
         EXPECT_EQ(lines, (std::vector<std::wstring>{c.line}));
@@ -60,47 +64,60 @@ TEST(Dump, StopsEarlyWithoutPlayerOrLocation) {
 }
 
 TEST(Dump, SearchesWithinFiveHundredUnitsAndRestoresTheRange) {
-    OutlineGame game;
-    game.mod().range = 1234.0f;
-    dump(game);
-    EXPECT_EQ(game.search_radii, (std::vector<float>{500.0f, 500.0f}));
-    EXPECT_EQ(game.mod().range, 1234.0f);
+    HighlightWorld w;
+    std::vector<float> radii;
+    w.world.add_post_hook(
+        w.game.function(L"/Script/G1R.NearbyActorsSubsystem:FindActorsOfClassInRadius"),
+        [&radii](RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
+            float radius = 0.0f;
+            std::memcpy(&radius, context.TheStack.Locals() + 32, sizeof(radius));
+            radii.push_back(radius);
+        },
+        nullptr);
+    w.m().range = 1234.0f;
+    dump(w);
+    EXPECT_EQ(radii, (std::vector<float>{500.0f, 500.0f}));
+    EXPECT_EQ(w.m().range, 1234.0f);
 }
 
 TEST(Dump, ListsObjectsCharactersAndWhatTheyHold) {
-    OutlineGame game;
-    const std::vector<ItemStack> gold{{L"Gold", 5}};
-    UObject* chest = game.spawn_interactive_with(L"BP_Chest_C", &gold);
-    UObject* pouch = game.spawn_interactive(L"PouchActor");
-    game.nearby_objects = {chest};
-    game.pass(); // the chest is outlined, the pouch is not
+    HighlightWorld w;
+    UObject* gold = w.gold();
+    Sim::InteractiveSpec chest_spec;
+    chest_spec.has_container = true;
+    chest_spec.slots = {{3, {{gold, 5}}}};
+    UObject* chest = w.game.spawn_interactive(chest_spec);
+    w.pass(); // the chest is outlined; the pouch comes after the pass and is not
+    UObject* pouch = w.spawn_interactive(L"PouchActor");
 
-    UObject* corpse = game.spawn_dead_character();
-    game.give_inventory(corpse, {L"Sword"});
-    game.character_modules[corpse] = game.build_container_module({{L"Ore", 2}}, 7);
-    UObject* living = game.spawn_character(0);
-    game.give_inventory(living, {L"Apple"});
-    game.nearby_objects = {chest, pouch};
-    game.nearby_characters = {game.player, corpse, living};
-    game.mod().query_budget = 32; // the dump starts its own budget
+    UObject* sword = w.gold();
+    UObject* ore = w.gold();
+    Sim::CharacterSpec corpse_spec;
+    corpse_spec.state = LifeState::Dead;
+    corpse_spec.items = {sword};
+    corpse_spec.has_container = true;
+    corpse_spec.slots = {{7, {{ore, 2}}}};
+    UObject* corpse = w.game.spawn_character(corpse_spec);
+    UObject* living = w.spawn_character(LifeState::Alive);
+    w.m().query_budget = 32; // the dump starts its own budget
 
-    const auto name = [&](UObject* object) { return game.world().object_name(object); };
-    const std::uint32_t swallows = game.mod().fault_log.count();
+    const auto name = [&](UObject* object) { return w.world.object_name(object); };
+    const std::uint32_t swallows = w.m().fault_log.count();
     const std::vector<std::wstring> expected{
         header(swallows),
         L"[LWK][DIAG] interactive: 2\n",
         L"[LWK][DIAG] INT " + name(chest) + L" | BP_Chest_C | kind=container count=1 forbidden=0 stencil=1\n",
-        L"[LWK][DIAG]     item Gold x5 | slotType=3 | cls ItMi_Gold_C\n",
+        L"[LWK][DIAG]     item " + name(gold) + L" x5 | slotType=3 | cls ItMi_Gold_C\n",
         L"[LWK][DIAG] INT " + name(pouch) + L" | PouchActor | kind=pouch count=-1 forbidden=0 stencil=-1\n",
         L"[LWK][DIAG] characters: 3\n",
         L"[LWK][DIAG] CHR " + name(corpse) + L" | GothicCharacter | dead=1 defeated=0 count=1 stencil=-1\n",
-        L"[LWK][DIAG]     item Sword | cls ItMi_Gold_C | unlootable=0 junkWeapon=0\n",
-        L"[LWK][DIAG]     item Ore x2 | slotType=7 | cls ItMi_Gold_C\n",
+        L"[LWK][DIAG]     item " + name(sword) + L" | cls ItMi_Gold_C | unlootable=0 junkWeapon=0\n",
+        L"[LWK][DIAG]     item " + name(ore) + L" x2 | slotType=7 | cls ItMi_Gold_C\n",
         L"[LWK][DIAG] CHR " + name(living) + L" | GothicCharacter | dead=0 defeated=0 count=1 stencil=-1\n",
         L"[LWK][DIAG] ===== end =====\n",
     };
-    EXPECT_EQ(dump(game), expected);
-    EXPECT_EQ(game.mod().outlined_actors.size(), 1u);
+    EXPECT_EQ(dump(w), expected);
+    EXPECT_EQ(w.m().outlined_actors.size(), 1u);
 }
 
 // Listings whose counts are out of bounds are skipped whole.
@@ -117,22 +134,23 @@ TEST(Dump, ListingsOutOfBoundsAreSkipped) {
         {"65 slots", std::nullopt, 65, 1, 1},
         {"257 entries in a slot", std::nullopt, 1, 257, 1},
     };
+    using namespace Sim::GameLayout;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OutlineGame game;
-        UObject* corpse = game.spawn_dead_character();
-        game.give_inventory(corpse, {L"Sword"});
-        UObject* module = game.build_container_module({{L"Ore", 1}}, 0);
-        auto* slot = game.world().read<std::byte*>(module, 0x168);
-        game.world().write(slot, 0x50, c.entry_count);
-        game.world().write(module, 0x170, c.slot_count);
-        game.character_modules[corpse] = module;
-        if (c.inventory_count) {
-            game.reported_item_counts[game.inventories[corpse]] = *c.inventory_count;
-        }
-        game.nearby_characters = {corpse};
+        HighlightWorld w;
+        Sim::CharacterSpec spec;
+        spec.state = LifeState::Dead;
+        spec.items = {w.gold()};
+        spec.has_container = true;
+        spec.slots = {w.slot(0, 1)};
+        UObject* corpse = w.game.spawn_character(spec);
+        UObject* module = w.game.container_module(corpse);
+        auto* slot = w.world.read<std::byte*>(module, kModuleSlots);
+        w.world.write(slot, kSlotEntryCount, c.entry_count);
+        w.world.write(module, kModuleSlots + 8, c.slot_count);
+        w.game.set_inventory_reported_count(corpse, c.inventory_count);
         std::size_t item_lines = 0;
-        for (const std::wstring& line : dump(game)) {
+        for (const std::wstring& line : dump(w)) {
             item_lines += line.starts_with(L"[LWK][DIAG]     item") ? 1 : 0;
         }
         EXPECT_EQ(item_lines, c.item_lines);

@@ -1,38 +1,37 @@
 // The outline parameters written into the game's material parameter collection.
 #include "settings/settings_schema.h"
-#include "tests/highlight/outline_game.h"
+#include "tests/support/highlight_world.h"
 
 #include <gtest/gtest.h>
 
 namespace Lanternwick {
 namespace {
 
-using Testing::OutlineGame;
+using Testing::HighlightWorld;
 
-std::vector<std::wstring> written_names(const OutlineGame& game) {
+std::vector<std::wstring> written_names(const HighlightWorld& w) {
     std::vector<std::wstring> names;
-    for (const auto& write : game.parameter_writes) {
+    for (const auto& write : w.parameter_writes) {
         names.push_back(write.parameter);
     }
     return names;
 }
 
-bool same_colour(const LinearColour& a, const LinearColour& b) {
+bool same_colour(const Sim::Colour& a, const LinearColour& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 TEST(MaterialParams, NothingToWriteStillMarksTheSubsystemDone) {
-    OutlineGame game;
-    game.spawn_collection(L"MPC_StencilColor");
-    game.mod().apply_outline_parameters();
-    EXPECT_TRUE(game.parameter_writes.empty());
-    EXPECT_EQ(game.mod().params_applied_for.Get(), game.outline_subsystem);
+    HighlightWorld w;
+    w.m().apply_outline_parameters();
+    EXPECT_TRUE(w.parameter_writes.empty());
+    EXPECT_EQ(w.m().params_applied_for.Get(), w.game.subsystem(Sim::Subsystem::Outline));
 }
 
 TEST(MaterialParams, ScalarsFromPresentKeysThenColoursInOrder) {
-    OutlineGame game;
-    UObject* collection = game.spawn_collection(L"MPC_StencilColor");
-    LanternwickMod& mod = game.mod();
+    HighlightWorld w;
+    UObject* collection = w.game.collection(L"MPC_StencilColor");
+    LanternwickMod& mod = w.m();
     mod.key_values = {{std::string(key_name(SettingId::OutlineFarthestDistance)), 9000.0f},
                       {std::string(key_name(SettingId::OutlineClosestAlpha)), 0.25f}};
     mod.apply_stencil_colors = true;
@@ -40,18 +39,18 @@ TEST(MaterialParams, ScalarsFromPresentKeysThenColoursInOrder) {
     mod.colour_forbidden = {0.9f, 0.0f, 0.0f, 0.5f};
     mod.apply_outline_parameters();
 
-    ASSERT_EQ(written_names(game),
+    ASSERT_EQ(written_names(w),
               (std::vector<std::wstring>{L"Outline Closest Alpha", L"Outline Farthest Distance",
                                          L"Outline In Sight", L"Outline Telekinesis Out Range",
                                          L"Outline Action"}));
-    EXPECT_EQ(game.parameter_writes[0].scalar, 0.25f);
-    EXPECT_EQ(game.parameter_writes[1].scalar, 9000.0f);
-    EXPECT_TRUE(same_colour(game.parameter_writes[2].colour, mod.colour_default));
-    EXPECT_TRUE(same_colour(game.parameter_writes[3].colour, mod.colour_forbidden));
-    EXPECT_TRUE(same_colour(game.parameter_writes[4].colour, mod.colour_default));
-    for (const auto& write : game.parameter_writes) {
+    EXPECT_EQ(w.parameter_writes[0].scalar, 0.25f);
+    EXPECT_EQ(w.parameter_writes[1].scalar, 9000.0f);
+    EXPECT_TRUE(same_colour(w.parameter_writes[2].colour, mod.colour_default));
+    EXPECT_TRUE(same_colour(w.parameter_writes[3].colour, mod.colour_forbidden));
+    EXPECT_TRUE(same_colour(w.parameter_writes[4].colour, mod.colour_default));
+    for (const auto& write : w.parameter_writes) {
         EXPECT_EQ(write.collection, collection);
-        EXPECT_EQ(write.context, game.player);
+        EXPECT_EQ(write.context, w.game.player());
     }
 }
 
@@ -66,41 +65,45 @@ TEST(MaterialParams, CollectionNameMustMatchExactly) {
         {{L"MPC_StencilColoR", L"MPC_StencilColor"}, 1},
     };
     for (const auto& c : cases) {
-        OutlineGame game;
+        HighlightWorld w;
+        // The game's own two collections make way for the case's, in its order.
+        for (const wchar_t* name : {L"MPC_StencilColoR", L"MPC_StencilColor"}) {
+            w.game.destroy(w.game.collection(name));
+        }
         std::vector<UObject*> spawned;
         for (const wchar_t* name : c.collections) {
-            spawned.push_back(game.spawn_collection(name));
+            spawned.push_back(
+                w.world.spawn(w.game.klass(L"/Script/Engine.MaterialParameterCollection"), name));
         }
-        game.mod().key_values = {{std::string(key_name(SettingId::OutlineClosestThickness)), 2.0f}};
-        game.mod().apply_outline_parameters();
+        w.m().key_values = {{std::string(key_name(SettingId::OutlineClosestThickness)), 2.0f}};
+        w.m().apply_outline_parameters();
         if (c.used < 0) {
-            EXPECT_TRUE(game.parameter_writes.empty());
-            EXPECT_EQ(game.mod().params_applied_for.Get(), nullptr);
+            EXPECT_TRUE(w.parameter_writes.empty());
+            EXPECT_EQ(w.m().params_applied_for.Get(), nullptr);
         } else {
-            ASSERT_EQ(game.parameter_writes.size(), 1u);
-            EXPECT_EQ(game.parameter_writes[0].collection, spawned[static_cast<std::size_t>(c.used)]);
+            ASSERT_EQ(w.parameter_writes.size(), 1u);
+            EXPECT_EQ(w.parameter_writes[0].collection, spawned[static_cast<std::size_t>(c.used)]);
         }
     }
 }
 
 TEST(MaterialParams, OutlineSubsystemIsTheWorldContextWithoutAPlayer) {
-    OutlineGame game;
-    game.spawn_collection(L"MPC_StencilColor");
-    game.mod().player.Reset();
-    game.mod().key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
-    game.mod().apply_outline_parameters();
-    ASSERT_EQ(game.parameter_writes.size(), 1u);
-    EXPECT_EQ(game.parameter_writes[0].context, game.outline_subsystem);
+    HighlightWorld w;
+    w.m().player.Reset();
+    w.m().key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
+    w.m().apply_outline_parameters();
+    ASSERT_EQ(w.parameter_writes.size(), 1u);
+    EXPECT_EQ(w.parameter_writes[0].context, w.game.subsystem(Sim::Subsystem::Outline));
 }
 
 TEST(MaterialParams, SubsystemIsMarkedBeforeAnyWrite) {
-    OutlineGame game;
-    game.spawn_collection(L"MPC_StencilColor");
-    game.world().set_fault(game.mod().set_scalar_fn, Sim::FaultKind::AccessViolation);
-    game.mod().key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
-    game.mod().apply_outline_parameters();
-    EXPECT_TRUE(game.parameter_writes.empty());
-    EXPECT_EQ(game.mod().params_applied_for.Get(), game.outline_subsystem);
+    HighlightWorld w;
+    w.game.set_fault(L"/Script/Engine.KismetMaterialLibrary:SetScalarParameterValue",
+                     Sim::FaultKind::AccessViolation);
+    w.m().key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
+    w.m().apply_outline_parameters();
+    EXPECT_TRUE(w.parameter_writes.empty());
+    EXPECT_EQ(w.m().params_applied_for.Get(), w.game.subsystem(Sim::Subsystem::Outline));
 }
 
 } // namespace

@@ -1,47 +1,48 @@
 // The sensor hook, run by the game's own call of OnActorsInSensorUpdate: it corrects the game's sensor
 // outlines against the last pass and never lets anything escape into that call.
 #include "host/guard.h"
-#include "tests/highlight/outline_game.h"
+#include "tests/support/highlight_world.h"
 
 #include <gtest/gtest.h>
 
 namespace Lanternwick {
 namespace {
 
-using Testing::OutlineGame;
+using Testing::HighlightWorld;
 
 constexpr std::uint8_t kForbiddenRelation = 0x20;
 
 class SensorHook : public testing::Test {
 protected:
     SensorHook() {
-        LanternwickMod* mod = &game.mod();
-        game.world().add_post_hook(
-            game.sensor_update_fn,
+        LanternwickMod* mod = &w.m();
+        w.world.add_post_hook(
+            mod->sensor_update_fn,
             [mod](RC::Unreal::UnrealScriptFunctionCallableContext& context, void* data) {
                 mod->on_sensor_update(context, data);
             },
             nullptr);
-        chest = game.spawn_interactive(L"BP_Chest_C", 1);
-        vein = game.spawn_interactive(L"BP_MiningSpot_Iron_C", 1);
-        pouch = game.spawn_interactive(L"PouchActor");
+        chest = w.spawn_interactive(L"BP_Chest_C", 1);
+        vein = w.spawn_interactive(L"BP_MiningSpot_Iron_C", 1);
+        pouch = w.spawn_interactive(L"PouchActor");
     }
 
     // The sensor reports these targets (a well-formed array) and this action object.
     void report(const std::vector<UObject*>& targets, UObject* action) {
-        std::byte* data = game.world().alloc_game_memory(8 * (targets.size() + 1));
+        std::byte* data = w.world.alloc_game_memory(8 * (targets.size() + 1));
         for (std::size_t i = 0; i < targets.size(); ++i) {
-            game.world().write(data, i * 8, targets[i]);
+            w.world.write(data, i * 8, targets[i]);
         }
         const auto count = static_cast<std::int32_t>(targets.size());
-        game.sensor_report(reinterpret_cast<std::uintptr_t>(data), count, count, action);
+        w.sensor_report(reinterpret_cast<std::uintptr_t>(data), count, count, action);
     }
 
+    // The mod's own removals and additions; the game's sensor places and drops its outlines itself.
     std::vector<UObject*> removed() const {
         std::vector<UObject*> out;
-        for (const auto& change : game.changes) {
-            if (!change.add) {
-                out.push_back(change.target);
+        for (const auto& call : w.calls()) {
+            if (!call.add) {
+                out.push_back(call.target);
             }
         }
         return out;
@@ -49,9 +50,9 @@ protected:
 
     std::vector<std::pair<UObject*, int>> added() const {
         std::vector<std::pair<UObject*, int>> out;
-        for (const auto& change : game.changes) {
-            if (change.add) {
-                out.emplace_back(change.target, change.stencil);
+        for (const auto& call : w.calls()) {
+            if (call.add) {
+                out.emplace_back(call.target, call.stencil);
             }
         }
         return out;
@@ -59,44 +60,43 @@ protected:
 
     std::size_t hook_errors() const {
         std::size_t n = 0;
-        for (const std::wstring& line : game.log()) {
+        for (const std::wstring& line : w.log()) {
             n += line.find(L"post-hook") != std::wstring::npos ? 1 : 0;
         }
         return n;
     }
 
-    UObject* target(UObject* actor) { return game.target_of(actor); }
+    UObject* target(UObject* actor) { return w.target_of(actor); }
 
-    OutlineGame game;
+    HighlightWorld w;
     UObject* chest = nullptr;
     UObject* vein = nullptr;
     UObject* pouch = nullptr;
 };
 
 TEST_F(SensorHook, DoesNothingWhileHighlightingIsOff) {
-    game.spawn_collection(L"MPC_StencilColor");
-    LanternwickMod& mod = game.mod();
+    LanternwickMod& mod = w.m();
     mod.highlight_enabled = false;
     mod.apply_stencil_colors = true;
     mod.suspended = true;
     mod.furniture_hidden = ObjectSet{target(chest)};
     report({target(chest), target(vein)}, target(pouch));
-    EXPECT_TRUE(game.changes.empty());
-    EXPECT_TRUE(game.parameter_writes.empty());
+    EXPECT_TRUE(w.calls().empty());
+    EXPECT_TRUE(w.parameter_writes.empty());
 }
 
 TEST_F(SensorHook, WhileSuspendedEverythingReportedLosesItsOutline) {
-    game.mod().suspended = true;
-    game.mod().corpses_shown = ObjectSet{target(chest)}; // no restoring while suspended
+    w.m().suspended = true;
+    w.m().corpses_shown = ObjectSet{target(chest)}; // no restoring while suspended
     report({target(chest), nullptr, target(vein)}, target(pouch));
     EXPECT_EQ(removed(), (std::vector<UObject*>{target(chest), target(vein), target(pouch)}));
     EXPECT_TRUE(added().empty());
 }
 
 TEST_F(SensorHook, FurnitureIsStrippedAndCorpsesRestored) {
-    UObject* bench = game.spawn_interactive(L"BP_Bench_C");
-    game.mod().furniture_hidden = ObjectSet{target(bench)};
-    game.mod().corpses_shown = ObjectSet{target(chest)};
+    UObject* bench = w.spawn_interactive(L"BP_Bench_C");
+    w.m().furniture_hidden = ObjectSet{target(bench)};
+    w.m().corpses_shown = ObjectSet{target(chest)};
     report({target(bench), target(chest)}, target(bench));
     EXPECT_EQ(removed(), (std::vector<UObject*>{target(bench), target(bench)}));
     EXPECT_EQ(added(), (std::vector<std::pair<UObject*, int>>{{target(chest), 1}}));
@@ -104,19 +104,19 @@ TEST_F(SensorHook, FurnitureIsStrippedAndCorpsesRestored) {
 
 // The vein outlined by the pass, reported twice and then no longer: the next pass must add it again.
 TEST_F(SensorHook, OreVeinLeavingTheSensorIsRequestedAgain) {
-    UObject* unseen_vein = game.spawn_interactive(L"BP_MiningSpot_Iron_C", 1);
-    game.mod().ore_shown = ObjectSet{target(vein), target(unseen_vein)};
+    UObject* unseen_vein = w.spawn_interactive(L"BP_MiningSpot_Iron_C", 1);
+    w.m().ore_shown = ObjectSet{target(vein), target(unseen_vein)};
     report({target(vein)}, nullptr);
     report({target(vein)}, nullptr);
-    EXPECT_TRUE(game.mod().readd_requests.empty());
+    EXPECT_TRUE(w.m().readd_requests.empty());
     report({}, nullptr);
-    EXPECT_EQ(game.mod().readd_requests, ObjectSet{target(vein)});
-    EXPECT_TRUE(game.mod().sensor_ore_seen.empty());
+    EXPECT_EQ(w.m().readd_requests, ObjectSet{target(vein)});
+    EXPECT_TRUE(w.m().sensor_ore_seen.empty());
 }
 
 TEST_F(SensorHook, HiddenOreVeinLosesItsOutlineEvenWithVeinsOff) {
-    game.mod().highlight_ore_veins = false;
-    game.mod().ore_hidden = ObjectSet{target(vein)};
+    w.m().highlight_ore_veins = false;
+    w.m().ore_hidden = ObjectSet{target(vein)};
     report({target(chest)}, target(vein));
     EXPECT_EQ(removed(), (std::vector<UObject*>{target(vein)}));
 }
@@ -135,19 +135,19 @@ TEST_F(SensorHook, ForbiddenObjectsAndTheActionColour) {
         {"action is the focus", true, true, {{0, 4}, {2, 4}, {2, 4}}, false},
         {"colouring off", false, false, {}, false},
     };
-    game.spawn_collection(L"MPC_StencilColor");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        game.changes.clear();
-        game.parameter_writes.clear();
-        LanternwickMod& mod = game.mod();
+        w.forget_calls();
+        w.parameter_writes.clear();
+        LanternwickMod& mod = w.m();
         mod.highlight_forbidden = c.forbidden_colouring;
         mod.apply_stencil_colors = true;
         mod.colour_forbidden = {1.0f, 0.0f, 0.0f, 1.0f};
         mod.ownership_cache.clear();
         mod.outlined_actors = {{address_of(target(chest)), OutlineRecord{target(chest), kStencilForbidden}}};
-        game.relations[pouch] = kForbiddenRelation; // the action object's actor
-        game.world().write<UObject*>(game.sensor, 0x340, c.action_is_focus ? pouch : vein);
+        w.game.set_relation(pouch, kForbiddenRelation); // the action object's actor
+        w.world.write<UObject*>(w.game.player_sensor(), Sim::GameLayout::kSensorFocus,
+                                c.action_is_focus ? pouch : vein);
 
         report({target(chest), target(vein), target(pouch)}, target(pouch));
 
@@ -158,7 +158,7 @@ TEST_F(SensorHook, ForbiddenObjectsAndTheActionColour) {
         }
         EXPECT_EQ(added(), expected);
         std::vector<bool> action_writes; // true: the forbidden colour
-        for (const auto& write : game.parameter_writes) {
+        for (const auto& write : w.parameter_writes) {
             if (write.parameter == L"Outline Action") {
                 action_writes.push_back(write.colour.r == 1.0f && write.colour.g == 0.0f);
             }
@@ -171,12 +171,12 @@ TEST_F(SensorHook, ForbiddenObjectsAndTheActionColour) {
 // A malformed report counts as one without elements: the action object is still handled and nothing
 // escapes into the game's call.
 TEST_F(SensorHook, MalformedArrayCountsAsEmpty) {
-    std::byte* elements = game.world().alloc_game_memory(16);
-    game.world().write(elements, 0, target(chest));
-    game.world().write(elements, 8, target(vein));
+    std::byte* elements = w.world.alloc_game_memory(16);
+    w.world.write(elements, 0, target(chest));
+    w.world.write(elements, 8, target(vein));
     const auto valid = reinterpret_cast<std::uintptr_t>(elements);
-    UObject* gone = game.spawn_interactive(L"BP_Chest_C");
-    game.world().destroy(gone); // its memory is unreadable now
+    UObject* gone = w.spawn_interactive(L"BP_Chest_C");
+    w.game.destroy(gone); // its memory is unreadable now
 
     const struct {
         const char* name;
@@ -191,14 +191,14 @@ TEST_F(SensorHook, MalformedArrayCountsAsEmpty) {
         {"null data", 0, 2, 2, 0},
         {"unreadable data", reinterpret_cast<std::uintptr_t>(gone), 2, 2, 2},
     };
-    game.mod().suspended = true;
+    w.m().suspended = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        game.changes.clear();
-        const std::uint32_t faults_before = game.mod().fault_log.count();
-        game.sensor_report(c.data, c.count, c.capacity, target(pouch));
+        w.forget_calls();
+        const std::uint32_t faults_before = w.m().fault_log.count();
+        w.sensor_report(c.data, c.count, c.capacity, target(pouch));
         EXPECT_EQ(removed(), (std::vector<UObject*>{target(pouch)}));
-        EXPECT_EQ(game.mod().fault_log.count() - faults_before, c.faults);
+        EXPECT_EQ(w.m().fault_log.count() - faults_before, c.faults);
         EXPECT_EQ(hook_errors(), 0u);
     }
 }
