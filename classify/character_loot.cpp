@@ -10,10 +10,10 @@
 namespace Lanternwick {
 
 LootCount LanternwickMod::count_character_loot(UObject* character, std::int32_t& queries_spent) {
-    if (!is_usable(character) || get_inventory_fn == nullptr || get_items_fn == nullptr) {
+    if (!is_usable(character) || symbols.get_inventory_fn == nullptr || symbols.get_items_fn == nullptr) {
         return kUnknownContents;
     }
-    const auto* cached = character_loot_cache.find(address_of(character), character);
+    const auto* cached = caches.character_loot_cache.find(address_of(character), character);
     if (cached != nullptr && ticks_since(tick_count, cached->stamp) < kFreshTicks) {
         return cached->answer;
     }
@@ -25,14 +25,14 @@ LootCount LanternwickMod::count_character_loot(UObject* character, std::int32_t&
     ++queries_spent;
 
     InventoryBlock inventory_block{};
-    call_guarded(character, get_inventory_fn, inventory_block);
+    call_guarded(character, symbols.get_inventory_fn, inventory_block);
     UObject* inventory = inventory_block.inventory;
     if (!is_usable(inventory)) {
         return kUnknownContents;
     }
 
     ItemsBlock items_block{};
-    const bool listed = call_guarded(inventory, get_items_fn, items_block);
+    const bool listed = call_guarded(inventory, symbols.get_items_fn, items_block);
     // Whatever array the game put in the block is ours to free, also when the call faulted after writing it.
     EngineArray<std::byte> items(reinterpret_cast<std::byte*>(items_block.data), items_block.count);
     if (!listed) {
@@ -40,7 +40,7 @@ LootCount LanternwickMod::count_character_loot(UObject* character, std::int32_t&
     }
     const auto store = [&](std::int32_t count) {
         const LootCount contents = LootCount::of(count);
-        character_loot_cache.store(address_of(character), character, tick_count, contents);
+        caches.character_loot_cache.store(address_of(character), character, tick_count, contents);
         return contents;
     };
     if (items_block.data == 0 || items_block.count <= 0) {
@@ -61,10 +61,10 @@ LootCount LanternwickMod::count_character_loot(UObject* character, std::int32_t&
         if (!is_usable(item)) {
             continue;
         }
-        if (is_unlootable_item(unlootable_classes, item) || is_junk_weapon(item)) {
+        if (is_unlootable_item(symbols.unlootable_classes, item) || is_junk_weapon(item)) {
             continue;
         }
-        if (!highlight_trophies && is_trophy_class(item->GetClassPrivate())) {
+        if (!settings.highlight_trophies && is_trophy_class(item->GetClassPrivate())) {
             continue;
         }
         ++count;

@@ -7,21 +7,22 @@
 namespace Lanternwick {
 
 LootCount LanternwickMod::count_container_items(UObject* actor, bool use_cache) {
-    if (!is_usable(actor) || container_module_class == nullptr) {
+    if (!is_usable(actor) || symbols.container_module_class == nullptr) {
         return kUnknownContents;
     }
     if (use_cache) {
-        if (const LootCount* cached = container_loot_cache.fresh(address_of(actor), actor, tick_count)) {
+        if (const LootCount* cached =
+                caches.container_loot_cache.fresh(address_of(actor), actor, tick_count)) {
             return *cached;
         }
     }
-    UObject* module = find_container_module(actor, container_module_class);
+    UObject* module = find_container_module(actor, symbols.container_module_class);
     if (module == nullptr) {
         return kUnknownContents;
     }
     std::int32_t count = 0;
     const bool read = walk_container(module, [&](const StoredItem& entry) {
-        if (highlight_trophies || !is_trophy_class(entry.item->GetClassPrivate())) {
+        if (settings.highlight_trophies || !is_trophy_class(entry.item->GetClassPrivate())) {
             ++count;
         }
     });
@@ -30,7 +31,7 @@ LootCount LanternwickMod::count_container_items(UObject* actor, bool use_cache) 
     }
     const LootCount contents = LootCount::of(count);
     if (use_cache) {
-        container_loot_cache.store(address_of(actor), actor, tick_count, contents);
+        caches.container_loot_cache.store(address_of(actor), actor, tick_count, contents);
     }
     return contents;
 }

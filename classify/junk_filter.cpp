@@ -19,22 +19,23 @@ bool is_usable_weapon_family(std::wstring_view class_name) {
 } // namespace
 
 bool LanternwickMod::is_junk_weapon(UObject* item) {
-    if (!is_usable(item) || get_item_type_fn == nullptr) {
+    if (!is_usable(item) || symbols.get_item_type_fn == nullptr) {
         return false;
     }
     const UClass* cls = item->GetClassPrivate();
     if (cls == nullptr) {
         return false;
     }
-    if (auto found = junk_weapon_cache.find(cls); found != junk_weapon_cache.end()) {
+    if (auto found = caches.junk_weapon_cache.find(cls); found != caches.junk_weapon_cache.end()) {
         return found->second;
     }
     bool junk = false;
     ItemTypeBlock block{};
-    if (call_guarded(item, get_item_type_fn, block) && contains_text(block.type.ToString(), L"Item.Weapon")) {
+    if (call_guarded(item, symbols.get_item_type_fn, block) &&
+        contains_text(block.type.ToString(), L"Item.Weapon")) {
         junk = !is_usable_weapon_family(cls->GetName());
     }
-    junk_weapon_cache.emplace(cls, junk);
+    caches.junk_weapon_cache.emplace(cls, junk);
     return junk;
 }
 
@@ -42,11 +43,11 @@ bool LanternwickMod::is_trophy_class(UClass* cls) {
     if (cls == nullptr) {
         return false;
     }
-    if (auto found = trophy_class_cache.find(cls); found != trophy_class_cache.end()) {
+    if (auto found = caches.trophy_class_cache.find(cls); found != caches.trophy_class_cache.end()) {
         return found->second;
     }
     const bool trophy = contains_text(cls->GetName(), L"ItAt");
-    trophy_class_cache.emplace(cls, trophy);
+    caches.trophy_class_cache.emplace(cls, trophy);
     return trophy;
 }
 

@@ -14,12 +14,12 @@ namespace {} // namespace
 
 bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
     const ObjectAddress key = ownership_key(object, is_item);
-    if (auto listed = ownership_blacklist.find(key); listed != ownership_blacklist.end()) {
+    if (auto listed = caches.ownership_blacklist.find(key); listed != caches.ownership_blacklist.end()) {
         if (resolves_to(listed->second, object)) {
             return false;
         }
         // The faulting object is gone; whatever lives at its address now is asked normally.
-        ownership_blacklist.erase(listed);
+        caches.ownership_blacklist.erase(listed);
     }
     if (is_item &&
         guarded_read_u64(address_of(object) + offsetof(InteractiveActorLayout, world_item_definition),
@@ -28,11 +28,11 @@ bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
     }
 
     UObject* subsystem = ownership_subsystem.Get();
-    UObject* owner = player.Get();
+    UObject* owner = tracker.player.Get();
     UObject* identity = is_usable(owner)
                             ? read_pointer<UObject>(owner, offsetof(CharacterLayout, ownership_identity))
                             : nullptr;
-    UFunction* function = is_item ? own_item_fn : own_object_fn;
+    UFunction* function = is_item ? symbols.own_item_fn : symbols.own_object_fn;
     if (!is_plausible_object(subsystem) || !is_live(subsystem) || !is_usable(identity) ||
         function == nullptr || !is_usable(object)) {
         return false;
@@ -44,18 +44,18 @@ bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
     if (call_guarded(subsystem, function, block)) {
         return (block.relation & kForbiddenRelationBits) != 0;
     }
-    ownership_blacklist[key] = FWeakObjectPtr(object);
+    caches.ownership_blacklist[key] = FWeakObjectPtr(object);
     RC::Output::send(L"[LWK] ownership query faulted on obj=0x{:012X} — blacklisted\n", address_of(object));
     return false;
 }
 
 bool LanternwickMod::query_ownership_cached(UObject* object, bool is_item) {
     const ObjectAddress key = ownership_key(object, is_item);
-    if (const bool* cached = ownership_cache.fresh(key, object, tick_count)) {
+    if (const bool* cached = caches.ownership_cache.fresh(key, object, tick_count)) {
         return *cached;
     }
     const bool forbidden = query_ownership(object, is_item);
-    ownership_cache.store(key, object, tick_count, forbidden);
+    caches.ownership_cache.store(key, object, tick_count, forbidden);
     return forbidden;
 }
 

@@ -21,22 +21,23 @@ namespace {
 constexpr float kDumpRange = 500.0f;
 
 // The outline stencil the mod has placed on the object's target, or -1.
-std::int32_t shown_stencil(const LanternwickMod& mod, const UObject* object, std::size_t target_offset) {
+std::int32_t shown_stencil(const OutlineState& outlines, const UObject* object, std::size_t target_offset) {
     const UObject* target = read_pointer<UObject>(object, target_offset);
     if (!is_usable(target)) {
         return -1;
     }
-    const OutlineRecord* record = mod.outline_record(target);
+    const OutlineRecord* record = outlines.record(target);
     return record == nullptr ? -1 : record->stencil;
 }
 
 void dump_interactive(LanternwickMod& mod, const Location& location) {
-    const EngineArray<UObject*> found = mod.find_nearby(location, mod.interactive_class, kDumpRange);
+    const EngineArray<UObject*> found = mod.find_nearby(location, mod.symbols.interactive_class, kDumpRange);
     RC::Output::send(L"[LWK][DIAG] interactive: {}\n", found.count());
     const ObjectList objects(found);
     for (std::int32_t i = 0; i < objects.size(); ++i) {
         UObject* object = objects[i];
-        if (!is_usable(object) || (mod.interactive_class != nullptr && !object->IsA(mod.interactive_class))) {
+        if (!is_usable(object) ||
+            (mod.symbols.interactive_class != nullptr && !object->IsA(mod.symbols.interactive_class))) {
             continue;
         }
         UClass* cls = object->GetClassPrivate();
@@ -50,9 +51,11 @@ void dump_interactive(LanternwickMod& mod, const Location& location) {
         const bool forbidden = mod.query_ownership(object, traits.is_world_item && !traits.is_pouch);
         RC::Output::send(L"[LWK][DIAG] INT {} | {} | kind={} count={} forbidden={} stencil={}\n",
                          object->GetName(), cls->GetName(), kind_label(kind), printed_count(items),
-                         static_cast<int>(forbidden), shown_stencil(mod, object, kInteractiveTargetOffset));
-        if (items.contents == Contents::Loot && is_live(object) && mod.container_module_class != nullptr) {
-            UObject* module = find_container_module(object, mod.container_module_class);
+                         static_cast<int>(forbidden),
+                         shown_stencil(mod.outlines, object, kInteractiveTargetOffset));
+        if (items.contents == Contents::Loot && is_live(object) &&
+            mod.symbols.container_module_class != nullptr) {
+            UObject* module = find_container_module(object, mod.symbols.container_module_class);
             if (module != nullptr) {
                 mod.dump_container_items(module);
             }
@@ -63,31 +66,32 @@ void dump_interactive(LanternwickMod& mod, const Location& location) {
 // The report has its own query budget: the pass's stays as the pass left it.
 void dump_characters(LanternwickMod& mod, const Location& location, const UObject* player) {
     std::int32_t queries_spent = 0;
-    const EngineArray<UObject*> found = mod.find_nearby(location, mod.character_class, kDumpRange);
+    const EngineArray<UObject*> found = mod.find_nearby(location, mod.symbols.character_class, kDumpRange);
     RC::Output::send(L"[LWK][DIAG] characters: {}\n", found.count());
     const ObjectList characters(found);
     for (std::int32_t i = 0; i < characters.size(); ++i) {
         UObject* character = characters[i];
         if (!is_usable(character) || character == player ||
-            (mod.character_class != nullptr && !character->IsA(mod.character_class))) {
+            (mod.symbols.character_class != nullptr && !character->IsA(mod.symbols.character_class))) {
             continue;
         }
-        const bool dead = ask_actor_flag(character, mod.is_dead_fn);
-        const bool defeated = ask_actor_flag(character, mod.is_defeated_fn);
+        const bool dead = ask_actor_flag(character, mod.symbols.is_dead_fn);
+        const bool defeated = ask_actor_flag(character, mod.symbols.is_defeated_fn);
         const LootCount items = mod.count_character_loot(character, queries_spent);
         RC::Output::send(L"[LWK][DIAG] CHR {} | {} | dead={} defeated={} count={} stencil={}\n",
                          character->GetName(), class_name_or_unknown(character), static_cast<int>(dead),
                          static_cast<int>(defeated), printed_count(items),
-                         shown_stencil(mod, character, kCharacterTargetOffset));
+                         shown_stencil(mod.outlines, character, kCharacterTargetOffset));
         if (!dead && !defeated) {
             continue;
         }
         mod.dump_character_items(character);
-        if (is_live(character) && is_usable(mod.data_module_library_cdo) &&
-            mod.get_container_module_fn != nullptr) {
+        if (is_live(character) && is_usable(mod.symbols.data_module_library_cdo) &&
+            mod.symbols.get_container_module_fn != nullptr) {
             ContainerModuleBlock block{};
             block.character = character;
-            if (call_guarded(mod.data_module_library_cdo, mod.get_container_module_fn, block) &&
+            if (call_guarded(mod.symbols.data_module_library_cdo, mod.symbols.get_container_module_fn,
+                             block) &&
                 is_usable(block.module)) {
                 mod.dump_container_items(block.module);
             }
@@ -99,13 +103,13 @@ void dump_characters(LanternwickMod& mod, const Location& location, const UObjec
 
 void LanternwickMod::dump_diagnostics() {
     const GuardScope faults(fault_log);
-    UObject* player_object = player.Get();
-    if (!is_usable(player_object) || get_location_fn == nullptr) {
+    UObject* player_object = tracker.player.Get();
+    if (!is_usable(player_object) || symbols.get_location_fn == nullptr) {
         RC::Output::send(L"[LWK][DIAG] no player / location fn\n");
         return;
     }
     Location location;
-    if (!read_actor_location(player_object, get_location_fn, location)) {
+    if (!read_actor_location(player_object, symbols.get_location_fn, location)) {
         RC::Output::send(L"[LWK][DIAG] location read failed\n");
         return;
     }
@@ -114,7 +118,7 @@ void LanternwickMod::dump_diagnostics() {
     RC::Output::send(
         L"[LWK][DIAG] ===== dump @500u (suspended={} playerValid={} viewIsPlayer={} viewTarget={} "
         L"swallows={}) =====\n",
-        static_cast<int>(suspended), static_cast<int>(is_live(player_object)),
+        static_cast<int>(tracker.suspended), static_cast<int>(is_live(player_object)),
         static_cast<int>(view_is_player),
         is_usable(view_target) ? class_name_or_unknown(view_target) : std::wstring(L"?"), fault_log.count());
 

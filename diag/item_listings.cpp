@@ -14,16 +14,16 @@
 namespace Lanternwick {
 
 void LanternwickMod::dump_character_items(UObject* character) {
-    if (!is_usable(character) || get_inventory_fn == nullptr || get_items_fn == nullptr) {
+    if (!is_usable(character) || symbols.get_inventory_fn == nullptr || symbols.get_items_fn == nullptr) {
         return;
     }
     InventoryBlock inventory{};
-    call_guarded(character, get_inventory_fn, inventory);
+    call_guarded(character, symbols.get_inventory_fn, inventory);
     if (!is_usable(inventory.inventory)) {
         return;
     }
     ItemsBlock items{};
-    const bool ok = call_guarded(inventory.inventory, get_items_fn, items);
+    const bool ok = call_guarded(inventory.inventory, symbols.get_items_fn, items);
     // The returned array is ours whatever happens below, also after a fault part-way.
     const EngineArray<std::byte> owned(reinterpret_cast<std::byte*>(items.data), items.count);
     if (!ok || !is_plausible_object(items.data) || items.count < 1 || items.count > kMaxInventoryItems ||
@@ -40,7 +40,7 @@ void LanternwickMod::dump_character_items(UObject* character) {
         }
         RC::Output::send(L"[LWK][DIAG]     item {} | cls {} | unlootable={} junkWeapon={}\n", item->GetName(),
                          class_name_or_unknown(item),
-                         static_cast<int>(is_unlootable_item(unlootable_classes, item)),
+                         static_cast<int>(is_unlootable_item(symbols.unlootable_classes, item)),
                          static_cast<int>(is_junk_weapon(item)));
     }
 }

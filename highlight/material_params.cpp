@@ -33,13 +33,13 @@ void LanternwickMod::apply_outline_parameters() {
 
     const OutlineParameterNames& names = outline_parameter_names();
     for (const ScalarParameter& parameter : names.scalars) {
-        const auto value = key_values.find(std::string(parameter.settings_key));
+        const auto value = settings.key_values.find(std::string(parameter.settings_key));
         // An absent key writes nothing: the collection keeps whatever value it had.
-        if (value == key_values.end()) {
+        if (value == settings.key_values.end()) {
             continue;
         }
-        if (!is_live(context) || !is_live(collection) || material_library_cdo == nullptr ||
-            set_scalar_fn == nullptr) {
+        if (!is_live(context) || !is_live(collection) || symbols.material_library_cdo == nullptr ||
+            symbols.set_scalar_fn == nullptr) {
             continue;
         }
         ScalarParameterBlock block{};
@@ -47,15 +47,15 @@ void LanternwickMod::apply_outline_parameters() {
         block.collection = collection;
         block.parameter = parameter.name;
         block.value = value->second;
-        call_guarded(material_library_cdo, set_scalar_fn, block);
+        call_guarded(symbols.material_library_cdo, symbols.set_scalar_fn, block);
     }
 
-    if (!apply_stencil_colors) {
+    if (!settings.apply_stencil_colors) {
         return;
     }
-    set_collection_colour(context, collection, names.in_sight, colour_default);
-    set_collection_colour(context, collection, names.telekinesis_out_range, colour_forbidden);
-    set_collection_colour(context, collection, names.action, colour_default);
+    set_collection_colour(context, collection, names.in_sight, settings.colour_default);
+    set_collection_colour(context, collection, names.telekinesis_out_range, settings.colour_forbidden);
+    set_collection_colour(context, collection, names.action, settings.colour_default);
 }
 
 const OutlineParameterNames& LanternwickMod::outline_parameter_names() {
@@ -82,7 +82,7 @@ UObject* LanternwickMod::find_stencil_collection() {
 }
 
 UObject* LanternwickMod::world_context() {
-    UObject* player_object = player.Get();
+    UObject* player_object = tracker.player.Get();
     if (is_usable(player_object)) {
         return player_object;
     }
@@ -91,8 +91,8 @@ UObject* LanternwickMod::world_context() {
 
 void LanternwickMod::set_collection_colour(UObject* context, UObject* collection, FName parameter,
                                            const LinearColour& colour) {
-    if (!is_usable(context) || !is_usable(collection) || material_library_cdo == nullptr ||
-        set_vector_fn == nullptr) {
+    if (!is_usable(context) || !is_usable(collection) || symbols.material_library_cdo == nullptr ||
+        symbols.set_vector_fn == nullptr) {
         return;
     }
     VectorParameterBlock block{};
@@ -100,7 +100,7 @@ void LanternwickMod::set_collection_colour(UObject* context, UObject* collection
     block.collection = collection;
     block.parameter = parameter;
     block.value = colour;
-    call_guarded(material_library_cdo, set_vector_fn, block);
+    call_guarded(symbols.material_library_cdo, symbols.set_vector_fn, block);
 }
 
 } // namespace Lanternwick

@@ -12,7 +12,7 @@ namespace {} // namespace
 
 EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UClass* cls, float radius) {
     UObject* subsystem = nearby_actors_subsystem.Get();
-    if (!is_usable(subsystem) || find_in_radius_fn == nullptr || cls == nullptr) {
+    if (!is_usable(subsystem) || symbols.find_in_radius_fn == nullptr || cls == nullptr) {
         return {};
     }
     FindInRadiusBlock block{};
@@ -21,7 +21,7 @@ EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UCla
     block.y = location.y;
     block.z = location.z;
     block.radius = radius;
-    const bool ok = call_guarded(subsystem, find_in_radius_fn, block);
+    const bool ok = call_guarded(subsystem, symbols.find_in_radius_fn, block);
     // Whatever the game handed back is ours to free, also after a fault part-way.
     EngineArray<UObject*> found(block.found_data, block.found_count, block.found_capacity);
     if (!ok) {
@@ -34,60 +34,38 @@ OutlineCallResult LanternwickMod::add_outline(UObject* target, std::uint8_t sten
     LWK_ASSERT((stencil == kStencilDefault || stencil == kStencilForbidden) &&
                "the game outlines with its default or its forbidden stencil only");
     UObject* subsystem = outline_subsystem.Get();
-    if (!is_usable(target) || !is_usable(subsystem) || add_outline_fn == nullptr) {
+    if (!is_usable(target) || !is_usable(subsystem) || symbols.add_outline_fn == nullptr) {
         return OutlineCallResult::Skipped;
     }
     AddOutlineBlock block{};
     block.target = target;
     block.stencil = stencil;
-    return call_guarded(subsystem, add_outline_fn, block) ? OutlineCallResult::Accepted
-                                                          : OutlineCallResult::Faulted;
+    return call_guarded(subsystem, symbols.add_outline_fn, block) ? OutlineCallResult::Accepted
+                                                                  : OutlineCallResult::Faulted;
 }
 
 OutlineCallResult LanternwickMod::remove_outline(UObject* target) {
     UObject* subsystem = outline_subsystem.Get();
-    if (!is_usable(target) || !is_usable(subsystem) || remove_outline_fn == nullptr) {
+    if (!is_usable(target) || !is_usable(subsystem) || symbols.remove_outline_fn == nullptr) {
         return OutlineCallResult::Skipped;
     }
     RemoveOutlineBlock block{};
     block.target = target;
-    return call_guarded(subsystem, remove_outline_fn, block) ? OutlineCallResult::Accepted
-                                                             : OutlineCallResult::Faulted;
+    return call_guarded(subsystem, symbols.remove_outline_fn, block) ? OutlineCallResult::Accepted
+                                                                     : OutlineCallResult::Faulted;
 }
 
 void LanternwickMod::remove_all_outlines() {
     // A removal that faulted may have left the outline in place: its record stays, unconfirmed, so that the
     // next attempt (the next pass, the next disabled tick) takes it down.
     std::unordered_map<ObjectAddress, OutlineRecord> still_placed;
-    for (const auto& [key, record] : outlined_actors) {
+    for (const auto& [key, record] : outlines.outlined_actors) {
         if (remove_outline(record.target.Get()) == OutlineCallResult::Faulted) {
             still_placed.emplace(key, OutlineRecord{record.target, record.stencil, false});
         }
     }
-    drop_outline_records();
-    outlined_actors = std::move(still_placed);
-}
-
-void LanternwickMod::drop_outline_records() {
-    outlined_actors.clear();
-    ore_shown.clear();
-    ore_hidden.clear();
-    corpses_shown.clear();
-    furniture_hidden.clear();
-    gathered_last_pass.clear();
-    sensor_ore_seen.clear();
-    readd_requests.clear();
-}
-
-const OutlineRecord* LanternwickMod::outline_record(const UObject* target) const {
-    const auto found = outlined_actors.find(address_of(target));
-    if (found == outlined_actors.end() || !resolves_to(found->second.target, target)) {
-        return nullptr;
-    }
-    // Records describe the outlines of the instance that holds them; once it is gone (replaced, before the
-    // tick driver notices), they describe nothing. Asked only for a record found, the common miss costs
-    // no handle lookup.
-    return outlines_placed_in.Get() != nullptr ? &found->second : nullptr;
+    outlines.drop_records();
+    outlines.outlined_actors = std::move(still_placed);
 }
 
 } // namespace Lanternwick

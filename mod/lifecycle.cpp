@@ -10,8 +10,8 @@
 
 namespace Lanternwick {
 
-LanternwickMod::LanternwickMod()
-    : settings_path(own_settings_path()), hook_anchor_(std::make_shared<LanternwickMod*>(this)) {
+LanternwickMod::LanternwickMod() : hook_anchor_(std::make_shared<LanternwickMod*>(this)) {
+    settings.settings_path = own_settings_path();
     ModName = L"Lanternwick";
     ModVersion = kModVersion;
     ModDescription = L"Lanternwick — highlights interactable world objects at a configurable range";
@@ -37,7 +37,7 @@ void LanternwickMod::on_unreal_init() {
     const GuardScope faults(fault_log);
     load_settings();
     report_settings_notes();
-    resolve_symbols();
+    symbols.resolve();
     register_hooks();
 }
 
@@ -59,7 +59,7 @@ void LanternwickMod::register_hooks() {
 }
 
 void LanternwickMod::ensure_sensor_hook() {
-    if (sensor_hook_installed || sensor_update_fn == nullptr) {
+    if (sensor_hook_installed || symbols.sensor_update_fn == nullptr) {
         return;
     }
     // The host keeps the hook after the mod is gone and may unload this library: the hook's code must stay.
@@ -71,7 +71,7 @@ void LanternwickMod::ensure_sensor_hook() {
     }
 #endif
     std::shared_ptr<LanternwickMod*> anchor = hook_anchor_;
-    sensor_update_fn->RegisterPostHook(
+    symbols.sensor_update_fn->RegisterPostHook(
         [anchor](RC::Unreal::UnrealScriptFunctionCallableContext& context, void* custom_data) {
             if (LanternwickMod* mod = *anchor) {
                 mod->on_sensor_update(context, custom_data);

@@ -20,11 +20,11 @@ inline constexpr std::size_t kInventoryField = 0x100;
 class ClassifyCharacterLoot : public ::testing::Test {
 protected:
     ClassifyCharacterLoot() {
-        mod.get_inventory_fn = get_inventory;
-        mod.get_items_fn = get_items;
-        mod.get_item_type_fn = get_item_type;
-        mod.unlootable_classes[1] = fists;
-        mod.unlootable_classes[4] = creature_weapon;
+        mod.symbols.get_inventory_fn = get_inventory;
+        mod.symbols.get_items_fn = get_items;
+        mod.symbols.get_item_type_fn = get_item_type;
+        mod.symbols.unlootable_classes[1] = fists;
+        mod.symbols.unlootable_classes[4] = creature_weapon;
     }
 
     ~ClassifyCharacterLoot() override {
@@ -122,7 +122,7 @@ TEST_F(ClassifyCharacterLoot, WhatCounts) {
         {"4097 items", std::vector<UObject*>(4097, apple), true, -1},
     };
     for (const auto& c : cases) {
-        mod.highlight_trophies = c.trophies;
+        mod.settings.highlight_trophies = c.trophies;
         mod.query_budget = 0;
         UObject* ch = character(c.items);
         EXPECT_EQ(printed_count(mod.count_character_loot(ch, mod.query_budget)), c.count) << c.what;
@@ -145,7 +145,7 @@ TEST_F(ClassifyCharacterLoot, FaultingItemTypeMeansNoJunk) {
     UObject* claw = item(item_class(L"BP_ClawWeapon_C", L"Item.Weapon.Melee"));
     game.world.set_fault(get_item_type, Sim::FaultKind::AccessViolation);
     EXPECT_FALSE(mod.is_junk_weapon(claw));
-    mod.get_item_type_fn = nullptr;
+    mod.symbols.get_item_type_fn = nullptr;
     EXPECT_FALSE(mod.is_junk_weapon(item(item_class(L"BP_TailWeapon_C", L"Item.Weapon.Melee"))));
 }
 
@@ -167,13 +167,13 @@ TEST_F(ClassifyCharacterLoot, UnreadableInventoryIsUnknownAndNotCached) {
 
     reported_count = 4097;
     EXPECT_EQ(printed_count(mod.count_character_loot(character({apple}), mod.query_budget)), -1);
-    EXPECT_TRUE(mod.character_loot_cache.empty());
+    EXPECT_TRUE(mod.caches.character_loot_cache.empty());
 }
 
 TEST_F(ClassifyCharacterLoot, NothingToAsk) {
     UObject* ch = character({});
     EXPECT_EQ(printed_count(mod.count_character_loot(nullptr, mod.query_budget)), -1);
-    mod.get_items_fn = nullptr;
+    mod.symbols.get_items_fn = nullptr;
     EXPECT_EQ(printed_count(mod.count_character_loot(ch, mod.query_budget)), -1);
     EXPECT_EQ(mod.query_budget, 0);
     EXPECT_EQ(game_queries(), 0u);

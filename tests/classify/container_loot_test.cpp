@@ -31,7 +31,7 @@ struct SlotSpec {
 
 class ClassifyContainerLoot : public ::testing::Test {
 protected:
-    ClassifyContainerLoot() { mod.container_module_class = container_module; }
+    ClassifyContainerLoot() { mod.symbols.container_module_class = container_module; }
 
     // An interactive actor whose data-module owner holds these modules (count as stored).
     UObject* actor_with(const std::vector<UObject*>& modules, std::optional<std::int32_t> count = {}) {
@@ -174,14 +174,14 @@ TEST_F(ClassifyContainerLoot, CountsAndBrokenChains) {
 
 // Containers hold what the player may take: only trophies are filtered, and only on request.
 TEST_F(ClassifyContainerLoot, OnlyTrophiesAreLeftOut) {
-    mod.unlootable_classes[0] = food;
+    mod.symbols.unlootable_classes[0] = food;
     UObject* trophies_only = chest({SlotSpec{{{fur, 1}, {fur, 2}}}});
     UObject* mixed = chest({SlotSpec{{{fur, 1}, {apple, 1}}}});
 
-    mod.highlight_trophies = false;
+    mod.settings.highlight_trophies = false;
     EXPECT_EQ(printed_count(mod.count_container_items(trophies_only, false)), 0);
     EXPECT_EQ(printed_count(mod.count_container_items(mixed, false)), 1);
-    mod.highlight_trophies = true;
+    mod.settings.highlight_trophies = true;
     EXPECT_EQ(printed_count(mod.count_container_items(trophies_only, false)), 2);
     EXPECT_EQ(printed_count(mod.count_container_items(mixed, false)), 2);
 }
@@ -189,9 +189,9 @@ TEST_F(ClassifyContainerLoot, OnlyTrophiesAreLeftOut) {
 TEST_F(ClassifyContainerLoot, UnusableActorOrMissingModuleClass) {
     UObject* actor = chest({apples(1)});
     EXPECT_EQ(printed_count(mod.count_container_items(nullptr, false)), -1);
-    mod.container_module_class = nullptr;
+    mod.symbols.container_module_class = nullptr;
     EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), -1);
-    EXPECT_TRUE(mod.container_loot_cache.empty());
+    EXPECT_TRUE(mod.caches.container_loot_cache.empty());
 }
 
 TEST_F(ClassifyContainerLoot, CachedCountIsReusedBelow120Ticks) {
@@ -218,7 +218,7 @@ TEST_F(ClassifyContainerLoot, CachedCountIsReusedBelow120Ticks) {
 TEST_F(ClassifyContainerLoot, UnknownCountsAreNotCached) {
     UObject* furniture = actor_with({game.world.spawn(other_module, L"M")});
     EXPECT_EQ(printed_count(mod.count_container_items(furniture, true)), -1);
-    EXPECT_TRUE(mod.container_loot_cache.empty());
+    EXPECT_TRUE(mod.caches.container_loot_cache.empty());
 }
 
 // A cached count belongs to the object it was taken from, not to whatever later lives at its address.

@@ -75,7 +75,7 @@ TEST(Lifecycle, UninstallTakesDownEveryUsableOutlineBeforeUnregistering) {
     UObject* gone_actor = w.game.spawn_interactive({});
     UObject* gone = w.game.outline_target(gone_actor);
     for (UObject* target : {kept, gone}) {
-        mod.outlined_actors[address_of(target)] = OutlineRecord{target, kStencilDefault};
+        mod.outlines.outlined_actors[address_of(target)] = OutlineRecord{target, kStencilDefault};
     }
     w.game.destroy(gone_actor);
     w.game.clear_trace();

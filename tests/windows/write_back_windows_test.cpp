@@ -39,10 +39,10 @@ TEST_F(WriteBackWindows, FileGetsCrLfKeepsItsAttributesAndIsNotTakenForAnEdit) {
     EXPECT_FALSE(settings_changed_at(mod, file.wstring()));
 
     // And the mod reads back what it wrote.
-    load_settings_from(mod, file.wstring());
-    EXPECT_FALSE(mod.highlight_enabled);
-    EXPECT_FLOAT_EQ(mod.range, 640.0f);
-    EXPECT_FALSE(mod.highlight_items);
+    load_settings_from(mod.settings, file.wstring());
+    EXPECT_FALSE(mod.settings.highlight_enabled);
+    EXPECT_FLOAT_EQ(mod.settings.range, 640.0f);
+    EXPECT_FALSE(mod.settings.highlight_items);
 }
 
 // Another program's handle on the file, open for as long as the object lives.
