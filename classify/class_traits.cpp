@@ -23,7 +23,7 @@ bool derives_from(const UClass* cls, const UClass* ancestor) {
 } // namespace
 
 const ClassTraits& LanternwickMod::class_traits(UClass* cls) {
-    if (auto found = class_traits_cache.find(cls); found != class_traits_cache.end()) {
+    if (auto found = caches.class_traits_cache.find(cls); found != caches.class_traits_cache.end()) {
         return found->second;
     }
     const std::wstring name = cls->GetName();
@@ -32,10 +32,10 @@ const ClassTraits& LanternwickMod::class_traits(UClass* cls) {
     traits.is_itai = contains_text(name, L"ItAI");
     traits.is_loot_body = contains_text(name, L"LootBody");
     traits.is_mining_spot = contains_text(lower, L"miningspot");
-    traits.is_pouch = derives_from(cls, pouch_class);
+    traits.is_pouch = derives_from(cls, symbols.pouch_class);
     traits.is_world_item =
-        derives_from(cls, item_visual_class) && find_property(cls, L"m_WorldItemDefinition");
-    return class_traits_cache.emplace(cls, traits).first->second;
+        derives_from(cls, symbols.item_visual_class) && find_property(cls, L"m_WorldItemDefinition");
+    return caches.class_traits_cache.emplace(cls, traits).first->second;
 }
 
 } // namespace Lanternwick

@@ -1,95 +1,39 @@
-// What a container actor holds that counts as loot, read from the game's memory along the chain actor ->
-// data-module owner -> container module -> slots -> entries. Lengths are capped so that a corrupt count
-// cannot make a pass walk a huge range; any unreadable link makes the whole count unknown (-1).
-#include "classify/game_layout.h"
+// What a container actor holds that counts as loot, read from the game's memory by the container walk.
+// Any unreadable link makes the whole count unknown.
+#include "classify/container_walk.h"
 #include "host/guard.h"
-#include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
-
-#include <cstddef>
 
 namespace Lanternwick {
 
-namespace {
-
-inline constexpr std::int32_t kUnknown = -1;
-
-} // namespace
-
-std::int32_t LanternwickMod::count_container_items(UObject* actor, bool use_cache) {
-    if (!is_usable(actor) || container_module_class == nullptr) {
-        return kUnknown;
+LootCount LanternwickMod::count_container_items(UObject* actor, bool use_cache) {
+    if (!is_usable(actor) || symbols.container_module_class == nullptr) {
+        return kUnknownContents;
     }
     if (use_cache) {
-        const auto cached = container_loot_cache.find(address_of(actor));
-        if (cached != container_loot_cache.end() && resolves_to(cached->second.object, actor) &&
-            ticks_since(tick_count, static_cast<std::uint32_t>(cached->second.stamp)) < kFreshTicks) {
-            return cached->second.count;
+        if (const LootCount* cached =
+                caches.container_loot_cache.fresh(address_of(actor), actor, tick_count)) {
+            return *cached;
         }
     }
-
-    const void* owner = read_pointer(actor, kModuleOwnerOffset);
-    if (!is_usable(owner)) {
-        return kUnknown;
-    }
-    const auto modules = read_field<std::uintptr_t>(owner, kModulesDataOffset);
-    const auto module_count = read_field<std::int32_t>(owner, kModulesCountOffset);
-    if (!is_plausible_object(modules) || module_count < 1 || module_count > kMaxModules) {
-        return kUnknown;
-    }
-    UObject* module = nullptr;
-    for (std::int32_t i = 0; i < module_count && module == nullptr; ++i) {
-        auto* candidate = reinterpret_cast<UObject*>(
-            guarded_read_u64(modules + static_cast<std::uintptr_t>(i) * sizeof(void*), L"rawread"));
-        if (is_usable(candidate) && candidate->IsA(container_module_class)) {
-            module = candidate;
-        }
-    }
+    UObject* module = find_container_module(actor, symbols.container_module_class);
     if (module == nullptr) {
-        return kUnknown;
-    }
-
-    const auto slots = read_field<std::uintptr_t>(module, kSlotsDataOffset);
-    const auto slot_count = read_field<std::int32_t>(module, kSlotsCountOffset);
-    if (!is_plausible_object(slots) || slot_count < 1 || slot_count > kMaxSlots) {
-        return kUnknown;
+        return kUnknownContents;
     }
     std::int32_t count = 0;
-    for (std::int32_t s = 0; s < slot_count; ++s) {
-        const std::uintptr_t slot = slots + static_cast<std::uintptr_t>(s) * kSlotSize;
-        // A slot whose count cannot be read makes the contents unknown, not empty.
-        const std::optional<std::int32_t> read_count =
-            try_guarded_read_u32(slot + kEntriesCountOffset, L"rawread");
-        if (!read_count) {
-            return kUnknown;
-        }
-        const std::int32_t entry_count = *read_count;
-        if (entry_count == 0) {
-            continue;
-        }
-        const std::uintptr_t entries = guarded_read_u64(slot + kEntriesDataOffset, L"rawread");
-        if (entry_count < 0 || entry_count > kMaxEntries || !is_plausible_object(entries)) {
-            return kUnknown;
-        }
-        for (std::int32_t e = 0; e < entry_count; ++e) {
-            const std::uintptr_t entry = entries + static_cast<std::uintptr_t>(e) * kEntrySize;
-            const std::int32_t quantity = guarded_read_u32(entry + kEntryQuantityOffset, L"rawread");
-            auto* item = reinterpret_cast<UObject*>(guarded_read_u64(entry + kEntryItemOffset, L"rawread"));
-            if (quantity <= 0 || !is_plausible_object(item) || !is_live(item)) {
-                continue;
-            }
-            if (!highlight_trophies && is_trophy_class(item->GetClassPrivate())) {
-                continue;
-            }
+    const bool read = walk_container(module, [&](const StoredItem& entry) {
+        if (settings.highlight_trophies || !is_trophy_class(entry.item->GetClassPrivate())) {
             ++count;
         }
+    });
+    if (!read) {
+        return kUnknownContents;
     }
-
+    const LootCount contents = LootCount::of(count);
     if (use_cache) {
-        container_loot_cache[address_of(actor)] =
-            LootCountEntry{static_cast<std::int32_t>(tick_count), count, FWeakObjectPtr(actor)};
+        caches.container_loot_cache.store(address_of(actor), actor, tick_count, contents);
     }
-    return count;
+    return contents;
 }
 
 } // namespace Lanternwick

@@ -1,6 +1,7 @@
 // What does not count as loot: weapons of a type the player cannot use, and trophies. Both answers depend
 // on the item's class only and are kept for the life of the mod object.
 #include "classify/name_text.h"
+#include "game/layouts.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 
@@ -10,14 +11,6 @@ namespace Lanternwick {
 
 namespace {
 
-// ItemDefinition:GetItemType: the item's type name. Room is left for a larger block in the game build.
-struct ItemTypeBlock {
-    FName type;
-    std::byte reserved[24];
-};
-static_assert(offsetof(ItemTypeBlock, type) == 0);
-static_assert(sizeof(ItemTypeBlock) == 32);
-
 bool is_usable_weapon_family(std::wstring_view class_name) {
     return contains_text(class_name, L"ItMw") || contains_text(class_name, L"ItRw") ||
            contains_text(class_name, L"ItMs");
@@ -26,22 +19,23 @@ bool is_usable_weapon_family(std::wstring_view class_name) {
 } // namespace
 
 bool LanternwickMod::is_junk_weapon(UObject* item) {
-    if (!is_usable(item) || get_item_type_fn == nullptr) {
+    if (!is_usable(item) || symbols.get_item_type_fn == nullptr) {
         return false;
     }
     const UClass* cls = item->GetClassPrivate();
     if (cls == nullptr) {
         return false;
     }
-    if (auto found = junk_weapon_cache.find(cls); found != junk_weapon_cache.end()) {
+    if (auto found = caches.junk_weapon_cache.find(cls); found != caches.junk_weapon_cache.end()) {
         return found->second;
     }
     bool junk = false;
     ItemTypeBlock block{};
-    if (call_guarded(item, get_item_type_fn, block) && contains_text(block.type.ToString(), L"Item.Weapon")) {
+    if (call_guarded(item, symbols.get_item_type_fn, block) &&
+        contains_text(block.type.ToString(), L"Item.Weapon")) {
         junk = !is_usable_weapon_family(cls->GetName());
     }
-    junk_weapon_cache.emplace(cls, junk);
+    caches.junk_weapon_cache.emplace(cls, junk);
     return junk;
 }
 
@@ -49,11 +43,11 @@ bool LanternwickMod::is_trophy_class(UClass* cls) {
     if (cls == nullptr) {
         return false;
     }
-    if (auto found = trophy_class_cache.find(cls); found != trophy_class_cache.end()) {
+    if (auto found = caches.trophy_class_cache.find(cls); found != caches.trophy_class_cache.end()) {
         return found->second;
     }
     const bool trophy = contains_text(cls->GetName(), L"ItAt");
-    trophy_class_cache.emplace(cls, trophy);
+    caches.trophy_class_cache.emplace(cls, trophy);
     return trophy;
 }
 

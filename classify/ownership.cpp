@@ -1,6 +1,7 @@
 // The game's answer to whether an object is forbidden to the player. An object whose query ever faulted
 // is not asked about again; answers are reused briefly because every pass asks about everything in range.
 #include "DynamicOutput/Output.hpp"
+#include "game/layouts.h"
 #include "host/guard.h"
 #include "host/object_memory.h"
 #include "mod/lanternwick_mod.h"
@@ -9,46 +10,29 @@
 
 namespace Lanternwick {
 
-namespace {
-
-// The player's ownership identity inside the player character.
-inline constexpr std::size_t kIdentityOffset = 0x938;
-// A world item is asked about only once this field is set.
-inline constexpr std::size_t kReadinessOffset = 0x2E0;
-// Relation bits that mean the object belongs to someone else.
-inline constexpr std::uint8_t kForbiddenRelationBits = 0x30;
-
-// OwnershipSubsystem:GetOwnershipRelationOf...InWorld. Room is left for a larger block in the game build.
-struct OwnershipBlock {
-    UObject* identity;
-    UObject* object;
-    std::uint8_t relation;
-    std::byte reserved[31];
-};
-static_assert(offsetof(OwnershipBlock, identity) == 0);
-static_assert(offsetof(OwnershipBlock, object) == 8);
-static_assert(offsetof(OwnershipBlock, relation) == 16);
-static_assert(sizeof(OwnershipBlock) == 48);
-
-} // namespace
+namespace {} // namespace
 
 bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
     const ObjectAddress key = ownership_key(object, is_item);
-    if (auto listed = ownership_blacklist.find(key); listed != ownership_blacklist.end()) {
+    if (auto listed = caches.ownership_blacklist.find(key); listed != caches.ownership_blacklist.end()) {
         if (resolves_to(listed->second, object)) {
             return false;
         }
         // The faulting object is gone; whatever lives at its address now is asked normally.
-        ownership_blacklist.erase(listed);
+        caches.ownership_blacklist.erase(listed);
     }
-    if (is_item && guarded_read_u64(address_of(object) + kReadinessOffset, L"readiness") == 0) {
+    if (is_item &&
+        guarded_read_u64(address_of(object) + offsetof(InteractiveActorLayout, world_item_definition),
+                         L"readiness") == 0) {
         return false;
     }
 
     UObject* subsystem = ownership_subsystem.Get();
-    UObject* owner = player.Get();
-    UObject* identity = is_usable(owner) ? read_pointer<UObject>(owner, kIdentityOffset) : nullptr;
-    UFunction* function = is_item ? own_item_fn : own_object_fn;
+    UObject* owner = tracker.player.Get();
+    UObject* identity = is_usable(owner)
+                            ? read_pointer<UObject>(owner, offsetof(CharacterLayout, ownership_identity))
+                            : nullptr;
+    UFunction* function = is_item ? symbols.own_item_fn : symbols.own_object_fn;
     if (!is_plausible_object(subsystem) || !is_live(subsystem) || !is_usable(identity) ||
         function == nullptr || !is_usable(object)) {
         return false;
@@ -60,21 +44,18 @@ bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
     if (call_guarded(subsystem, function, block)) {
         return (block.relation & kForbiddenRelationBits) != 0;
     }
-    ownership_blacklist[key] = FWeakObjectPtr(object);
+    caches.ownership_blacklist[key] = FWeakObjectPtr(object);
     RC::Output::send(L"[LWK] ownership query faulted on obj=0x{:012X} — blacklisted\n", address_of(object));
     return false;
 }
 
 bool LanternwickMod::query_ownership_cached(UObject* object, bool is_item) {
     const ObjectAddress key = ownership_key(object, is_item);
-    const auto cached = ownership_cache.find(key);
-    if (cached != ownership_cache.end() && resolves_to(cached->second.object, object) &&
-        ticks_since(tick_count, static_cast<std::uint32_t>(cached->second.stamp)) < kFreshTicks) {
-        return cached->second.forbidden;
+    if (const bool* cached = caches.ownership_cache.fresh(key, object, tick_count)) {
+        return *cached;
     }
     const bool forbidden = query_ownership(object, is_item);
-    ownership_cache[key] =
-        OwnershipEntry{static_cast<std::int32_t>(tick_count), forbidden, FWeakObjectPtr(object)};
+    caches.ownership_cache.store(key, object, tick_count, forbidden);
     return forbidden;
 }
 

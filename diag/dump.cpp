@@ -1,9 +1,11 @@
 // The F10 report: the mod's state and what it knows about every interactive object and character within
 // 500 units of the player. It places and removes no outline.
 #include "DynamicOutput/Output.hpp"
-#include "classify/game_layout.h"
+#include "classify/container_walk.h"
+#include "classify/contents.h"
 #include "classify/object_kind.h"
 #include "diag/class_name.h"
+#include "game/layouts.h"
 #include "highlight/actor_queries.h"
 #include "host/guard.h"
 #include "host/object_list.h"
@@ -18,53 +20,24 @@ namespace {
 
 constexpr float kDumpRange = 500.0f;
 
-struct ContainerModuleBlock {
-    UObject* character;
-    UObject* module;
-    std::array<std::byte, 16> reserve;
-};
-static_assert(offsetof(ContainerModuleBlock, character) == 0);
-static_assert(offsetof(ContainerModuleBlock, module) == 8);
-static_assert(offsetof(ContainerModuleBlock, reserve) == 16);
-
 // The outline stencil the mod has placed on the object's target, or -1.
-std::int32_t shown_stencil(const LanternwickMod& mod, const UObject* object, std::size_t target_offset) {
+std::int32_t shown_stencil(const OutlineState& outlines, const UObject* object, std::size_t target_offset) {
     const UObject* target = read_pointer<UObject>(object, target_offset);
     if (!is_usable(target)) {
         return -1;
     }
-    const OutlineRecord* record = mod.outline_record(target);
+    const OutlineRecord* record = outlines.record(target);
     return record == nullptr ? -1 : record->stencil;
 }
 
-// The first usable container module among an interactive object's data modules, or null.
-UObject* container_module_of(const LanternwickMod& mod, const UObject* actor) {
-    const UObject* holder = read_pointer<UObject>(actor, kModuleOwnerOffset);
-    if (!is_usable(holder)) {
-        return nullptr;
-    }
-    const auto modules = read_field<std::uintptr_t>(holder, kModulesDataOffset);
-    const auto count = read_field<std::int32_t>(holder, kModulesCountOffset);
-    if (!is_plausible_object(modules) || count < 1 || count > kMaxModules) {
-        return nullptr;
-    }
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uintptr_t address = modules + static_cast<std::uintptr_t>(i) * sizeof(std::uint64_t);
-        auto* module = reinterpret_cast<UObject*>(guarded_read_u64(address, L"rawread"));
-        if (is_usable(module) && module->IsA(mod.container_module_class)) {
-            return module;
-        }
-    }
-    return nullptr;
-}
-
 void dump_interactive(LanternwickMod& mod, const Location& location) {
-    const EngineArray<UObject*> found = mod.find_nearby(location, mod.interactive_class);
+    const EngineArray<UObject*> found = mod.find_nearby(location, mod.symbols.interactive_class, kDumpRange);
     RC::Output::send(L"[LWK][DIAG] interactive: {}\n", found.count());
     const ObjectList objects(found);
     for (std::int32_t i = 0; i < objects.size(); ++i) {
         UObject* object = objects[i];
-        if (!is_usable(object) || (mod.interactive_class != nullptr && !object->IsA(mod.interactive_class))) {
+        if (!is_usable(object) ||
+            (mod.symbols.interactive_class != nullptr && !object->IsA(mod.symbols.interactive_class))) {
             continue;
         }
         UClass* cls = object->GetClassPrivate();
@@ -74,13 +47,15 @@ void dump_interactive(LanternwickMod& mod, const Location& location) {
         const ClassTraits traits = mod.class_traits(cls);
         const ObjectKind kind = classify_actor(traits);
         const bool holds_loot = kind == ObjectKind::Container || traits.is_loot_body || traits.is_mining_spot;
-        const std::int32_t items = holds_loot ? mod.count_container_items(object, true) : -1;
+        const LootCount items = holds_loot ? mod.count_container_items(object, true) : kUnknownContents;
         const bool forbidden = mod.query_ownership(object, traits.is_world_item && !traits.is_pouch);
         RC::Output::send(L"[LWK][DIAG] INT {} | {} | kind={} count={} forbidden={} stencil={}\n",
-                         object->GetName(), cls->GetName(), kind_label(kind), items,
-                         static_cast<int>(forbidden), shown_stencil(mod, object, kInteractiveTargetOffset));
-        if (holds_loot && items > 0 && is_live(object) && mod.container_module_class != nullptr) {
-            UObject* module = container_module_of(mod, object);
+                         object->GetName(), cls->GetName(), kind_label(kind), printed_count(items),
+                         static_cast<int>(forbidden),
+                         shown_stencil(mod.outlines, object, kInteractiveTargetOffset));
+        if (items.contents == Contents::Loot && is_live(object) &&
+            mod.symbols.container_module_class != nullptr) {
+            UObject* module = find_container_module(object, mod.symbols.container_module_class);
             if (module != nullptr) {
                 mod.dump_container_items(module);
             }
@@ -88,32 +63,35 @@ void dump_interactive(LanternwickMod& mod, const Location& location) {
     }
 }
 
+// The report has its own query budget: the pass's stays as the pass left it.
 void dump_characters(LanternwickMod& mod, const Location& location, const UObject* player) {
-    const EngineArray<UObject*> found = mod.find_nearby(location, mod.character_class);
+    std::int32_t queries_spent = 0;
+    const EngineArray<UObject*> found = mod.find_nearby(location, mod.symbols.character_class, kDumpRange);
     RC::Output::send(L"[LWK][DIAG] characters: {}\n", found.count());
     const ObjectList characters(found);
     for (std::int32_t i = 0; i < characters.size(); ++i) {
         UObject* character = characters[i];
         if (!is_usable(character) || character == player ||
-            (mod.character_class != nullptr && !character->IsA(mod.character_class))) {
+            (mod.symbols.character_class != nullptr && !character->IsA(mod.symbols.character_class))) {
             continue;
         }
-        const bool dead = ask_actor_flag(character, mod.is_dead_fn);
-        const bool defeated = ask_actor_flag(character, mod.is_defeated_fn);
-        const std::int32_t items = mod.count_character_loot(character);
+        const bool dead = ask_actor_flag(character, mod.symbols.is_dead_fn);
+        const bool defeated = ask_actor_flag(character, mod.symbols.is_defeated_fn);
+        const LootCount items = mod.count_character_loot(character, queries_spent);
         RC::Output::send(L"[LWK][DIAG] CHR {} | {} | dead={} defeated={} count={} stencil={}\n",
                          character->GetName(), class_name_or_unknown(character), static_cast<int>(dead),
-                         static_cast<int>(defeated), items,
-                         shown_stencil(mod, character, kCharacterTargetOffset));
+                         static_cast<int>(defeated), printed_count(items),
+                         shown_stencil(mod.outlines, character, kCharacterTargetOffset));
         if (!dead && !defeated) {
             continue;
         }
         mod.dump_character_items(character);
-        if (is_live(character) && is_usable(mod.data_module_library_cdo) &&
-            mod.get_container_module_fn != nullptr) {
+        if (is_live(character) && is_usable(mod.symbols.data_module_library_cdo) &&
+            mod.symbols.get_container_module_fn != nullptr) {
             ContainerModuleBlock block{};
             block.character = character;
-            if (call_guarded(mod.data_module_library_cdo, mod.get_container_module_fn, block) &&
+            if (call_guarded(mod.symbols.data_module_library_cdo, mod.symbols.get_container_module_fn,
+                             block) &&
                 is_usable(block.module)) {
                 mod.dump_container_items(block.module);
             }
@@ -124,33 +102,29 @@ void dump_characters(LanternwickMod& mod, const Location& location, const UObjec
 } // namespace
 
 void LanternwickMod::dump_diagnostics() {
-    UObject* player_object = player.Get();
-    if (!is_usable(player_object) || get_location_fn == nullptr) {
+    const GuardScope faults(fault_log);
+    UObject* player_object = tracker.player.Get();
+    if (!is_usable(player_object) || symbols.get_location_fn == nullptr) {
         RC::Output::send(L"[LWK][DIAG] no player / location fn\n");
         return;
     }
     Location location;
-    if (!read_actor_location(player_object, get_location_fn, location)) {
+    if (!read_actor_location(player_object, symbols.get_location_fn, location)) {
         RC::Output::send(L"[LWK][DIAG] location read failed\n");
         return;
     }
-    const float saved_range = range;
-    range = kDumpRange;
-    query_budget = 0;
-
     bool view_is_player = true;
     UObject* view_target = query_view_target(view_is_player);
     RC::Output::send(
         L"[LWK][DIAG] ===== dump @500u (suspended={} playerValid={} viewIsPlayer={} viewTarget={} "
         L"swallows={}) =====\n",
-        static_cast<int>(suspended), static_cast<int>(is_live(player_object)),
+        static_cast<int>(tracker.suspended), static_cast<int>(is_live(player_object)),
         static_cast<int>(view_is_player),
-        is_usable(view_target) ? class_name_or_unknown(view_target) : std::wstring(L"?"), swallow_count());
+        is_usable(view_target) ? class_name_or_unknown(view_target) : std::wstring(L"?"), fault_log.count());
 
     dump_interactive(*this, location);
     dump_characters(*this, location, player_object);
 
-    range = saved_range;
     RC::Output::send(L"[LWK][DIAG] ===== end =====\n");
 }
 

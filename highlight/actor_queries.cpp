@@ -1,5 +1,6 @@
 #include "highlight/actor_queries.h"
 
+#include "game/layouts.h"
 #include "host/guard.h"
 
 #include <array>
@@ -7,25 +8,6 @@
 #include <cstdint>
 
 namespace Lanternwick {
-
-namespace {
-
-// The game's blocks may be larger than the bytes the mod uses; the reserve keeps a bigger block in bounds.
-struct LocationBlock {
-    Location value;
-    std::array<std::byte, 16> reserve;
-};
-static_assert(offsetof(LocationBlock, value) == 0);
-static_assert(offsetof(LocationBlock, reserve) == 24);
-
-struct FlagBlock {
-    std::uint8_t value;
-    std::array<std::byte, 16> reserve;
-};
-static_assert(offsetof(FlagBlock, value) == 0);
-static_assert(offsetof(FlagBlock, reserve) == 1);
-
-} // namespace
 
 bool read_actor_location(UObject* actor, UFunction* get_location_fn, Location& location) {
     if (!is_usable(actor) || get_location_fn == nullptr) {

@@ -1,6 +1,7 @@
 // The periodic pass: decides which objects around the player carry an outline and sends the game only
 // the differences from the last pass. It also leaves the side sets the sensor hook reads until the next
 // pass, and serves the re-add requests the hook left for it.
+#include "classify/contents.h"
 #include "classify/object_kind.h"
 #include "highlight/actor_queries.h"
 #include "host/guard.h"
@@ -29,13 +30,34 @@ void claim(PassOutcome& outcome, UObject* target, std::uint8_t stencil) {
     outcome.outlined.try_emplace(address_of(target), OutlineRecord{FWeakObjectPtr(target), stencil});
 }
 
+// With filter_empty_loot on, whether an object's contents take its outline away. Each kind's rule, and why:
+// - an ore vein is shown only when it is known to hold ore: the game keeps exhausted veins standing, and a
+//   vein whose contents cannot be read has nothing the player could mine (it is counted afresh each pass,
+//   so it shows as soon as it holds something);
+// - a loot body, a container and a character are hidden only when known to be empty: contents that
+//   cannot be read may still be loot, and an outline too many costs less than a missed chest;
+// - a character not asked this pass (the query budget spent, no earlier answer) is hidden until a later
+//   pass asks: outlining it now could show an empty corpse for one pass.
+bool filtered_out(LootCount loot, bool is_ore_vein) {
+    switch (loot.contents) {
+    case Contents::Loot:
+        return false;
+    case Contents::Empty:
+    case Contents::NotAsked:
+        return true;
+    case Contents::Unknown:
+        return is_ore_vein;
+    }
+    return false;
+}
+
 void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
     if (!is_usable(actor)) {
         return;
     }
     outcome.gathered.insert(actor);
-    const bool was_gathered = mod.gathered_last_pass.contains(actor);
-    if (!actor->IsA(mod.interactive_class)) {
+    const bool was_gathered = mod.outlines.gathered_last_pass.contains(actor);
+    if (!actor->IsA(mod.symbols.interactive_class)) {
         return;
     }
     UObject* target = read_pointer<UObject>(actor, kInteractiveTargetOffset);
@@ -48,17 +70,18 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
     }
     const ObjectKind kind = classify_actor(mod.class_traits(cls));
 
+    // A kind that is switched off is decided before anything is counted or asked of the game.
     bool is_item = false;
     switch (kind) {
     case ObjectKind::Itai:
         return;
     case ObjectKind::OreVein: {
-        if (!mod.highlight_ore_veins) {
+        if (!mod.settings.highlight_ore_veins) {
             outcome.ore_hidden.insert(target);
             return;
         }
-        const std::int32_t n = mod.count_container_items(actor, false);
-        if (mod.filter_empty_loot && n <= 0) {
+        const LootCount loot = mod.count_container_items(actor, false);
+        if (mod.settings.filter_empty_loot && filtered_out(loot, true)) {
             outcome.ore_hidden.insert(target);
             return;
         }
@@ -67,37 +90,40 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
         return;
     }
     case ObjectKind::LootBody: {
-        const std::int32_t n = mod.count_container_items(actor, true);
-        if (!mod.highlight_corpses || (mod.filter_empty_loot && n == 0)) {
+        if (!mod.settings.highlight_corpses) {
+            return;
+        }
+        const LootCount loot = mod.count_container_items(actor, true);
+        if (mod.settings.filter_empty_loot && filtered_out(loot, false)) {
             return;
         }
         break;
     }
     case ObjectKind::Pouch:
-        if (!mod.highlight_pouches) {
+        if (!mod.settings.highlight_pouches) {
             return;
         }
         break;
     case ObjectKind::Item:
-        if (!mod.highlight_items) {
+        if (!mod.settings.highlight_items) {
             return;
         }
         is_item = true;
         break;
     case ObjectKind::Container: {
-        const std::int32_t n = mod.count_container_items(actor, true);
-        if (!mod.highlight_containers) {
+        if (!mod.settings.highlight_containers) {
             return;
         }
-        if (n < 0) {
+        const LootCount loot = mod.count_container_items(actor, true);
+        if (loot.contents == Contents::Unknown) {
             // No container module: furniture. The pass never outlines it; the sensor hook strips the
             // game's own outline unless the user wants it or the object is forbidden.
-            if (!mod.highlight_furniture && !mod.query_ownership_cached(actor, false)) {
+            if (!mod.settings.highlight_furniture && !mod.query_ownership_cached(actor, false)) {
                 outcome.furniture_hidden.insert(target);
             }
             return;
         }
-        if (mod.filter_empty_loot && n == 0) {
+        if (mod.settings.filter_empty_loot && filtered_out(loot, false)) {
             return;
         }
         break;
@@ -107,11 +133,11 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
     const bool is_pouch = kind == ObjectKind::Pouch;
     // With ownership colouring on, an object is outlined only once a second search has returned it, so
     // that the ownership answer has settled.
-    if (mod.highlight_forbidden && !is_pouch && !was_gathered) {
+    if (mod.settings.highlight_forbidden && !is_pouch && !was_gathered) {
         return;
     }
     std::uint8_t stencil = kStencilDefault;
-    if (mod.highlight_forbidden && (is_pouch || mod.query_ownership_cached(actor, is_item))) {
+    if (mod.settings.highlight_forbidden && (is_pouch || mod.query_ownership_cached(actor, is_item))) {
         stencil = kStencilForbidden;
     }
     claim(outcome, target, stencil);
@@ -120,40 +146,39 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
 // Dead or defeated: from a fresh cache entry, else from the game while the budget lasts, else from an
 // entry of any age. Nothing when there is no answer at all.
 std::optional<bool> dead_or_defeated(LanternwickMod& mod, UObject* character) {
-    const auto cached = mod.dead_cache.find(address_of(character));
-    const bool have_entry =
-        cached != mod.dead_cache.end() && resolves_to(cached->second.character, character);
-    if (have_entry && ticks_since(mod.tick_count, cached->second.stamp) < kFreshTicks) {
-        return cached->second.dead_or_defeated != 0;
+    const auto* cached = mod.caches.dead_cache.find(address_of(character), character);
+    if (cached != nullptr && ticks_since(mod.tick_count, cached->stamp) < kFreshTicks) {
+        return cached->answer;
     }
     if (mod.query_budget < kQueryBudget) {
         ++mod.query_budget;
-        const bool dead = ask_actor_flag(character, mod.is_dead_fn);
-        const bool defeated = mod.is_defeated_fn != nullptr && ask_actor_flag(character, mod.is_defeated_fn);
-        const bool answer = dead || (defeated && mod.highlight_defeated);
-        mod.dead_cache[address_of(character)] =
-            DeadEntry{mod.tick_count, static_cast<std::uint8_t>(answer), FWeakObjectPtr(character)};
+        const bool dead = ask_actor_flag(character, mod.symbols.is_dead_fn);
+        const bool defeated =
+            mod.symbols.is_defeated_fn != nullptr && ask_actor_flag(character, mod.symbols.is_defeated_fn);
+        const bool answer = dead || (defeated && mod.settings.highlight_defeated);
+        mod.caches.dead_cache.store(address_of(character), character, mod.tick_count, answer);
         return answer;
     }
-    if (have_entry) {
-        return cached->second.dead_or_defeated != 0;
+    if (cached != nullptr) {
+        return cached->answer;
     }
     return std::nullopt;
 }
 
 void decide_characters(LanternwickMod& mod, const Location& location, PassOutcome& outcome) {
-    if (mod.character_class == nullptr || mod.is_dead_fn == nullptr) {
+    if (mod.symbols.character_class == nullptr || mod.symbols.is_dead_fn == nullptr) {
         return;
     }
-    const EngineArray<UObject*> found = mod.find_nearby(location, mod.character_class);
+    const EngineArray<UObject*> found =
+        mod.find_nearby(location, mod.symbols.character_class, mod.settings.range);
     const ObjectList characters(found);
     if (characters.size() == 0) {
         return;
     }
-    const UObject* player = mod.player.Get();
+    const UObject* player = mod.tracker.player.Get();
     for (std::int32_t i = 0; i < characters.size(); ++i) {
         UObject* character = characters[i];
-        if (!is_usable(character) || !character->IsA(mod.character_class) || character == player) {
+        if (!is_usable(character) || !character->IsA(mod.symbols.character_class) || character == player) {
             continue;
         }
         if (!dead_or_defeated(mod, character).value_or(false)) {
@@ -163,7 +188,8 @@ void decide_characters(LanternwickMod& mod, const Location& location, PassOutcom
         if (!is_usable(target)) {
             continue;
         }
-        if (mod.filter_empty_loot && mod.count_character_loot(character) == 0) {
+        if (mod.settings.filter_empty_loot &&
+            filtered_out(mod.count_character_loot(character, mod.query_budget), false)) {
             continue;
         }
         outcome.corpses_shown.insert(target);
@@ -174,25 +200,25 @@ void decide_characters(LanternwickMod& mod, const Location& location, PassOutcom
 } // namespace
 
 void LanternwickMod::run_highlight_pass() {
-    UObject* player_object = player.Get();
-    if (!is_usable(player_object) || get_location_fn == nullptr) {
+    UObject* player_object = tracker.player.Get();
+    if (!is_usable(player_object) || symbols.get_location_fn == nullptr) {
         return;
     }
     query_budget = 0;
     Location location;
-    if (!read_actor_location(player_object, get_location_fn, location)) {
+    if (!read_actor_location(player_object, symbols.get_location_fn, location)) {
         return;
     }
 
     PassOutcome outcome;
     {
-        const EngineArray<UObject*> found = find_nearby(location, interactive_class);
+        const EngineArray<UObject*> found = find_nearby(location, symbols.interactive_class, settings.range);
         const ObjectList candidates(found);
         for (std::int32_t i = 0; i < candidates.size(); ++i) {
             decide_object(*this, candidates[i], outcome);
         }
     }
-    if (highlight_corpses) {
+    if (settings.highlight_corpses) {
         decide_characters(*this, location, outcome);
     }
 
@@ -200,18 +226,18 @@ void LanternwickMod::run_highlight_pass() {
     // record stays unconfirmed, so that the next pass sends the addition or the removal again rather than
     // trust it, and an outline is neither stranded nor lost.
     std::unordered_map<ObjectAddress, OutlineRecord> placed;
-    for (const auto& [key, record] : outlined_actors) {
+    for (const auto& [key, record] : outlines.outlined_actors) {
         if (!outcome.outlined.contains(key) &&
             remove_outline(record.target.Get()) == OutlineCallResult::Faulted) {
             placed.emplace(key, OutlineRecord{record.target, record.stencil, false});
         }
     }
     for (const auto& [key, record] : outcome.outlined) {
-        const auto previous = outlined_actors.find(key);
+        const auto previous = outlines.outlined_actors.find(key);
         // A record whose handle names another object belonged to one that is gone; the new object at its
         // address has no outline yet.
         const bool same_object =
-            previous != outlined_actors.end() && same_handle(previous->second.target, record.target);
+            previous != outlines.outlined_actors.end() && same_handle(previous->second.target, record.target);
         if (same_object && previous->second.confirmed && previous->second.stencil == record.stencil) {
             placed.emplace(key, record);
             continue;
@@ -228,22 +254,22 @@ void LanternwickMod::run_highlight_pass() {
         }
     }
 
-    outlined_actors = std::move(placed);
-    outlines_placed_in = outline_subsystem;
-    ore_shown = std::move(outcome.ore_shown);
-    ore_hidden = std::move(outcome.ore_hidden);
-    corpses_shown = std::move(outcome.corpses_shown);
-    furniture_hidden = std::move(outcome.furniture_hidden);
-    gathered_last_pass = std::move(outcome.gathered);
+    outlines.outlined_actors = std::move(placed);
+    outlines.outlines_placed_in = outline_subsystem;
+    outlines.ore_shown = std::move(outcome.ore_shown);
+    outlines.ore_hidden = std::move(outcome.ore_hidden);
+    outlines.corpses_shown = std::move(outcome.corpses_shown);
+    outlines.furniture_hidden = std::move(outcome.furniture_hidden);
+    outlines.gathered_last_pass = std::move(outcome.gathered);
 
-    if (!readd_requests.empty()) {
-        for (const auto& [key, requested] : readd_requests) {
-            const auto record = outlined_actors.find(key);
-            if (record != outlined_actors.end() && same_handle(record->second.target, requested)) {
+    if (!outlines.readd_requests.empty()) {
+        for (const auto& [key, requested] : outlines.readd_requests) {
+            const auto record = outlines.outlined_actors.find(key);
+            if (record != outlines.outlined_actors.end() && same_handle(record->second.target, requested)) {
                 add_outline(record->second.target.Get(), record->second.stencil);
             }
         }
-        readd_requests.clear();
+        outlines.readd_requests.clear();
     }
 }
 

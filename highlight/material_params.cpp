@@ -1,6 +1,7 @@
 // Writes the outline shape parameters from the settings and the outline colours into the game's material
 // parameter collection "MPC_StencilColor", through the engine's material library.
 #include "Unreal/UObjectGlobals.hpp"
+#include "game/layouts.h"
 #include "highlight/outline_parameter_names.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
@@ -14,35 +15,6 @@ namespace Lanternwick {
 namespace {
 
 constexpr std::wstring_view kCollectionName = L"MPC_StencilColor";
-
-// The game's blocks may be larger than the bytes the mod uses; the reserve keeps a bigger block in bounds.
-struct ScalarParameterBlock {
-    UObject* world_context;
-    UObject* collection;
-    FName parameter;
-    float value;
-    std::array<std::byte, 20> reserve;
-};
-static_assert(offsetof(ScalarParameterBlock, world_context) == 0);
-static_assert(offsetof(ScalarParameterBlock, collection) == 8);
-static_assert(offsetof(ScalarParameterBlock, parameter) == 16);
-static_assert(offsetof(ScalarParameterBlock, value) == 24);
-static_assert(offsetof(ScalarParameterBlock, reserve) == 28);
-static_assert(sizeof(ScalarParameterBlock) == 48);
-
-struct VectorParameterBlock {
-    UObject* world_context;
-    UObject* collection;
-    FName parameter;
-    LinearColour value;
-    std::array<std::byte, 16> reserve;
-};
-static_assert(offsetof(VectorParameterBlock, world_context) == 0);
-static_assert(offsetof(VectorParameterBlock, collection) == 8);
-static_assert(offsetof(VectorParameterBlock, parameter) == 16);
-static_assert(offsetof(VectorParameterBlock, value) == 24);
-static_assert(offsetof(VectorParameterBlock, reserve) == 40);
-static_assert(sizeof(VectorParameterBlock) == 56);
 
 } // namespace
 
@@ -61,13 +33,13 @@ void LanternwickMod::apply_outline_parameters() {
 
     const OutlineParameterNames& names = outline_parameter_names();
     for (const ScalarParameter& parameter : names.scalars) {
-        const auto value = key_values.find(std::string(parameter.settings_key));
+        const auto value = settings.key_values.find(std::string(parameter.settings_key));
         // An absent key writes nothing: the collection keeps whatever value it had.
-        if (value == key_values.end()) {
+        if (value == settings.key_values.end()) {
             continue;
         }
-        if (!is_live(context) || !is_live(collection) || material_library_cdo == nullptr ||
-            set_scalar_fn == nullptr) {
+        if (!is_live(context) || !is_live(collection) || symbols.material_library_cdo == nullptr ||
+            symbols.set_scalar_fn == nullptr) {
             continue;
         }
         ScalarParameterBlock block{};
@@ -75,15 +47,22 @@ void LanternwickMod::apply_outline_parameters() {
         block.collection = collection;
         block.parameter = parameter.name;
         block.value = value->second;
-        call_guarded(material_library_cdo, set_scalar_fn, block);
+        call_guarded(symbols.material_library_cdo, symbols.set_scalar_fn, block);
     }
 
-    if (!apply_stencil_colors) {
+    if (!settings.apply_stencil_colors) {
         return;
     }
-    set_collection_colour(context, collection, names.in_sight, colour_default);
-    set_collection_colour(context, collection, names.telekinesis_out_range, colour_forbidden);
-    set_collection_colour(context, collection, names.action, colour_default);
+    set_collection_colour(context, collection, names.in_sight, settings.colour_default);
+    set_collection_colour(context, collection, names.telekinesis_out_range, settings.colour_forbidden);
+    set_collection_colour(context, collection, names.action, settings.colour_default);
+}
+
+const OutlineParameterNames& LanternwickMod::outline_parameter_names() {
+    if (!parameter_names) {
+        parameter_names = find_outline_parameter_names();
+    }
+    return *parameter_names;
 }
 
 UObject* LanternwickMod::find_stencil_collection() {
@@ -103,7 +82,7 @@ UObject* LanternwickMod::find_stencil_collection() {
 }
 
 UObject* LanternwickMod::world_context() {
-    UObject* player_object = player.Get();
+    UObject* player_object = tracker.player.Get();
     if (is_usable(player_object)) {
         return player_object;
     }
@@ -112,8 +91,8 @@ UObject* LanternwickMod::world_context() {
 
 void LanternwickMod::set_collection_colour(UObject* context, UObject* collection, FName parameter,
                                            const LinearColour& colour) {
-    if (!is_usable(context) || !is_usable(collection) || material_library_cdo == nullptr ||
-        set_vector_fn == nullptr) {
+    if (!is_usable(context) || !is_usable(collection) || symbols.material_library_cdo == nullptr ||
+        symbols.set_vector_fn == nullptr) {
         return;
     }
     VectorParameterBlock block{};
@@ -121,7 +100,7 @@ void LanternwickMod::set_collection_colour(UObject* context, UObject* collection
     block.collection = collection;
     block.parameter = parameter;
     block.value = colour;
-    call_guarded(material_library_cdo, set_vector_fn, block);
+    call_guarded(symbols.material_library_cdo, symbols.set_vector_fn, block);
 }
 
 } // namespace Lanternwick

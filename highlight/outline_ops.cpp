@@ -1,57 +1,18 @@
 // The only ways the mod touches the game's outline system and its neighbourhood search.
+#include "game/layouts.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
+#include "platform/contract.h"
 
 #include <cstddef>
 
 namespace Lanternwick {
 
-namespace {
+namespace {} // namespace
 
-struct FindInRadiusBlock {
-    UClass* actor_class;
-    double x;
-    double y;
-    double z;
-    float radius;
-    std::uint8_t zero[4];
-    UObject** found_data;
-    std::int32_t found_count;
-    std::int32_t found_capacity;
-    std::uint8_t reserved[16];
-};
-static_assert(offsetof(FindInRadiusBlock, actor_class) == 0);
-static_assert(offsetof(FindInRadiusBlock, x) == 8);
-static_assert(offsetof(FindInRadiusBlock, y) == 16);
-static_assert(offsetof(FindInRadiusBlock, z) == 24);
-static_assert(offsetof(FindInRadiusBlock, radius) == 32);
-static_assert(offsetof(FindInRadiusBlock, found_data) == 40);
-static_assert(offsetof(FindInRadiusBlock, found_count) == 48);
-static_assert(offsetof(FindInRadiusBlock, found_capacity) == 52);
-
-struct AddOutlineBlock {
-    UObject* target;
-    std::uint8_t stencil;
-    std::uint8_t zero[2];
-    std::uint8_t reserved[21];
-};
-static_assert(offsetof(AddOutlineBlock, target) == 0);
-static_assert(offsetof(AddOutlineBlock, stencil) == 8);
-static_assert(offsetof(AddOutlineBlock, zero) == 9);
-
-struct RemoveOutlineBlock {
-    UObject* target;
-    std::uint8_t zero;
-    std::uint8_t reserved[23];
-};
-static_assert(offsetof(RemoveOutlineBlock, target) == 0);
-static_assert(offsetof(RemoveOutlineBlock, zero) == 8);
-
-} // namespace
-
-EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UClass* cls) {
+EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UClass* cls, float radius) {
     UObject* subsystem = nearby_actors_subsystem.Get();
-    if (!is_usable(subsystem) || find_in_radius_fn == nullptr || cls == nullptr) {
+    if (!is_usable(subsystem) || symbols.find_in_radius_fn == nullptr || cls == nullptr) {
         return {};
     }
     FindInRadiusBlock block{};
@@ -59,8 +20,8 @@ EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UCla
     block.x = location.x;
     block.y = location.y;
     block.z = location.z;
-    block.radius = range;
-    const bool ok = call_guarded(subsystem, find_in_radius_fn, block);
+    block.radius = radius;
+    const bool ok = call_guarded(subsystem, symbols.find_in_radius_fn, block);
     // Whatever the game handed back is ours to free, also after a fault part-way.
     EngineArray<UObject*> found(block.found_data, block.found_count, block.found_capacity);
     if (!ok) {
@@ -70,61 +31,41 @@ EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UCla
 }
 
 OutlineCallResult LanternwickMod::add_outline(UObject* target, std::uint8_t stencil) {
+    LWK_ASSERT((stencil == kStencilDefault || stencil == kStencilForbidden) &&
+               "the game outlines with its default or its forbidden stencil only");
     UObject* subsystem = outline_subsystem.Get();
-    if (!is_usable(target) || !is_usable(subsystem) || add_outline_fn == nullptr) {
+    if (!is_usable(target) || !is_usable(subsystem) || symbols.add_outline_fn == nullptr) {
         return OutlineCallResult::Skipped;
     }
     AddOutlineBlock block{};
     block.target = target;
     block.stencil = stencil;
-    return call_guarded(subsystem, add_outline_fn, block) ? OutlineCallResult::Accepted
-                                                          : OutlineCallResult::Faulted;
+    return call_guarded(subsystem, symbols.add_outline_fn, block) ? OutlineCallResult::Accepted
+                                                                  : OutlineCallResult::Faulted;
 }
 
 OutlineCallResult LanternwickMod::remove_outline(UObject* target) {
     UObject* subsystem = outline_subsystem.Get();
-    if (!is_usable(target) || !is_usable(subsystem) || remove_outline_fn == nullptr) {
+    if (!is_usable(target) || !is_usable(subsystem) || symbols.remove_outline_fn == nullptr) {
         return OutlineCallResult::Skipped;
     }
     RemoveOutlineBlock block{};
     block.target = target;
-    return call_guarded(subsystem, remove_outline_fn, block) ? OutlineCallResult::Accepted
-                                                             : OutlineCallResult::Faulted;
+    return call_guarded(subsystem, symbols.remove_outline_fn, block) ? OutlineCallResult::Accepted
+                                                                     : OutlineCallResult::Faulted;
 }
 
 void LanternwickMod::remove_all_outlines() {
     // A removal that faulted may have left the outline in place: its record stays, unconfirmed, so that the
     // next attempt (the next pass, the next disabled tick) takes it down.
     std::unordered_map<ObjectAddress, OutlineRecord> still_placed;
-    for (const auto& [key, record] : outlined_actors) {
+    for (const auto& [key, record] : outlines.outlined_actors) {
         if (remove_outline(record.target.Get()) == OutlineCallResult::Faulted) {
             still_placed.emplace(key, OutlineRecord{record.target, record.stencil, false});
         }
     }
-    drop_outline_records();
-    outlined_actors = std::move(still_placed);
-}
-
-void LanternwickMod::drop_outline_records() {
-    outlined_actors.clear();
-    ore_shown.clear();
-    ore_hidden.clear();
-    corpses_shown.clear();
-    furniture_hidden.clear();
-    gathered_last_pass.clear();
-    sensor_ore_seen.clear();
-    readd_requests.clear();
-}
-
-const OutlineRecord* LanternwickMod::outline_record(const UObject* target) const {
-    const auto found = outlined_actors.find(address_of(target));
-    if (found == outlined_actors.end() || !resolves_to(found->second.target, target)) {
-        return nullptr;
-    }
-    // Records describe the outlines of the instance that holds them; once it is gone (replaced, before the
-    // tick driver notices), they describe nothing. Asked only for a record found, the common miss costs
-    // no handle lookup.
-    return outlines_placed_in.Get() != nullptr ? &found->second : nullptr;
+    outlines.drop_records();
+    outlines.outlined_actors = std::move(still_placed);
 }
 
 } // namespace Lanternwick

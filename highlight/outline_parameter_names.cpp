@@ -12,8 +12,8 @@ RC::Unreal::FName find_name(std::wstring_view text) {
 
 } // namespace
 
-const OutlineParameterNames& outline_parameter_names() {
-    static const OutlineParameterNames names{
+OutlineParameterNames find_outline_parameter_names() {
+    return OutlineParameterNames{
         .scalars = {{
             {key_name(SettingId::OutlineClosestAlpha), find_name(L"Outline Closest Alpha")},
             {key_name(SettingId::OutlineFarthestAlpha), find_name(L"Outline Farthest Alpha")},
@@ -26,7 +26,6 @@ const OutlineParameterNames& outline_parameter_names() {
         .telekinesis_out_range = find_name(L"Outline Telekinesis Out Range"),
         .action = find_name(L"Outline Action"),
     };
-    return names;
 }
 
 } // namespace Lanternwick

@@ -1,5 +1,5 @@
-// The names of the outline parameters inside the game's material parameter collection, made once per
-// process by looking them up in the engine's name table (never adding them).
+// The names of the outline parameters inside the game's material parameter collection, looked up in the
+// engine's name table (never added to it). The mod object looks them up once, at their first use.
 #pragma once
 
 #include "Unreal/NameTypes.hpp"
@@ -22,6 +22,6 @@ struct OutlineParameterNames {
     RC::Unreal::FName action;
 };
 
-const OutlineParameterNames& outline_parameter_names();
+OutlineParameterNames find_outline_parameter_names();
 
 } // namespace Lanternwick

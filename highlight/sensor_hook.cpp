@@ -2,6 +2,7 @@
 // sensor outlines in line with the last pass's decisions and leaves re-add requests for the next pass.
 // Nothing here may let a fault or an error escape into the game.
 #include "Unreal/FFrame.hpp"
+#include "game/layouts.h"
 #include "highlight/outline_parameter_names.h"
 #include "host/guard.h"
 #include "host/object_list.h"
@@ -14,29 +15,14 @@ namespace Lanternwick {
 
 namespace {
 
-// The hooked function's parameter block.
-struct SensorUpdateParams {
-    std::uintptr_t data;
-    std::int32_t count;
-    std::int32_t capacity;
-    UObject* action_object;
-};
-static_assert(offsetof(SensorUpdateParams, data) == 0);
-static_assert(offsetof(SensorUpdateParams, count) == 8);
-static_assert(offsetof(SensorUpdateParams, capacity) == 12);
-static_assert(offsetof(SensorUpdateParams, action_object) == 16);
-
-// Where the InteractSensor component keeps the object it focuses.
-constexpr std::size_t kSensorFocusOffset = 0x340;
-
 // The object the player's sensor focuses, or null.
-UObject* sensor_focus(LanternwickMod& mod) {
-    UObject* sensor = mod.player_sensor.Get();
+UObject* sensor_focus(const PlayerTracker& tracker) {
+    UObject* sensor = tracker.player_sensor.Get();
     if (!is_usable(sensor)) {
         return nullptr;
     }
-    auto* focus =
-        reinterpret_cast<UObject*>(guarded_read_u64(address_of(sensor) + kSensorFocusOffset, L"rawread"));
+    auto* focus = reinterpret_cast<UObject*>(
+        guarded_read_u64(address_of(sensor) + offsetof(InteractSensorLayout, focus), L"rawread"));
     return is_usable(focus) ? focus : nullptr;
 }
 
@@ -46,7 +32,7 @@ bool LanternwickMod::is_forbidden_target(UObject* object) {
     if (!is_usable(object)) {
         return false;
     }
-    const OutlineRecord* record = outline_record(object);
+    const OutlineRecord* record = outlines.record(object);
     if (record != nullptr && record->stencil == kStencilForbidden) {
         return true;
     }
@@ -55,6 +41,7 @@ bool LanternwickMod::is_forbidden_target(UObject* object) {
 }
 
 void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
+    const GuardScope faults(fault_log);
     if (!highlighting_on()) {
         return;
     }
@@ -67,7 +54,7 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
     apply_outline_parameters();
 
     // While the player has no control, nothing the sensor reports keeps an outline.
-    if (suspended) {
+    if (tracker.suspended) {
         for (std::int32_t i = 0; i < elements.size(); ++i) {
             remove_outline(elements[i]);
         }
@@ -75,20 +62,20 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
         return;
     }
 
-    if (!furniture_hidden.empty()) {
+    if (!outlines.furniture_hidden.empty()) {
         for (std::int32_t i = 0; i < elements.size(); ++i) {
             UObject* element = elements[i];
-            if (is_usable(element) && furniture_hidden.contains(element)) {
+            if (is_usable(element) && outlines.furniture_hidden.contains(element)) {
                 remove_outline(element);
             }
         }
-        if (is_usable(action) && furniture_hidden.contains(action)) {
+        if (is_usable(action) && outlines.furniture_hidden.contains(action)) {
             remove_outline(action);
         }
     }
 
-    if (highlight_forbidden) {
-        UObject* focus = sensor_focus(*this);
+    if (settings.highlight_forbidden) {
+        UObject* focus = sensor_focus(tracker);
         // An action object apart from the sensor's focus keeps the game's own outline; only the colour of
         // the action outline shows that it is forbidden.
         const bool action_is_separate =
@@ -106,36 +93,36 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
             if (is_forbidden_target(action)) {
                 add_outline(action, kStencilForbidden);
             }
-        } else if (apply_stencil_colors && is_forbidden_target(action)) {
+        } else if (settings.apply_stencil_colors && is_forbidden_target(action)) {
             UObject* collection = find_stencil_collection();
             if (collection != nullptr) {
                 set_collection_colour(world_context(), collection, outline_parameter_names().action,
-                                      colour_forbidden);
+                                      settings.colour_forbidden);
             }
         }
     }
 
-    if (highlight_corpses && !corpses_shown.empty()) {
+    if (settings.highlight_corpses && !outlines.corpses_shown.empty()) {
         for (std::int32_t i = 0; i < elements.size(); ++i) {
             UObject* element = elements[i];
-            if (is_usable(element) && corpses_shown.contains(element)) {
+            if (is_usable(element) && outlines.corpses_shown.contains(element)) {
                 add_outline(element, kStencilDefault);
             }
         }
-        if (is_usable(action) && corpses_shown.contains(action)) {
+        if (is_usable(action) && outlines.corpses_shown.contains(action)) {
             add_outline(action, kStencilDefault);
         }
     }
 
-    if (highlight_ore_veins || !ore_hidden.empty()) {
+    if (settings.highlight_ore_veins || !outlines.ore_hidden.empty()) {
         ObjectSet seen_now;
         const auto handle_ore = [&](UObject* object) {
             if (!is_usable(object)) {
                 return;
             }
-            if (ore_hidden.contains(object)) {
+            if (outlines.ore_hidden.contains(object)) {
                 remove_outline(object);
-            } else if (ore_shown.contains(object)) {
+            } else if (outlines.ore_shown.contains(object)) {
                 seen_now.insert(object);
             }
         };
@@ -144,13 +131,13 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
         }
         handle_ore(action);
         // A shown vein that left the sensor may have lost its outline to the game; the next pass adds it.
-        for (const auto& [address, handle] : sensor_ore_seen) {
+        for (const auto& [address, handle] : outlines.sensor_ore_seen) {
             const UObject* seen = handle.Get();
             if (seen != nullptr && !seen_now.contains(seen)) {
-                readd_requests.insert(address, handle);
+                outlines.readd_requests.insert(address, handle);
             }
         }
-        sensor_ore_seen = std::move(seen_now);
+        outlines.sensor_ore_seen = std::move(seen_now);
     }
 }
 

@@ -4,15 +4,17 @@
 
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectArray.hpp"
+#include "host/fault_log.h"
+#include "platform/contract.h"
 #include "platform/platform.h"
 
-#include <unordered_set>
+#include <utility>
 
 namespace Lanternwick {
 
 namespace {
 
-std::uint32_t g_swallow_count = 0;
+thread_local FaultLog* t_current_log = nullptr;
 
 struct CallStep {
     UObject* object;
@@ -51,8 +53,7 @@ std::optional<T> guarded_read(std::uintptr_t address, const wchar_t* label) {
 // Says once per function that its parameter block outgrew the one the mod reserves: after a game update
 // the mod would otherwise stay silent about a feature that stopped working.
 void report_block_too_small(UFunction* function, std::size_t needed, std::size_t reserved) {
-    static std::unordered_set<const UFunction*> reported;
-    if (reported.insert(function).second) {
+    if (current_fault_log().first_report_of(function)) {
         RC::Output::send(
             L"[LWK] game function {} needs a {}-byte parameter block, more than the {} bytes reserved "
             L"— not called.\n",
@@ -62,14 +63,25 @@ void report_block_too_small(UFunction* function, std::size_t needed, std::size_t
 
 } // namespace
 
+GuardScope::GuardScope(FaultLog& log) : previous_(std::exchange(t_current_log, &log)) {}
+
+GuardScope::~GuardScope() {
+    t_current_log = previous_;
+}
+
+FaultLog& current_fault_log() {
+    thread_local FaultLog outside_any_mod;
+    return t_current_log != nullptr ? *t_current_log : outside_any_mod;
+}
+
 std::uint32_t swallow_count() {
-    return g_swallow_count;
+    return current_fault_log().count();
 }
 
 void report_fault(std::uint32_t code, const UObject* named_object, const wchar_t* label,
                   std::uintptr_t address) {
-    ++g_swallow_count;
-    if (g_swallow_count > 8 && g_swallow_count % 512 != 0) {
+    const std::uint32_t number = current_fault_log().add();
+    if (number > 8 && number % 512 != 0) {
         return;
     }
     std::wstring name;
@@ -80,7 +92,7 @@ void report_fault(std::uint32_t code, const UObject* named_object, const wchar_t
     }
     RC::Output::send(
         L"[LWK] guarded game call faulted (SEH 0x{:08X}) at [{}] obj=0x{:012X} — skipped it; swallow #{}\n",
-        code, name, address, g_swallow_count);
+        code, name, address, number);
 }
 
 bool is_live(const UObject* object) {
@@ -103,6 +115,9 @@ bool is_live(const UObject* object) {
 }
 
 bool call_guarded_raw(UObject* object, UFunction* function, void* block, std::size_t block_size) {
+    LWK_ASSERT(object != nullptr && "a game function is called on an object: test it before the call");
+    LWK_ASSERT(function != nullptr &&
+               "a game function may be missing from the build: test it before the call");
     const std::size_t needed = function->GetParmsSize();
     if (needed > block_size) {
         report_block_too_small(function, needed, block_size);

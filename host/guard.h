@@ -14,7 +14,7 @@ namespace Lanternwick {
 using RC::Unreal::UFunction;
 using RC::Unreal::UObject;
 
-// Faults caught since the library was loaded; shared by every mod object.
+// Faults counted in the current fault log (host/fault_log.h): the mod object's whose code runs.
 std::uint32_t swallow_count();
 
 // Address from 0x10000 to 0x7FFFFFFFFFFF and a multiple of 8.
@@ -34,7 +34,7 @@ inline bool is_usable(const void* p) {
     return is_plausible_object(p) && is_live(static_cast<const UObject*>(p));
 }
 
-// Counts a caught fault and logs it, throttled (faults 1 to 8, then every 512th).
+// Counts a caught fault in the current fault log and logs it, throttled (faults 1 to 8, then every 512th).
 void report_fault(std::uint32_t code, const UObject* named_object, const wchar_t* label,
                   std::uintptr_t address);
 

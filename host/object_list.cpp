@@ -1,6 +1,7 @@
 #include "host/object_list.h"
 
 #include "host/guard.h"
+#include "platform/contract.h"
 
 namespace Lanternwick {
 
@@ -16,6 +17,7 @@ ObjectList::ObjectList(const EngineArray<RC::Unreal::UObject*>& array)
     : ObjectList(reinterpret_cast<std::uintptr_t>(array.data()), array.count(), array.capacity()) {}
 
 RC::Unreal::UObject* ObjectList::operator[](std::int32_t index) const {
+    LWK_ASSERT(index >= 0 && index < count_ && "list element index outside 0..size()-1");
     const std::uintptr_t address = data_ + static_cast<std::uintptr_t>(index) * sizeof(std::uint64_t);
     return reinterpret_cast<RC::Unreal::UObject*>(guarded_read_u64(address, L"rawread"));
 }

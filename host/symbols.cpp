@@ -1,14 +1,13 @@
-// The game symbol table: the reflected classes, functions and default objects the mod knows by full path,
-// looked up once at engine init (the unlootable classes again later while any is missing).
+#include "host/symbols.h"
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectGlobals.hpp"
-#include "mod/lanternwick_mod.h"
 
 namespace Lanternwick {
 
 namespace {
 
 namespace UObjectGlobals = RC::Unreal::UObjectGlobals;
+using RC::Unreal::UObject;
 
 UObject* find(const wchar_t* path) {
     return UObjectGlobals::FindObject(nullptr, nullptr, path, false, nullptr);
@@ -35,7 +34,7 @@ bool present(const void* symbol) {
 
 } // namespace
 
-void LanternwickMod::resolve_symbols() {
+void Symbols::resolve() {
     look_up(actor_class, L"/Script/Engine.Actor");
     look_up(interactive_class, L"/Script/G1R.InteractiveObjectActor");
     look_up(character_class, L"/Script/G1R.GothicCharacter");
@@ -86,7 +85,7 @@ void LanternwickMod::resolve_symbols() {
         present(get_location_fn));
 }
 
-std::int32_t LanternwickMod::resolve_unlootable_classes() {
+std::int32_t Symbols::resolve_unlootable_classes() {
     std::int32_t count = 0;
     for (std::size_t i = 0; i < kUnlootablePaths.size(); ++i) {
         if (unlootable_classes[i] == nullptr) {
@@ -99,7 +98,7 @@ std::int32_t LanternwickMod::resolve_unlootable_classes() {
     return count;
 }
 
-bool LanternwickMod::core_symbols_present() const {
+bool Symbols::core_present() const {
     return interactive_class != nullptr && add_outline_fn != nullptr && remove_outline_fn != nullptr &&
            get_location_fn != nullptr && find_in_radius_fn != nullptr;
 }

@@ -1,8 +1,10 @@
-// Answer caches keyed by object address. An entry carries the tick it was taken at and a weak handle to
-// its object; it is used only while young and while the handle still resolves to the same object.
+// Answers the mod got from the game, kept briefly per object and keyed by its address. An entry carries
+// the tick it was taken at and a weak handle to its object: it answers only for that very object (a new
+// object at a freed address asks afresh), and only while it is young.
 #pragma once
 
 #include "Unreal/FWeakObjectPtr.hpp"
+#include "Unreal/UObject.hpp"
 
 #include <cstdint>
 #include <unordered_map>
@@ -21,12 +23,17 @@ inline ObjectAddress ownership_key(const void* object, bool is_item) {
     return address_of(object) | static_cast<ObjectAddress>(is_item);
 }
 
+// The tick an answer was taken at: the tick driver's counter, which may wrap.
+using TickStamp = std::uint32_t;
+
 // Ticks from stamp to now as a signed 32-bit difference, so that the counter may wrap.
-inline std::int32_t ticks_since(std::uint32_t now, std::uint32_t stamp) {
+inline std::int32_t ticks_since(TickStamp now, TickStamp stamp) {
     return static_cast<std::int32_t>(now - stamp);
 }
 
+// An answer is used without asking again while younger than this many ticks.
 inline constexpr std::int32_t kFreshTicks = 120;
+// Entries older than this are erased by the tick driver's ageing.
 inline constexpr std::int32_t kMaxCacheAge = 600;
 // Uncached character queries (dead or defeated tests and loot counts together) allowed in one pass.
 inline constexpr std::int32_t kQueryBudget = 32;
@@ -41,13 +48,42 @@ inline bool resolves_to(const RC::Unreal::FWeakObjectPtr& handle, const void* ob
     return handle.Get() == object;
 }
 
-// Erases every entry whose stamp is more than max_age ticks before now; an entry exactly max_age old stays,
-// and so does one stamped after now.
-template <typename Map>
-void prune_stale_entries(Map& cache, std::uint32_t now, std::int32_t max_age) {
-    std::erase_if(cache, [&](const auto& entry) {
-        return ticks_since(now, static_cast<std::uint32_t>(entry.second.stamp)) > max_age;
-    });
-}
+template <typename Answer>
+class AnswerCache {
+public:
+    struct Entry {
+        TickStamp stamp = 0;
+        Answer answer{};
+        RC::Unreal::FWeakObjectPtr object;
+    };
+
+    // The entry for this very object, of any age; null when there is none.
+    const Entry* find(ObjectAddress key, const RC::Unreal::UObject* object) const {
+        const auto found = entries_.find(key);
+        return found != entries_.end() && resolves_to(found->second.object, object) ? &found->second
+                                                                                    : nullptr;
+    }
+    // The answer for this very object while it is fresh at `now`; null otherwise.
+    const Answer* fresh(ObjectAddress key, const RC::Unreal::UObject* object, TickStamp now) const {
+        const Entry* entry = find(key, object);
+        return entry != nullptr && ticks_since(now, entry->stamp) < kFreshTicks ? &entry->answer : nullptr;
+    }
+    void store(ObjectAddress key, const RC::Unreal::UObject* object, TickStamp now, const Answer& answer) {
+        entries_.insert_or_assign(key, Entry{now, answer, RC::Unreal::FWeakObjectPtr(object)});
+    }
+    // Erases every entry more than max_age ticks old at `now`; one exactly max_age old stays, and so does
+    // one stamped after now.
+    void prune(TickStamp now, std::int32_t max_age) {
+        std::erase_if(entries_,
+                      [&](const auto& entry) { return ticks_since(now, entry.second.stamp) > max_age; });
+    }
+    void clear() { entries_.clear(); }
+    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return entries_.size(); }
+    std::size_t count(ObjectAddress key) const { return entries_.count(key); }
+
+private:
+    std::unordered_map<ObjectAddress, Entry> entries_;
+};
 
 } // namespace Lanternwick

@@ -4,12 +4,14 @@
 #include "mod/lanternwick_mod.h"
 #include "mod/version.h"
 #include "platform/platform.h"
+#include "settings/settings_path.h"
 
 #include <fmt/xchar.h>
 
 namespace Lanternwick {
 
 LanternwickMod::LanternwickMod() : hook_anchor_(std::make_shared<LanternwickMod*>(this)) {
+    settings.settings_path = own_settings_path();
     ModName = L"Lanternwick";
     ModVersion = kModVersion;
     ModDescription = L"Lanternwick — highlights interactable world objects at a configurable range";
@@ -24,6 +26,7 @@ LanternwickMod::LanternwickMod() : hook_anchor_(std::make_shared<LanternwickMod*
 LanternwickMod::~LanternwickMod() {
     // The sensor post-hook stays registered with the host; from now on it reaches nothing.
     *hook_anchor_ = nullptr;
+    const GuardScope faults(fault_log);
     remove_all_outlines();
     for (RC::Unreal::Hook::GlobalCallbackId id : callback_ids) {
         RC::Unreal::Hook::UnregisterCallback(id);
@@ -31,9 +34,10 @@ LanternwickMod::~LanternwickMod() {
 }
 
 void LanternwickMod::on_unreal_init() {
+    const GuardScope faults(fault_log);
     load_settings();
     report_settings_notes();
-    resolve_symbols();
+    symbols.resolve();
     register_hooks();
 }
 
@@ -55,7 +59,7 @@ void LanternwickMod::register_hooks() {
 }
 
 void LanternwickMod::ensure_sensor_hook() {
-    if (sensor_hook_installed || sensor_update_fn == nullptr) {
+    if (sensor_hook_installed || symbols.sensor_update_fn == nullptr) {
         return;
     }
     // The host keeps the hook after the mod is gone and may unload this library: the hook's code must stay.
@@ -67,7 +71,7 @@ void LanternwickMod::ensure_sensor_hook() {
     }
 #endif
     std::shared_ptr<LanternwickMod*> anchor = hook_anchor_;
-    sensor_update_fn->RegisterPostHook(
+    symbols.sensor_update_fn->RegisterPostHook(
         [anchor](RC::Unreal::UnrealScriptFunctionCallableContext& context, void* custom_data) {
             if (LanternwickMod* mod = *anchor) {
                 mod->on_sensor_update(context, custom_data);

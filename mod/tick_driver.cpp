@@ -1,8 +1,9 @@
 // The per-tick driver: key polls and player state on every tick; on every thirtieth tick the settings
 // reload, subsystem lookups, tracking requests, the sensor hook, the player search, cache ageing and the
-// highlight pass.
+// highlight pass. on_tick is the list of these steps; each is a function of its own below.
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectGlobals.hpp"
+#include "game/layouts.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 #include "platform/platform.h"
@@ -17,198 +18,229 @@ constexpr std::uint32_t kPeriod = 30;
 constexpr std::uint32_t kAgeingPeriod = 600;
 constexpr std::int32_t kGraceTicks = 180;
 
-struct IsTrackingBlock {
-    UClass* actor_class;
-    std::uint8_t already_tracking;
-    std::uint8_t reserved[23];
-};
-static_assert(offsetof(IsTrackingBlock, actor_class) == 0);
-static_assert(offsetof(IsTrackingBlock, already_tracking) == 8);
-
-struct TrackClassBlock {
-    UClass* actor_class;
-    std::uint8_t reserved[24];
-};
-static_assert(offsetof(TrackClassBlock, actor_class) == 0);
-
-// Points the handle at the last instance of the class, when there is one.
-void find_last_instance(FWeakObjectPtr& handle, const wchar_t* class_name) {
+// Points the handle at the last instance of the class, when there is one; whether it found one.
+bool find_last_instance(FWeakObjectPtr& handle, const wchar_t* class_name) {
     std::vector<UObject*> found;
     RC::Unreal::UObjectGlobals::FindAllOf(class_name, found);
-    if (!found.empty()) {
-        handle = found.back();
+    if (found.empty()) {
+        return false;
+    }
+    handle = found.back();
+    return true;
+}
+
+// The toggle key: in toggle mode a press flips the switch and writes it back; in hold mode the key is the
+// switch.
+void poll_toggle_key(LanternwickMod& mod) {
+    const Settings& settings = mod.settings;
+    if (settings.toggle_key == 0) {
+        return;
+    }
+    const bool down = Platform::key_down(settings.toggle_key);
+    if (settings.hotkey_mode == HotkeyMode::Hold) {
+        // On while held: nothing is written and nothing logged per press; a release takes the outlines
+        // down at once, as switching off does.
+        if (!down && mod.hotkey_was_down && !mod.outlines.outlined_actors.empty()) {
+            mod.remove_all_outlines();
+        }
+    } else if (down && !mod.hotkey_was_down) {
+        mod.settings.highlight_enabled = !settings.highlight_enabled;
+        mod.save_toggle_state(settings.highlight_enabled);
+        RC::Output::send(L"[LWK] highlighting {} (hotkey)\n", settings.highlight_enabled ? L"ON" : L"OFF");
+        if (!settings.highlight_enabled && !mod.outlines.outlined_actors.empty()) {
+            mod.remove_all_outlines();
+        }
+    }
+    mod.hotkey_was_down = down;
+}
+
+// The report key: a press writes the report.
+void poll_report_key(LanternwickMod& mod) {
+    if (mod.settings.dump_key == 0) {
+        return;
+    }
+    const bool down = Platform::key_down(mod.settings.dump_key);
+    if (down && !mod.dump_key_was_down) {
+        mod.dump_diagnostics();
+    }
+    mod.dump_key_was_down = down;
+}
+
+void reload_changed_settings(LanternwickMod& mod) {
+    if (!mod.settings_changed()) {
+        return;
+    }
+    mod.load_settings();
+    RC::Output::send(L"[LWK] settings.ini changed — applied live.\n");
+    mod.report_settings_notes();
+    mod.params_applied_for.Reset();
+    // The keys may have changed: their edges start again from the state the keys are in now, so that a
+    // key already down neither toggles nor counts as held under the old name.
+    const Settings& settings = mod.settings;
+    mod.hotkey_was_down = settings.toggle_key != 0 && Platform::key_down(settings.toggle_key);
+    mod.dump_key_was_down = settings.dump_key != 0 && Platform::key_down(settings.dump_key);
+}
+
+void resolve_missing_unlootable_classes(Symbols& symbols) {
+    if (symbols.unlootable_resolved >= kUnlootableClassCount) {
+        return;
+    }
+    const std::int32_t resolved = symbols.resolve_unlootable_classes();
+    if (resolved != symbols.unlootable_resolved) {
+        symbols.unlootable_resolved = resolved;
+        RC::Output::send(L"[LWK] unlootable classes resolved: {}/{}\n", resolved, kUnlootableClassCount);
+    }
+}
+
+void follow_outline_subsystem(LanternwickMod& mod) {
+    if (mod.outline_subsystem.Get() == nullptr) {
+        find_last_instance(mod.outline_subsystem, L"OutlineSubsystem");
+    }
+    // Outlines belong to the subsystem instance that placed them: when the game replaces it (a level
+    // change that keeps the player), they went with the old one, and the records with them. Identities
+    // are weak handles, so a new instance at the old address is still a new instance.
+    if (!same_handle(mod.outline_subsystem, mod.outlines.outlines_placed_in)) {
+        mod.outlines.drop_records();
+        mod.outlines.outlines_placed_in = mod.outline_subsystem;
+    }
+    if (mod.outline_subsystem.Get() != nullptr &&
+        !same_handle(mod.outline_subsystem, mod.params_applied_for)) {
+        mod.apply_outline_parameters();
+    }
+}
+
+void find_ownership_subsystem(LanternwickMod& mod) {
+    if (mod.settings.highlight_forbidden && mod.ownership_subsystem.Get() == nullptr) {
+        find_last_instance(mod.ownership_subsystem, L"OwnershipSubsystem");
+    }
+}
+
+void find_nearby_actors_subsystem(LanternwickMod& mod) {
+    if (mod.nearby_actors_subsystem.Get() == nullptr &&
+        find_last_instance(mod.nearby_actors_subsystem, L"NearbyActorsSubsystem")) {
+        mod.tracking_registered = false;
+    }
+}
+
+// Asks the nearby-actors subsystem, once per instance, to track the two classes the pass searches for.
+void register_tracking(const Symbols& symbols, const FWeakObjectPtr& nearby_actors_subsystem,
+                       bool& tracking_registered) {
+    if (tracking_registered) {
+        return;
+    }
+    UObject* subsystem = nearby_actors_subsystem.Get();
+    if (!is_usable(subsystem)) {
+        return;
+    }
+    const std::pair<UClass*, const wchar_t*> tracked[] = {
+        {symbols.interactive_class, L"InteractiveObjectActor"},
+        {symbols.character_class, L"GothicCharacter"}};
+    for (const auto& [cls, name] : tracked) {
+        if (cls == nullptr) {
+            continue;
+        }
+        bool already_tracking = false;
+        if (symbols.is_tracking_fn != nullptr) {
+            IsTrackingBlock block{};
+            block.actor_class = cls;
+            // A call that faulted says nothing, whatever it wrote before the fault.
+            already_tracking =
+                call_guarded(subsystem, symbols.is_tracking_fn, block) && block.already_tracking != 0;
+        }
+        if (!already_tracking && symbols.track_class_fn != nullptr) {
+            TrackClassBlock block{};
+            block.actor_class = cls;
+            call_guarded(subsystem, symbols.track_class_fn, block);
+        }
+        RC::Output::send(L"[LWK] tracking {} (alreadyTracking={})\n", name, already_tracking);
+    }
+    tracking_registered = true;
+}
+
+// While there is no player: the world may well still stand, so the mod's outlines come down rather than be
+// stranded, and what the caches know of its objects is forgotten; then the search, and a grace period
+// before the first pass.
+void find_lost_player(LanternwickMod& mod) {
+    if (mod.tracker.player.Get() != nullptr) {
+        return;
+    }
+    mod.remove_all_outlines();
+    mod.caches.forget_objects();
+    mod.find_player();
+    if (mod.tracker.player.Get() != nullptr) {
+        mod.highlight_start_tick = static_cast<std::int32_t>(mod.tick_count) + kGraceTicks;
+    }
+}
+
+void age_caches(AnswerCaches& caches, TickStamp tick_count) {
+    if (tick_count % kAgeingPeriod == 0) {
+        caches.prune(tick_count);
+    }
+}
+
+// The pass, once everything it needs is there; without the core symbols, one warning instead.
+void run_pass_when_ready(LanternwickMod& mod) {
+    if (mod.tracker.suspended || !mod.highlighting_on()) {
+        return;
+    }
+    if (static_cast<std::int32_t>(mod.tick_count) < mod.highlight_start_tick ||
+        mod.tracker.player.Get() == nullptr || mod.outline_subsystem.Get() == nullptr) {
+        return;
+    }
+    const Symbols& symbols = mod.symbols;
+    if (symbols.core_present()) {
+        mod.run_highlight_pass();
+        return;
+    }
+    if (!mod.symbols_warning_shown) {
+        mod.symbols_warning_shown = true;
+        RC::Output::send(
+            L"[LWK] WARNING: core symbols missing — highlighting disabled (interactive={} addOutline={} "
+            L"removeOutline={} getLocation={} findInRadius={}). A game update may have changed symbol "
+            L"names/offsets.\n",
+            symbols.interactive_class != nullptr, symbols.add_outline_fn != nullptr,
+            symbols.remove_outline_fn != nullptr, symbols.get_location_fn != nullptr,
+            symbols.find_in_radius_fn != nullptr);
     }
 }
 
 } // namespace
 
 bool LanternwickMod::highlighting_on() const {
-    return hotkey_mode == HotkeyMode::Hold && toggle_key != 0 ? hotkey_was_down : highlight_enabled;
+    return settings.hotkey_mode == HotkeyMode::Hold && settings.toggle_key != 0 ? hotkey_was_down
+                                                                                : settings.highlight_enabled;
 }
 
 void LanternwickMod::on_tick() {
+    const GuardScope faults(fault_log);
     ++tick_count;
-
-    if (toggle_key != 0) {
-        const bool down = Platform::key_down(toggle_key);
-        if (hotkey_mode == HotkeyMode::Hold) {
-            // On while held: nothing is written and nothing logged per press; a release takes the outlines
-            // down at once, as switching off does.
-            if (!down && hotkey_was_down && !outlined_actors.empty()) {
-                remove_all_outlines();
-            }
-        } else if (down && !hotkey_was_down) {
-            highlight_enabled = !highlight_enabled;
-            save_toggle_state(highlight_enabled);
-            RC::Output::send(L"[LWK] highlighting {} (hotkey)\n", highlight_enabled ? L"ON" : L"OFF");
-            if (!highlight_enabled && !outlined_actors.empty()) {
-                remove_all_outlines();
-            }
-        }
-        hotkey_was_down = down;
-    }
-
-    if (dump_key != 0) {
-        const bool dump_down = Platform::key_down(dump_key);
-        if (dump_down && !dump_key_was_down) {
-            dump_diagnostics();
-        }
-        dump_key_was_down = dump_down;
-    }
-
+    poll_toggle_key(*this);
+    poll_report_key(*this);
     update_player_state();
-
     if (tick_count % kPeriod != 0) {
         return;
     }
 
-    if (settings_changed()) {
-        load_settings();
-        RC::Output::send(L"[LWK] settings.ini changed — applied live.\n");
-        report_settings_notes();
-        params_applied_for.Reset();
-        // The keys may have changed: their edges start again from the state the keys are in now, so that a
-        // key already down neither toggles nor counts as held under the old name.
-        hotkey_was_down = toggle_key != 0 && Platform::key_down(toggle_key);
-        dump_key_was_down = dump_key != 0 && Platform::key_down(dump_key);
-    }
-
+    reload_changed_settings(*this);
     if (!highlighting_on()) {
-        if (!outlined_actors.empty()) {
+        if (!outlines.outlined_actors.empty()) {
             remove_all_outlines();
         }
         // In hold mode the key comes and goes: the lookups and the player search go on while it is up, so
         // that holding it shows the outlines at the next pass instead of after a new search and its grace.
-        if (hotkey_mode != HotkeyMode::Hold) {
+        if (settings.hotkey_mode != HotkeyMode::Hold) {
             return;
         }
     }
-
-    if (unlootable_resolved < kUnlootableClassCount) {
-        const std::int32_t resolved = resolve_unlootable_classes();
-        if (resolved != unlootable_resolved) {
-            unlootable_resolved = resolved;
-            RC::Output::send(L"[LWK] unlootable classes resolved: {}/{}\n", resolved, kUnlootableClassCount);
-        }
-    }
-
-    if (outline_subsystem.Get() == nullptr) {
-        find_last_instance(outline_subsystem, L"OutlineSubsystem");
-    }
-    // Outlines belong to the subsystem instance that placed them: when the game replaces it (a level
-    // change that keeps the player), they went with the old one, and the records with them. Identities
-    // are weak handles, so a new instance at the old address is still a new instance.
-    if (!same_handle(outline_subsystem, outlines_placed_in)) {
-        drop_outline_records();
-        outlines_placed_in = outline_subsystem;
-    }
-    if (outline_subsystem.Get() != nullptr && !same_handle(outline_subsystem, params_applied_for)) {
-        apply_outline_parameters();
-    }
-
-    if (highlight_forbidden && ownership_subsystem.Get() == nullptr) {
-        find_last_instance(ownership_subsystem, L"OwnershipSubsystem");
-    }
-
-    if (nearby_actors_subsystem.Get() == nullptr) {
-        std::vector<UObject*> found;
-        RC::Unreal::UObjectGlobals::FindAllOf(L"NearbyActorsSubsystem", found);
-        if (!found.empty()) {
-            nearby_actors_subsystem = found.back();
-            tracking_registered = false;
-        }
-    }
-
-    if (!tracking_registered) {
-        UObject* subsystem = nearby_actors_subsystem.Get();
-        if (is_usable(subsystem)) {
-            const std::pair<UClass*, const wchar_t*> tracked[] = {
-                {interactive_class, L"InteractiveObjectActor"}, {character_class, L"GothicCharacter"}};
-            for (const auto& [cls, name] : tracked) {
-                if (cls == nullptr) {
-                    continue;
-                }
-                bool already_tracking = false;
-                if (is_tracking_fn != nullptr) {
-                    IsTrackingBlock block{};
-                    block.actor_class = cls;
-                    // A call that faulted says nothing, whatever it wrote before the fault.
-                    already_tracking =
-                        call_guarded(subsystem, is_tracking_fn, block) && block.already_tracking != 0;
-                }
-                if (!already_tracking && track_class_fn != nullptr) {
-                    TrackClassBlock block{};
-                    block.actor_class = cls;
-                    call_guarded(subsystem, track_class_fn, block);
-                }
-                RC::Output::send(L"[LWK] tracking {} (alreadyTracking={})\n", name, already_tracking);
-            }
-            tracking_registered = true;
-        }
-    }
-
+    resolve_missing_unlootable_classes(symbols);
+    follow_outline_subsystem(*this);
+    find_ownership_subsystem(*this);
+    find_nearby_actors_subsystem(*this);
+    register_tracking(symbols, nearby_actors_subsystem, tracking_registered);
     ensure_sensor_hook();
-
-    if (player.Get() == nullptr) {
-        // The world may well still stand: take the mod's outlines down rather than strand them.
-        remove_all_outlines();
-        dead_cache.clear();
-        ownership_cache.clear();
-        character_loot_cache.clear();
-        container_loot_cache.clear();
-        find_player();
-        if (player.Get() != nullptr) {
-            highlight_start_tick = static_cast<std::int32_t>(tick_count) + kGraceTicks;
-        }
-    }
-
-    if (tick_count % kAgeingPeriod == 0) {
-        prune_stale_entries(dead_cache, tick_count, kMaxCacheAge);
-        prune_stale_entries(ownership_cache, tick_count, kMaxCacheAge);
-        prune_stale_entries(character_loot_cache, tick_count, kMaxCacheAge);
-        prune_stale_entries(container_loot_cache, tick_count, kMaxCacheAge);
-    }
-
-    if (suspended || !highlighting_on()) {
-        return;
-    }
-    if (static_cast<std::int32_t>(tick_count) < highlight_start_tick || player.Get() == nullptr ||
-        outline_subsystem.Get() == nullptr) {
-        return;
-    }
-    if (core_symbols_present()) {
-        run_highlight_pass();
-        return;
-    }
-    if (!symbols_warning_shown) {
-        symbols_warning_shown = true;
-        RC::Output::send(
-            L"[LWK] WARNING: core symbols missing — highlighting disabled (interactive={} addOutline={} "
-            L"removeOutline={} getLocation={} findInRadius={}). A game update may have changed symbol "
-            L"names/offsets.\n",
-            interactive_class != nullptr, add_outline_fn != nullptr, remove_outline_fn != nullptr,
-            get_location_fn != nullptr, find_in_radius_fn != nullptr);
-    }
+    find_lost_player(*this);
+    age_caches(caches, tick_count);
+    run_pass_when_ready(*this);
 }
 
 } // namespace Lanternwick

@@ -27,10 +27,6 @@ static_assert(sizeof(Location) == 24);
 inline constexpr std::uint8_t kStencilDefault = 1;
 inline constexpr std::uint8_t kStencilForbidden = 4;
 
-// Byte offsets of the outline target reference inside an actor.
-inline constexpr std::size_t kInteractiveTargetOffset = 768; // 0x300
-inline constexpr std::size_t kCharacterTargetOffset = 2480;  // 0x9B0
-
 // What became of one AddOutline or QueueRemoveOutline: the game took it, there was nothing to call it on
 // (the target or the outline subsystem is gone, or the function is missing), or the call faulted.
 enum class OutlineCallResult { Accepted, Skipped, Faulted };
@@ -41,24 +37,6 @@ struct OutlineRecord {
     // False when the last call for this outline faulted: the game may or may not have done it, so the next
     // pass sends it again (an addition, or a removal) instead of trusting the record.
     bool confirmed = true;
-};
-
-struct DeadEntry {
-    std::uint32_t stamp = 0;
-    std::uint8_t dead_or_defeated = 0;
-    RC::Unreal::FWeakObjectPtr character;
-};
-
-struct LootCountEntry {
-    std::int32_t stamp = 0;
-    std::int32_t count = 0;
-    RC::Unreal::FWeakObjectPtr object;
-};
-
-struct OwnershipEntry {
-    std::int32_t stamp = 0;
-    bool forbidden = false;
-    RC::Unreal::FWeakObjectPtr object;
 };
 
 struct ClassTraits {

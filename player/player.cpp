@@ -3,6 +3,7 @@
 // comes down until control returns.
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectGlobals.hpp"
+#include "game/layouts.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 
@@ -14,15 +15,6 @@ namespace Lanternwick {
 namespace {
 
 inline constexpr std::uint32_t kViewTargetPeriod = 3;
-
-// Pawn:GetController and Controller:GetViewTarget: one returned object. Room is left for a larger block
-// in the game build.
-struct ObjectResultBlock {
-    UObject* result;
-    std::byte reserved[24];
-};
-static_assert(offsetof(ObjectResultBlock, result) == 0);
-static_assert(sizeof(ObjectResultBlock) == 32);
 
 // The object a getter returns, or null when the call faulted or gave nothing usable.
 UObject* call_object_getter(UObject* self, UFunction* function) {
@@ -54,8 +46,8 @@ void LanternwickMod::find_player() {
         if (cls == nullptr || cls->GetName().find(L"PlayerCharacterBP") == std::wstring::npos) {
             continue;
         }
-        player = owner;
-        player_sensor = sensor;
+        tracker.player = owner;
+        tracker.player_sensor = sensor;
         RC::Output::send(L"[LWK] Player found: {}\n", owner->GetName());
         return;
     }
@@ -63,15 +55,16 @@ void LanternwickMod::find_player() {
 
 UObject* LanternwickMod::query_view_target(bool& is_player) {
     is_player = true;
-    UObject* character = player.Get();
-    if (!is_usable(character) || get_controller_fn == nullptr || get_view_target_fn == nullptr) {
+    UObject* character = tracker.player.Get();
+    if (!is_usable(character) || symbols.get_controller_fn == nullptr ||
+        symbols.get_view_target_fn == nullptr) {
         return nullptr;
     }
-    UObject* controller = call_object_getter(character, get_controller_fn);
+    UObject* controller = call_object_getter(character, symbols.get_controller_fn);
     if (controller == nullptr) {
         return nullptr;
     }
-    UObject* view_target = call_object_getter(controller, get_view_target_fn);
+    UObject* view_target = call_object_getter(controller, symbols.get_view_target_fn);
     if (view_target == nullptr) {
         return nullptr;
     }
@@ -80,25 +73,25 @@ UObject* LanternwickMod::query_view_target(bool& is_player) {
 }
 
 void LanternwickMod::update_player_state() {
-    if (tick_count % kViewTargetPeriod != 0 || player.Get() == nullptr) {
+    if (tick_count % kViewTargetPeriod != 0 || tracker.player.Get() == nullptr) {
         return;
     }
     bool is_player = true;
     const UObject* view_target = query_view_target(is_player);
     const UClass* view_class = view_target != nullptr ? view_target->GetClassPrivate() : nullptr;
 
-    if (!view_target_logged || view_class != last_view_class) {
-        view_target_logged = true;
-        last_view_class = view_class;
+    if (!tracker.view_target_logged || view_class != tracker.last_view_class) {
+        tracker.view_target_logged = true;
+        tracker.last_view_class = view_class;
         RC::Output::send(L"[LWK] view target -> {} (isPlayer={})\n", class_name_or(view_class, L"(none)"),
                          is_player);
     }
-    if (is_player && suspended) {
-        suspended = false;
+    if (is_player && tracker.suspended) {
+        tracker.suspended = false;
         RC::Output::send(L"[LWK] player regained control — resuming.\n");
     }
-    if (!is_player && !suspended) {
-        suspended = true;
+    if (!is_player && !tracker.suspended) {
+        tracker.suspended = true;
         remove_all_outlines();
         RC::Output::send(L"[LWK] player lost control (dialogue/loot?) — suspending. viewTarget={}\n",
                          class_name_or(view_class, L"?"));

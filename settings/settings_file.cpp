@@ -58,78 +58,80 @@ void read_colour_keys(const KeyValues& key_values, SettingId r, SettingId g, Set
     read_number_key(key_values, b, colour.b);
 }
 
-void load_settings_from(LanternwickMod& mod, const std::wstring& path) {
+void load_settings_from(Settings& settings, const std::wstring& path) {
     // The write time is taken before the contents: an edit saved while the file is being read leaves a
     // later time, so the next change check reads the file again instead of losing that edit.
-    mod.loaded_write_time = Platform::file_write_time(path).value_or(kUnreadableTime);
+    settings.loaded_write_time = Platform::file_write_time(path).value_or(kUnreadableTime);
     SettingsText text = read_settings_text(path);
-    mod.settings_notes = settings_note_lines(text);
-    mod.key_values = std::move(text.key_values);
+    settings.settings_notes = settings_note_lines(text);
+    settings.key_values = std::move(text.key_values);
     if (text.toggle_key) {
-        mod.toggle_key = *text.toggle_key;
+        settings.toggle_key = *text.toggle_key;
     }
     if (text.dump_key) {
-        mod.dump_key = *text.dump_key;
+        settings.dump_key = *text.dump_key;
     }
     if (text.hotkey_mode) {
-        mod.hotkey_mode = *text.hotkey_mode;
+        settings.hotkey_mode = *text.hotkey_mode;
     }
-    const KeyValues& values = mod.key_values;
+    const KeyValues& values = settings.key_values;
 
-    read_number_key(values, SettingId::Range, mod.range);
-    if (mod.start_applied) {
-        read_bool_key(values, SettingId::HighlightEnabled, mod.highlight_enabled);
+    read_number_key(values, SettingId::Range, settings.range);
+    if (settings.start_applied) {
+        read_bool_key(values, SettingId::HighlightEnabled, settings.highlight_enabled);
     } else {
-        mod.start_applied = true;
-        mod.highlight_enabled = start_state(values);
+        settings.start_applied = true;
+        settings.highlight_enabled = start_state(values);
         // Holding the key shows the outlines; the stored switch is not the player's to keep in that mode,
         // and a refused file is never written.
-        if (mod.hotkey_mode == HotkeyMode::Toggle && !text.refused) {
-            save_toggle_state_to(mod, path, mod.highlight_enabled);
+        if (settings.hotkey_mode == HotkeyMode::Toggle && !text.refused) {
+            save_toggle_state_to(settings, path, settings.highlight_enabled);
         }
     }
 
-    for (const auto& [key, field] : {std::pair{SettingId::FilterEmptyLoot, &mod.filter_empty_loot},
-                                     std::pair{SettingId::HighlightItems, &mod.highlight_items},
-                                     std::pair{SettingId::HighlightContainers, &mod.highlight_containers},
-                                     std::pair{SettingId::HighlightCorpses, &mod.highlight_corpses},
-                                     std::pair{SettingId::HighlightPouches, &mod.highlight_pouches},
-                                     std::pair{SettingId::HighlightOreVeins, &mod.highlight_ore_veins},
-                                     std::pair{SettingId::HighlightFurniture, &mod.highlight_furniture},
-                                     std::pair{SettingId::HighlightForbidden, &mod.highlight_forbidden},
-                                     std::pair{SettingId::HighlightDefeated, &mod.highlight_defeated},
-                                     std::pair{SettingId::HighlightTrophies, &mod.highlight_trophies},
-                                     std::pair{SettingId::ApplyStencilColors, &mod.apply_stencil_colors}}) {
+    for (const auto& [key, field] :
+         {std::pair{SettingId::FilterEmptyLoot, &settings.filter_empty_loot},
+          std::pair{SettingId::HighlightItems, &settings.highlight_items},
+          std::pair{SettingId::HighlightContainers, &settings.highlight_containers},
+          std::pair{SettingId::HighlightCorpses, &settings.highlight_corpses},
+          std::pair{SettingId::HighlightPouches, &settings.highlight_pouches},
+          std::pair{SettingId::HighlightOreVeins, &settings.highlight_ore_veins},
+          std::pair{SettingId::HighlightFurniture, &settings.highlight_furniture},
+          std::pair{SettingId::HighlightForbidden, &settings.highlight_forbidden},
+          std::pair{SettingId::HighlightDefeated, &settings.highlight_defeated},
+          std::pair{SettingId::HighlightTrophies, &settings.highlight_trophies},
+          std::pair{SettingId::ApplyStencilColors, &settings.apply_stencil_colors}}) {
         read_bool_key(values, key, *field);
     }
     read_colour_keys(values, SettingId::ColourDefaultR, SettingId::ColourDefaultG, SettingId::ColourDefaultB,
-                     mod.colour_default);
+                     settings.colour_default);
     read_colour_keys(values, SettingId::ColourForbiddenR, SettingId::ColourForbiddenG,
-                     SettingId::ColourForbiddenB, mod.colour_forbidden);
+                     SettingId::ColourForbiddenB, settings.colour_forbidden);
 }
 
-bool settings_changed_at(const LanternwickMod& mod, const std::wstring& path) {
+bool settings_changed_at(const Settings& settings, const std::wstring& path) {
     const auto time = Platform::file_write_time(path);
-    return time && *time != mod.loaded_write_time;
+    return time && *time != settings.loaded_write_time;
 }
 
 void LanternwickMod::load_settings() {
-    load_settings_from(*this, settings_path());
+    load_settings_from(settings, settings.settings_path);
     // One summary per process: later loads, and later mod objects, are quiet.
     static std::atomic<bool> summary_logged{false};
     if (!summary_logged.exchange(true)) {
-        RC::Output::send(L"[LWK] settings: {} ({} keys loaded)\n", settings_path(), key_values.size());
+        RC::Output::send(L"[LWK] settings: {} ({} keys loaded)\n", settings.settings_path,
+                         settings.key_values.size());
     }
 }
 
 void LanternwickMod::report_settings_notes() {
-    for (const std::wstring& line : settings_notes) {
+    for (const std::wstring& line : settings.settings_notes) {
         RC::Output::send(L"{}", line);
     }
 }
 
 bool LanternwickMod::settings_changed() const {
-    return settings_changed_at(*this, settings_path());
+    return settings_changed_at(settings, settings.settings_path);
 }
 
 } // namespace Lanternwick

@@ -5,12 +5,11 @@
 #include "mod/types.h"
 #include "settings/settings_schema.h"
 #include "settings/settings_text.h"
+#include "settings/settings_values.h"
 
 #include <string>
 
 namespace Lanternwick {
-
-class LanternwickMod;
 
 // Sets the field to (number != 0) when the key is present; leaves it otherwise.
 void read_bool_key(const KeyValues& key_values, SettingId key, bool& field);
@@ -23,11 +22,11 @@ void read_colour_keys(const KeyValues& key_values, SettingId r, SettingId g, Set
                       LinearColour& colour);
 
 // Reads the file at path into the mod's options and keeps the lines that tell what was not taken as
-// written in mod.settings_notes (logged by report_settings_notes). At the first load the start state is
+// written in settings.settings_notes (logged by report_settings_notes). At the first load the start state is
 // decided and, in toggle mode, written back into the file. Logs nothing.
-void load_settings_from(LanternwickMod& mod, const std::wstring& path);
+void load_settings_from(Settings& settings, const std::wstring& path);
 
 // Whether the file at path has a readable write time other than the one of the last load or write-back.
-bool settings_changed_at(const LanternwickMod& mod, const std::wstring& path);
+bool settings_changed_at(const Settings& settings, const std::wstring& path);
 
 } // namespace Lanternwick

@@ -40,10 +40,8 @@ std::wstring settings_path_for(const std::optional<std::wstring>& library_path, 
     return join(folder, L"settings.ini", separator);
 }
 
-const std::wstring& settings_path() {
-    static const std::wstring path =
-        settings_path_for(Platform::own_library_path(), std::filesystem::path::preferred_separator);
-    return path;
+std::wstring own_settings_path() {
+    return settings_path_for(Platform::own_library_path(), std::filesystem::path::preferred_separator);
 }
 
 } // namespace Lanternwick

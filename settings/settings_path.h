@@ -6,8 +6,8 @@
 
 namespace Lanternwick {
 
-// The full path of the settings file, worked out once and the same for the life of the process.
-const std::wstring& settings_path();
+// The full path of the settings file beside this library; the mod object works it out once, at its start.
+std::wstring own_settings_path();
 
 // The settings file for a library at library_path (nothing when its name could not be had): the library's
 // name without its last two elements, joined with "settings.ini" by the separator; without a library name

@@ -118,14 +118,14 @@ bool write_bool_setting(const std::wstring& path, std::string_view key, bool sta
     return true;
 }
 
-void save_toggle_state_to(LanternwickMod& mod, const std::wstring& path, bool enabled) {
+void save_toggle_state_to(Settings& settings, const std::wstring& path, bool enabled) {
     write_bool_setting(path, key_name(SettingId::HighlightEnabled), enabled);
-    mod.loaded_write_time =
+    settings.loaded_write_time =
         Platform::file_write_time(path).value_or(std::numeric_limits<std::int64_t>::min());
 }
 
 void LanternwickMod::save_toggle_state(bool enabled) {
-    save_toggle_state_to(*this, settings_path(), enabled);
+    save_toggle_state_to(settings, settings.settings_path, enabled);
 }
 
 } // namespace Lanternwick

@@ -1,12 +1,12 @@
 // Writes the highlighting switch back into "settings.ini", leaving every other line as it was.
 #pragma once
 
+#include "settings/settings_values.h"
+
 #include <string>
 #include <string_view>
 
 namespace Lanternwick {
-
-class LanternwickMod;
 
 // The file's new contents: every line that sets the key (indentation allowed, not commented out) becomes
 // "key=true" or "key=false", or that line is appended when none does. Every line ends in CR LF.
@@ -22,6 +22,6 @@ bool write_bool_setting(const std::wstring& path, std::string_view key, bool sta
 
 // Writes "HighlightEnabled" into the file at path and records the file's new write time, so that the
 // change check does not take this write for an outside edit.
-void save_toggle_state_to(LanternwickMod& mod, const std::wstring& path, bool enabled);
+void save_toggle_state_to(Settings& settings, const std::wstring& path, bool enabled);
 
 } // namespace Lanternwick

@@ -20,11 +20,11 @@ inline constexpr std::size_t kInventoryField = 0x100;
 class ClassifyCharacterLoot : public ::testing::Test {
 protected:
     ClassifyCharacterLoot() {
-        mod.get_inventory_fn = get_inventory;
-        mod.get_items_fn = get_items;
-        mod.get_item_type_fn = get_item_type;
-        mod.unlootable_classes[1] = fists;
-        mod.unlootable_classes[4] = creature_weapon;
+        mod.symbols.get_inventory_fn = get_inventory;
+        mod.symbols.get_items_fn = get_items;
+        mod.symbols.get_item_type_fn = get_item_type;
+        mod.symbols.unlootable_classes[1] = fists;
+        mod.symbols.unlootable_classes[4] = creature_weapon;
     }
 
     ~ClassifyCharacterLoot() override {
@@ -122,10 +122,10 @@ TEST_F(ClassifyCharacterLoot, WhatCounts) {
         {"4097 items", std::vector<UObject*>(4097, apple), true, -1},
     };
     for (const auto& c : cases) {
-        mod.highlight_trophies = c.trophies;
+        mod.settings.highlight_trophies = c.trophies;
         mod.query_budget = 0;
         UObject* ch = character(c.items);
-        EXPECT_EQ(mod.count_character_loot(ch), c.count) << c.what;
+        EXPECT_EQ(printed_count(mod.count_character_loot(ch, mod.query_budget)), c.count) << c.what;
         EXPECT_EQ(game.world.outstanding_engine_blocks(), 0u) << c.what;
     }
 }
@@ -145,7 +145,7 @@ TEST_F(ClassifyCharacterLoot, FaultingItemTypeMeansNoJunk) {
     UObject* claw = item(item_class(L"BP_ClawWeapon_C", L"Item.Weapon.Melee"));
     game.world.set_fault(get_item_type, Sim::FaultKind::AccessViolation);
     EXPECT_FALSE(mod.is_junk_weapon(claw));
-    mod.get_item_type_fn = nullptr;
+    mod.symbols.get_item_type_fn = nullptr;
     EXPECT_FALSE(mod.is_junk_weapon(item(item_class(L"BP_TailWeapon_C", L"Item.Weapon.Melee"))));
 }
 
@@ -156,25 +156,25 @@ TEST_F(ClassifyCharacterLoot, UnreadableInventoryIsUnknownAndNotCached) {
           Sim::FaultKind::Throw}) {
         game.world.set_fault(get_items, fault);
         UObject* ch = character({apple});
-        EXPECT_EQ(mod.count_character_loot(ch), -1);
+        EXPECT_EQ(printed_count(mod.count_character_loot(ch, mod.query_budget)), -1);
         EXPECT_EQ(game.world.outstanding_engine_blocks(), 0u);
     }
     game.world.set_fault(get_items, Sim::FaultKind::None);
 
     UObject* without_inventory = character({apple});
     game.world.write(without_inventory, kInventoryField, static_cast<UObject*>(nullptr));
-    EXPECT_EQ(mod.count_character_loot(without_inventory), -1);
+    EXPECT_EQ(printed_count(mod.count_character_loot(without_inventory, mod.query_budget)), -1);
 
     reported_count = 4097;
-    EXPECT_EQ(mod.count_character_loot(character({apple})), -1);
-    EXPECT_TRUE(mod.character_loot_cache.empty());
+    EXPECT_EQ(printed_count(mod.count_character_loot(character({apple}), mod.query_budget)), -1);
+    EXPECT_TRUE(mod.caches.character_loot_cache.empty());
 }
 
 TEST_F(ClassifyCharacterLoot, NothingToAsk) {
     UObject* ch = character({});
-    EXPECT_EQ(mod.count_character_loot(nullptr), -1);
-    mod.get_items_fn = nullptr;
-    EXPECT_EQ(mod.count_character_loot(ch), -1);
+    EXPECT_EQ(printed_count(mod.count_character_loot(nullptr, mod.query_budget)), -1);
+    mod.symbols.get_items_fn = nullptr;
+    EXPECT_EQ(printed_count(mod.count_character_loot(ch, mod.query_budget)), -1);
     EXPECT_EQ(mod.query_budget, 0);
     EXPECT_EQ(game_queries(), 0u);
 }
@@ -190,7 +190,7 @@ TEST_F(ClassifyCharacterLoot, CorpseCountedTwice30TicksApartAsksOnce) {
         mod.tick_count = pass.tick;
         mod.query_budget = 0;
         const std::uint64_t before = game_queries();
-        EXPECT_EQ(mod.count_character_loot(corpse), 2) << pass.tick;
+        EXPECT_EQ(printed_count(mod.count_character_loot(corpse, mod.query_budget)), 2) << pass.tick;
         EXPECT_EQ(game_queries() > before, pass.asks) << pass.tick;
         EXPECT_EQ(mod.query_budget, pass.asks ? 1 : 0) << pass.tick;
     }
@@ -201,19 +201,19 @@ TEST_F(ClassifyCharacterLoot, SpentBudgetFallsBackToAnyEntryOrZero) {
     UObject* known = character({apple, apple, apple});
     UObject* unknown = character({apple});
     mod.tick_count = 100;
-    EXPECT_EQ(mod.count_character_loot(known), 3);
+    EXPECT_EQ(printed_count(mod.count_character_loot(known, mod.query_budget)), 3);
     inventories[game.world.read<UObject*>(known, kInventoryField)] = {apple};
 
     mod.tick_count = 5000;
     mod.query_budget = 32;
-    EXPECT_EQ(mod.count_character_loot(unknown), 0);
-    EXPECT_EQ(mod.count_character_loot(known), 3);
+    EXPECT_EQ(printed_count(mod.count_character_loot(unknown, mod.query_budget)), 0);
+    EXPECT_EQ(printed_count(mod.count_character_loot(known, mod.query_budget)), 3);
     EXPECT_EQ(mod.query_budget, 32);
     EXPECT_EQ(game_queries(), 1u);
 
     mod.query_budget = 0; // the next pass
-    EXPECT_EQ(mod.count_character_loot(unknown), 1);
-    EXPECT_EQ(mod.count_character_loot(known), 1);
+    EXPECT_EQ(printed_count(mod.count_character_loot(unknown, mod.query_budget)), 1);
+    EXPECT_EQ(printed_count(mod.count_character_loot(known, mod.query_budget)), 1);
     EXPECT_EQ(mod.query_budget, 2);
 }
 
@@ -225,7 +225,7 @@ TEST_F(ClassifyCharacterLoot, EachFreshQueryTakesOneFromTheBudget) {
     }
     std::int32_t counted = 0;
     for (UObject* ch : crowd) {
-        counted += mod.count_character_loot(ch);
+        counted += printed_count(mod.count_character_loot(ch, mod.query_budget));
     }
     EXPECT_EQ(counted, 32);
     EXPECT_EQ(mod.query_budget, 32);

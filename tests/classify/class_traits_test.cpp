@@ -14,8 +14,8 @@ using Testing::SmallWorld;
 class ClassifyTraits : public ::testing::Test {
 protected:
     ClassifyTraits() {
-        mod.pouch_class = pouch;
-        mod.item_visual_class = item_visual;
+        mod.symbols.pouch_class = pouch;
+        mod.symbols.item_visual_class = item_visual;
         game.world.define_property(item_with_definition, L"m_WorldItemDefinition");
     }
 
@@ -96,8 +96,8 @@ TEST_F(ClassifyTraits, AncestryAndWorldItemProperty) {
 TEST_F(ClassifyTraits, MissingAncestorClassesTurnTheirFlagsOff) {
     UClass* pouch_child = game.define_class(L"/Game/Test.BP_Pouch_C", pouch);
     UClass* item = game.define_class(L"/Game/Test.BP_Item_C", item_with_definition);
-    mod.pouch_class = nullptr;
-    mod.item_visual_class = nullptr;
+    mod.symbols.pouch_class = nullptr;
+    mod.symbols.item_visual_class = nullptr;
 
     EXPECT_EQ(classify_actor(mod.class_traits(pouch_child)), ObjectKind::Container);
     EXPECT_EQ(classify_actor(mod.class_traits(item)), ObjectKind::Container);
@@ -113,7 +113,7 @@ TEST_F(ClassifyTraits, RecordIsKeptPerClass) {
     const ClassTraits& second = mod.class_traits(prop);
     EXPECT_EQ(&first, &second);
     EXPECT_FALSE(second.is_world_item);
-    EXPECT_EQ(mod.class_traits_cache.size(), 1u);
+    EXPECT_EQ(mod.caches.class_traits_cache.size(), 1u);
 }
 
 } // namespace

@@ -31,7 +31,7 @@ struct SlotSpec {
 
 class ClassifyContainerLoot : public ::testing::Test {
 protected:
-    ClassifyContainerLoot() { mod.container_module_class = container_module; }
+    ClassifyContainerLoot() { mod.symbols.container_module_class = container_module; }
 
     // An interactive actor whose data-module owner holds these modules (count as stored).
     UObject* actor_with(const std::vector<UObject*>& modules, std::optional<std::int32_t> count = {}) {
@@ -167,31 +167,31 @@ TEST_F(ClassifyContainerLoot, CountsAndBrokenChains) {
     };
     for (const auto& c : cases) {
         UObject* actor = c.build();
-        EXPECT_EQ(mod.count_container_items(actor, false), c.count) << c.what;
+        EXPECT_EQ(printed_count(mod.count_container_items(actor, false)), c.count) << c.what;
     }
     EXPECT_EQ(game.violations(), "");
 }
 
 // Containers hold what the player may take: only trophies are filtered, and only on request.
 TEST_F(ClassifyContainerLoot, OnlyTrophiesAreLeftOut) {
-    mod.unlootable_classes[0] = food;
+    mod.symbols.unlootable_classes[0] = food;
     UObject* trophies_only = chest({SlotSpec{{{fur, 1}, {fur, 2}}}});
     UObject* mixed = chest({SlotSpec{{{fur, 1}, {apple, 1}}}});
 
-    mod.highlight_trophies = false;
-    EXPECT_EQ(mod.count_container_items(trophies_only, false), 0);
-    EXPECT_EQ(mod.count_container_items(mixed, false), 1);
-    mod.highlight_trophies = true;
-    EXPECT_EQ(mod.count_container_items(trophies_only, false), 2);
-    EXPECT_EQ(mod.count_container_items(mixed, false), 2);
+    mod.settings.highlight_trophies = false;
+    EXPECT_EQ(printed_count(mod.count_container_items(trophies_only, false)), 0);
+    EXPECT_EQ(printed_count(mod.count_container_items(mixed, false)), 1);
+    mod.settings.highlight_trophies = true;
+    EXPECT_EQ(printed_count(mod.count_container_items(trophies_only, false)), 2);
+    EXPECT_EQ(printed_count(mod.count_container_items(mixed, false)), 2);
 }
 
 TEST_F(ClassifyContainerLoot, UnusableActorOrMissingModuleClass) {
     UObject* actor = chest({apples(1)});
-    EXPECT_EQ(mod.count_container_items(nullptr, false), -1);
-    mod.container_module_class = nullptr;
-    EXPECT_EQ(mod.count_container_items(actor, true), -1);
-    EXPECT_TRUE(mod.container_loot_cache.empty());
+    EXPECT_EQ(printed_count(mod.count_container_items(nullptr, false)), -1);
+    mod.symbols.container_module_class = nullptr;
+    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), -1);
+    EXPECT_TRUE(mod.caches.container_loot_cache.empty());
 }
 
 TEST_F(ClassifyContainerLoot, CachedCountIsReusedBelow120Ticks) {
@@ -201,23 +201,24 @@ TEST_F(ClassifyContainerLoot, CachedCountIsReusedBelow120Ticks) {
     const auto take_the_apple = [&](std::int32_t quantity) { game.world.write(entries, 0x10, quantity); };
 
     mod.tick_count = 1000;
-    EXPECT_EQ(mod.count_container_items(actor, true), 1);
+    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), 1);
     take_the_apple(0);
     mod.tick_count = 1119;
-    EXPECT_EQ(mod.count_container_items(actor, true), 1);
-    EXPECT_EQ(mod.count_container_items(actor, false), 0); // a fresh count is neither cached nor read from it
-    EXPECT_EQ(mod.count_container_items(actor, true), 1);
+    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), 1);
+    EXPECT_EQ(printed_count(mod.count_container_items(actor, false)),
+              0); // a fresh count is neither cached nor read from it
+    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), 1);
     mod.tick_count = 1120;
-    EXPECT_EQ(mod.count_container_items(actor, true), 0);
+    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), 0);
     take_the_apple(1);
     mod.tick_count = 1200;
-    EXPECT_EQ(mod.count_container_items(actor, true), 0);
+    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), 0);
 }
 
 TEST_F(ClassifyContainerLoot, UnknownCountsAreNotCached) {
     UObject* furniture = actor_with({game.world.spawn(other_module, L"M")});
-    EXPECT_EQ(mod.count_container_items(furniture, true), -1);
-    EXPECT_TRUE(mod.container_loot_cache.empty());
+    EXPECT_EQ(printed_count(mod.count_container_items(furniture, true)), -1);
+    EXPECT_TRUE(mod.caches.container_loot_cache.empty());
 }
 
 // A cached count belongs to the object it was taken from, not to whatever later lives at its address.
@@ -225,14 +226,14 @@ TEST_F(ClassifyContainerLoot, EntryOfAGoneActorIsNotReused) {
     UObject* module = module_with({apples(3)});
     UObject* actor = actor_with({module});
     const UObject* owner = game.world.read<UObject*>(actor, 0x318);
-    EXPECT_EQ(mod.count_container_items(actor, true), 3);
+    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), 3);
 
     game.world.destroy(actor);
     UObject* successor = game.world.spawn_at(actor, interactive, L"Chest2");
     ASSERT_EQ(successor, actor);
     game.world.write(successor, 0x318, owner);
     game.world.write(game.world.read<std::byte*>(module, 0x168), 0x50, std::int32_t{1});
-    EXPECT_EQ(mod.count_container_items(successor, true), 1);
+    EXPECT_EQ(printed_count(mod.count_container_items(successor, true)), 1);
 }
 
 } // namespace

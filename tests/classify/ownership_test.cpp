@@ -23,10 +23,10 @@ protected:
     ClassifyOwnership() {
         game.world.write(player, kIdentity, identity);
         game.world.write(item, kReadiness, std::uint64_t{1});
-        mod.player = player;
+        mod.tracker.player = player;
         mod.ownership_subsystem = subsystem;
-        mod.own_item_fn = own_item;
-        mod.own_object_fn = own_object;
+        mod.symbols.own_item_fn = own_item;
+        mod.symbols.own_object_fn = own_object;
     }
 
     ~ClassifyOwnership() override { EXPECT_EQ(game.violations(), ""); }
@@ -89,15 +89,15 @@ TEST_F(ClassifyOwnership, NothingToAskAnswersAllowed) {
         std::function<void()> arrange;
     } cases[] = {
         {"no ownership subsystem", [&] { mod.ownership_subsystem.Reset(); }},
-        {"no player", [&] { mod.player.Reset(); }},
-        {"player without identity", [&] { mod.player = other_player; }},
+        {"no player", [&] { mod.tracker.player.Reset(); }},
+        {"player without identity", [&] { mod.tracker.player = other_player; }},
         {"identity gone", [&] { game.world.write(player, kIdentity, gone_identity); }},
-        {"no relation function", [&] { mod.own_object_fn = nullptr; }},
+        {"no relation function", [&] { mod.symbols.own_object_fn = nullptr; }},
     };
     for (const auto& c : cases) {
         mod.ownership_subsystem = subsystem;
-        mod.player = player;
-        mod.own_object_fn = own_object;
+        mod.tracker.player = player;
+        mod.symbols.own_object_fn = own_object;
         game.world.write(player, kIdentity, identity);
         c.arrange();
         EXPECT_FALSE(mod.query_ownership(chest, false)) << c.what;
@@ -138,7 +138,7 @@ TEST_F(ClassifyOwnership, FaultingObjectIsBlacklistedOnce) {
     relations[successor] = 0x20;
     EXPECT_TRUE(mod.query_ownership(successor, false));
     EXPECT_EQ(game.world.call_count(own_object), 2u);
-    EXPECT_TRUE(mod.ownership_blacklist.empty());
+    EXPECT_TRUE(mod.caches.ownership_blacklist.empty());
     EXPECT_EQ(game.lines_with(L"blacklisted").size(), 1u);
 }
 

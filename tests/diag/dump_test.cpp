@@ -30,7 +30,7 @@ std::wstring header(std::uint32_t swallows) {
 // Nothing but the player near the player: he is counted among the characters, and has no line of his own.
 TEST(Dump, EmptyNeighbourhoodStillGivesEveryFrameLine) {
     HighlightWorld w;
-    const std::uint32_t swallows = swallow_count();
+    const std::uint32_t swallows = w.m().fault_log.count();
     EXPECT_EQ(dump(w),
               (std::vector<std::wstring>{header(swallows), L"[LWK][DIAG] interactive: 0\n",
                                          L"[LWK][DIAG] characters: 1\n", L"[LWK][DIAG] ===== end =====\n"}));
@@ -42,9 +42,9 @@ TEST(Dump, StopsEarlyWithoutPlayerOrLocation) {
         void (*arrange)(HighlightWorld&);
         const wchar_t* line;
     } cases[] = {
-        {"no player", [](HighlightWorld& w) { w.m().player.Reset(); },
+        {"no player", [](HighlightWorld& w) { w.m().tracker.player.Reset(); },
          L"[LWK][DIAG] no player / location fn\n"},
-        {"no location function", [](HighlightWorld& w) { w.m().get_location_fn = nullptr; },
+        {"no location function", [](HighlightWorld& w) { w.m().symbols.get_location_fn = nullptr; },
          L"[LWK][DIAG] no player / location fn\n"},
         {"location faults",
          [](HighlightWorld& w) {
@@ -74,10 +74,10 @@ TEST(Dump, SearchesWithinFiveHundredUnitsAndRestoresTheRange) {
             radii.push_back(radius);
         },
         nullptr);
-    w.m().range = 1234.0f;
+    w.m().settings.range = 1234.0f;
     dump(w);
     EXPECT_EQ(radii, (std::vector<float>{500.0f, 500.0f}));
-    EXPECT_EQ(w.m().range, 1234.0f);
+    EXPECT_EQ(w.m().settings.range, 1234.0f);
 }
 
 TEST(Dump, ListsObjectsCharactersAndWhatTheyHold) {
@@ -102,7 +102,7 @@ TEST(Dump, ListsObjectsCharactersAndWhatTheyHold) {
     w.m().query_budget = 32; // the dump starts its own budget
 
     const auto name = [&](UObject* object) { return w.world.object_name(object); };
-    const std::uint32_t swallows = swallow_count();
+    const std::uint32_t swallows = w.m().fault_log.count();
     const std::vector<std::wstring> expected{
         header(swallows),
         L"[LWK][DIAG] interactive: 2\n",
@@ -117,7 +117,7 @@ TEST(Dump, ListsObjectsCharactersAndWhatTheyHold) {
         L"[LWK][DIAG] ===== end =====\n",
     };
     EXPECT_EQ(dump(w), expected);
-    EXPECT_EQ(w.m().outlined_actors.size(), 1u);
+    EXPECT_EQ(w.m().outlines.outlined_actors.size(), 1u);
 }
 
 // Listings whose counts are out of bounds are skipped whole.

@@ -38,7 +38,7 @@ TEST(HighlightPass, UnchangedOutlineCausesNoCall) {
 
 TEST(HighlightPass, StencilChangeIsOneAddWithoutRemoval) {
     HighlightWorld w;
-    w.m().highlight_forbidden = true;
+    w.m().settings.highlight_forbidden = true;
     UObject* chest = w.spawn_interactive(L"BP_Chest_C", 2);
     w.pass();
     w.pass();
@@ -64,7 +64,7 @@ TEST(HighlightPass, ForbiddenColouringHoldsBackNewObjectsOnePass) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.class_name);
         HighlightWorld w;
-        w.m().highlight_forbidden = true;
+        w.m().settings.highlight_forbidden = true;
         w.spawn_interactive(c.class_name, c.items);
         w.pass();
         EXPECT_EQ(w.adds(), c.delayed ? 0u : 1u);
@@ -75,7 +75,7 @@ TEST(HighlightPass, ForbiddenColouringHoldsBackNewObjectsOnePass) {
 
 TEST(HighlightPass, ObjectReturnedByOneSearchAtATimeIsNeverOutlined) {
     HighlightWorld w;
-    w.m().highlight_forbidden = true;
+    w.m().settings.highlight_forbidden = true;
     UObject* chest = w.spawn_interactive(L"BP_Chest_C", 1);
     for (int i = 0; i < 4; ++i) {
         w.game.move(chest, i % 2 == 0 ? Sim::Vec3{} : kFarAway);
@@ -101,7 +101,7 @@ TEST(HighlightPass, StencilsByKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.class_name != nullptr ? c.class_name : L"dead character");
         HighlightWorld w;
-        w.m().highlight_forbidden = c.forbidden_colouring;
+        w.m().settings.highlight_forbidden = c.forbidden_colouring;
         UObject* object =
             c.class_name != nullptr ? w.spawn_interactive(c.class_name, 1) : w.spawn_dead_character();
         w.game.set_relation(object, kForbiddenRelation); // everything is forbidden to the player
@@ -128,7 +128,7 @@ TEST(HighlightPass, EmptyAndUnknownContents) {
         SCOPED_TRACE(testing::Message()
                      << c.class_name << " items=" << c.items << " filter=" << c.filter_empty);
         HighlightWorld w;
-        w.m().filter_empty_loot = c.filter_empty;
+        w.m().settings.filter_empty_loot = c.filter_empty;
         w.spawn_interactive(c.class_name, c.items);
         w.pass();
         EXPECT_EQ(w.adds(), c.outlined ? 1u : 0u);
@@ -137,7 +137,7 @@ TEST(HighlightPass, EmptyAndUnknownContents) {
 
 TEST(HighlightPass, HiddenOreVeinsAndFurnitureAreNotedForTheSensor) {
     HighlightWorld w;
-    w.m().highlight_furniture = false;
+    w.m().settings.highlight_furniture = false;
     UObject* empty_vein = w.spawn_interactive(L"BP_MiningSpot_Iron_C", 0);
     UObject* vein = w.spawn_interactive(L"BP_miningspot_gold_C", 2);
     UObject* bench = w.spawn_interactive(L"BP_Bench_C", -1);
@@ -146,14 +146,14 @@ TEST(HighlightPass, HiddenOreVeinsAndFurnitureAreNotedForTheSensor) {
     w.pass();
 
     const LanternwickMod& mod = w.m();
-    EXPECT_EQ(mod.ore_hidden, ObjectSet{w.target_of(empty_vein)});
-    EXPECT_EQ(mod.ore_shown, ObjectSet{w.target_of(vein)});
-    EXPECT_EQ(mod.furniture_hidden, ObjectSet{w.target_of(bench)});
+    EXPECT_EQ(mod.outlines.ore_hidden, ObjectSet{w.target_of(empty_vein)});
+    EXPECT_EQ(mod.outlines.ore_shown, ObjectSet{w.target_of(vein)});
+    EXPECT_EQ(mod.outlines.furniture_hidden, ObjectSet{w.target_of(bench)});
     EXPECT_EQ(w.adds(), 1u);
 
-    w.m().highlight_containers = false;
+    w.m().settings.highlight_containers = false;
     w.pass();
-    EXPECT_TRUE(w.m().furniture_hidden.empty());
+    EXPECT_TRUE(w.m().outlines.furniture_hidden.empty());
 }
 
 TEST(HighlightPass, PlayerIsNeverOutlinedEvenWhenDead) {
@@ -170,7 +170,7 @@ TEST(HighlightPass, PlayerIsNeverOutlinedEvenWhenDead) {
 TEST(HighlightPass, DefeatedCharactersFollowTheirSwitch) {
     for (const bool show_defeated : {true, false}) {
         HighlightWorld w;
-        w.m().highlight_defeated = show_defeated;
+        w.m().settings.highlight_defeated = show_defeated;
         w.spawn_character(LifeState::Defeated);
         w.pass();
         EXPECT_EQ(w.adds(), show_defeated ? 1u : 0u) << "highlight_defeated=" << show_defeated;
@@ -183,21 +183,21 @@ TEST(HighlightPass, CorpsesOffRemovesLootBodiesAndDeadCharacters) {
     UObject* corpse = w.spawn_dead_character();
     w.pass();
     ASSERT_EQ(w.adds(), 2u);
-    EXPECT_EQ(w.m().corpses_shown, ObjectSet{w.target_of(corpse)});
+    EXPECT_EQ(w.m().outlines.corpses_shown, ObjectSet{w.target_of(corpse)});
 
     w.forget_calls();
-    w.m().highlight_corpses = false;
+    w.m().settings.highlight_corpses = false;
     w.pass();
     EXPECT_EQ(summary(w.calls_for(w.target_of(body))), (Changes{{false, 0}}));
     EXPECT_EQ(summary(w.calls_for(w.target_of(corpse))), (Changes{{false, 0}}));
-    EXPECT_TRUE(w.m().outlined_actors.empty());
+    EXPECT_TRUE(w.m().outlines.outlined_actors.empty());
 }
 
 // Two actors that share one outline target: the first in search order decides the stencil.
 TEST(HighlightPass, SharedTargetGivesOneRecord) {
     for (const bool pouch_first : {true, false}) {
         HighlightWorld w;
-        w.m().highlight_forbidden = true;
+        w.m().settings.highlight_forbidden = true;
         // The search answers in the order the actors came into the world.
         UObject* pouch = nullptr;
         UObject* vein = nullptr;
@@ -212,7 +212,7 @@ TEST(HighlightPass, SharedTargetGivesOneRecord) {
         w.pass();
         EXPECT_EQ(summary(w.calls()), (Changes{{true, pouch_first ? 4 : 1}}))
             << "pouch first=" << pouch_first;
-        EXPECT_EQ(w.m().outlined_actors.size(), 1u);
+        EXPECT_EQ(w.m().outlines.outlined_actors.size(), 1u);
     }
 }
 
@@ -228,12 +228,12 @@ TEST(HighlightPass, FailedSearchRemovesObjectOutlinesButKeepsCharacters) {
     w.pass();
     EXPECT_EQ(summary(w.calls()), (Changes{{false, 0}}));
     EXPECT_EQ(w.calls()[0].target, w.target_of(chest));
-    EXPECT_TRUE(w.m().outlined_actors.contains(address_of(w.target_of(corpse))));
+    EXPECT_TRUE(w.m().outlines.outlined_actors.contains(address_of(w.target_of(corpse))));
 }
 
 TEST(HighlightPass, CharactersBeyondTheQueryBudgetWaitForALaterPass) {
     HighlightWorld w;
-    w.m().filter_empty_loot = false; // only the dead-or-defeated questions draw on the budget
+    w.m().settings.filter_empty_loot = false; // only the dead-or-defeated questions draw on the budget
     std::vector<UObject*> corpses;
     for (int i = 0; i < 33; ++i) {
         corpses.push_back(w.spawn_dead_character());
@@ -256,11 +256,11 @@ TEST(HighlightPass, ReaddRequestsAreServedForOutlinedTargetsOnly) {
     w.pass();
     w.forget_calls();
 
-    w.m().readd_requests = ObjectSet{w.target_of(vein), w.target_of(gone_vein)};
+    w.m().outlines.readd_requests = ObjectSet{w.target_of(vein), w.target_of(gone_vein)};
     w.pass();
     EXPECT_EQ(summary(w.calls()), (Changes{{true, 1}}));
     EXPECT_EQ(w.calls()[0].target, w.target_of(vein));
-    EXPECT_TRUE(w.m().readd_requests.empty());
+    EXPECT_TRUE(w.m().outlines.readd_requests.empty());
 }
 
 // A target destroyed and a new one built at its address: the new one has no outline yet.

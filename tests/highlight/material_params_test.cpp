@@ -32,11 +32,11 @@ TEST(MaterialParams, ScalarsFromPresentKeysThenColoursInOrder) {
     HighlightWorld w;
     UObject* collection = w.game.collection(L"MPC_StencilColor");
     LanternwickMod& mod = w.m();
-    mod.key_values = {{std::string(key_name(SettingId::OutlineFarthestDistance)), 9000.0f},
-                      {std::string(key_name(SettingId::OutlineClosestAlpha)), 0.25f}};
-    mod.apply_stencil_colors = true;
-    mod.colour_default = {0.1f, 0.2f, 0.3f, 1.0f};
-    mod.colour_forbidden = {0.9f, 0.0f, 0.0f, 0.5f};
+    mod.settings.key_values = {{std::string(key_name(SettingId::OutlineFarthestDistance)), 9000.0f},
+                               {std::string(key_name(SettingId::OutlineClosestAlpha)), 0.25f}};
+    mod.settings.apply_stencil_colors = true;
+    mod.settings.colour_default = {0.1f, 0.2f, 0.3f, 1.0f};
+    mod.settings.colour_forbidden = {0.9f, 0.0f, 0.0f, 0.5f};
     mod.apply_outline_parameters();
 
     ASSERT_EQ(written_names(w),
@@ -45,9 +45,9 @@ TEST(MaterialParams, ScalarsFromPresentKeysThenColoursInOrder) {
                                          L"Outline Action"}));
     EXPECT_EQ(w.parameter_writes[0].scalar, 0.25f);
     EXPECT_EQ(w.parameter_writes[1].scalar, 9000.0f);
-    EXPECT_TRUE(same_colour(w.parameter_writes[2].colour, mod.colour_default));
-    EXPECT_TRUE(same_colour(w.parameter_writes[3].colour, mod.colour_forbidden));
-    EXPECT_TRUE(same_colour(w.parameter_writes[4].colour, mod.colour_default));
+    EXPECT_TRUE(same_colour(w.parameter_writes[2].colour, mod.settings.colour_default));
+    EXPECT_TRUE(same_colour(w.parameter_writes[3].colour, mod.settings.colour_forbidden));
+    EXPECT_TRUE(same_colour(w.parameter_writes[4].colour, mod.settings.colour_default));
     for (const auto& write : w.parameter_writes) {
         EXPECT_EQ(write.collection, collection);
         EXPECT_EQ(write.context, w.game.player());
@@ -75,7 +75,7 @@ TEST(MaterialParams, CollectionNameMustMatchExactly) {
             spawned.push_back(
                 w.world.spawn(w.game.klass(L"/Script/Engine.MaterialParameterCollection"), name));
         }
-        w.m().key_values = {{std::string(key_name(SettingId::OutlineClosestThickness)), 2.0f}};
+        w.m().settings.key_values = {{std::string(key_name(SettingId::OutlineClosestThickness)), 2.0f}};
         w.m().apply_outline_parameters();
         if (c.used < 0) {
             EXPECT_TRUE(w.parameter_writes.empty());
@@ -89,8 +89,8 @@ TEST(MaterialParams, CollectionNameMustMatchExactly) {
 
 TEST(MaterialParams, OutlineSubsystemIsTheWorldContextWithoutAPlayer) {
     HighlightWorld w;
-    w.m().player.Reset();
-    w.m().key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
+    w.m().tracker.player.Reset();
+    w.m().settings.key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
     w.m().apply_outline_parameters();
     ASSERT_EQ(w.parameter_writes.size(), 1u);
     EXPECT_EQ(w.parameter_writes[0].context, w.game.subsystem(Sim::Subsystem::Outline));
@@ -100,7 +100,7 @@ TEST(MaterialParams, SubsystemIsMarkedBeforeAnyWrite) {
     HighlightWorld w;
     w.game.set_fault(L"/Script/Engine.KismetMaterialLibrary:SetScalarParameterValue",
                      Sim::FaultKind::AccessViolation);
-    w.m().key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
+    w.m().settings.key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
     w.m().apply_outline_parameters();
     EXPECT_TRUE(w.parameter_writes.empty());
     EXPECT_EQ(w.m().params_applied_for.Get(), w.game.subsystem(Sim::Subsystem::Outline));

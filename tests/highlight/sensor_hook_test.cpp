@@ -17,7 +17,7 @@ protected:
     SensorHook() {
         LanternwickMod* mod = &w.m();
         w.world.add_post_hook(
-            mod->sensor_update_fn,
+            mod->symbols.sensor_update_fn,
             [mod](RC::Unreal::UnrealScriptFunctionCallableContext& context, void* data) {
                 mod->on_sensor_update(context, data);
             },
@@ -76,18 +76,18 @@ protected:
 
 TEST_F(SensorHook, DoesNothingWhileHighlightingIsOff) {
     LanternwickMod& mod = w.m();
-    mod.highlight_enabled = false;
-    mod.apply_stencil_colors = true;
-    mod.suspended = true;
-    mod.furniture_hidden = ObjectSet{target(chest)};
+    mod.settings.highlight_enabled = false;
+    mod.settings.apply_stencil_colors = true;
+    mod.tracker.suspended = true;
+    mod.outlines.furniture_hidden = ObjectSet{target(chest)};
     report({target(chest), target(vein)}, target(pouch));
     EXPECT_TRUE(w.calls().empty());
     EXPECT_TRUE(w.parameter_writes.empty());
 }
 
 TEST_F(SensorHook, WhileSuspendedEverythingReportedLosesItsOutline) {
-    w.m().suspended = true;
-    w.m().corpses_shown = ObjectSet{target(chest)}; // no restoring while suspended
+    w.m().tracker.suspended = true;
+    w.m().outlines.corpses_shown = ObjectSet{target(chest)}; // no restoring while suspended
     report({target(chest), nullptr, target(vein)}, target(pouch));
     EXPECT_EQ(removed(), (std::vector<UObject*>{target(chest), target(vein), target(pouch)}));
     EXPECT_TRUE(added().empty());
@@ -95,8 +95,8 @@ TEST_F(SensorHook, WhileSuspendedEverythingReportedLosesItsOutline) {
 
 TEST_F(SensorHook, FurnitureIsStrippedAndCorpsesRestored) {
     UObject* bench = w.spawn_interactive(L"BP_Bench_C");
-    w.m().furniture_hidden = ObjectSet{target(bench)};
-    w.m().corpses_shown = ObjectSet{target(chest)};
+    w.m().outlines.furniture_hidden = ObjectSet{target(bench)};
+    w.m().outlines.corpses_shown = ObjectSet{target(chest)};
     report({target(bench), target(chest)}, target(bench));
     EXPECT_EQ(removed(), (std::vector<UObject*>{target(bench), target(bench)}));
     EXPECT_EQ(added(), (std::vector<std::pair<UObject*, int>>{{target(chest), 1}}));
@@ -105,18 +105,18 @@ TEST_F(SensorHook, FurnitureIsStrippedAndCorpsesRestored) {
 // The vein outlined by the pass, reported twice and then no longer: the next pass must add it again.
 TEST_F(SensorHook, OreVeinLeavingTheSensorIsRequestedAgain) {
     UObject* unseen_vein = w.spawn_interactive(L"BP_MiningSpot_Iron_C", 1);
-    w.m().ore_shown = ObjectSet{target(vein), target(unseen_vein)};
+    w.m().outlines.ore_shown = ObjectSet{target(vein), target(unseen_vein)};
     report({target(vein)}, nullptr);
     report({target(vein)}, nullptr);
-    EXPECT_TRUE(w.m().readd_requests.empty());
+    EXPECT_TRUE(w.m().outlines.readd_requests.empty());
     report({}, nullptr);
-    EXPECT_EQ(w.m().readd_requests, ObjectSet{target(vein)});
-    EXPECT_TRUE(w.m().sensor_ore_seen.empty());
+    EXPECT_EQ(w.m().outlines.readd_requests, ObjectSet{target(vein)});
+    EXPECT_TRUE(w.m().outlines.sensor_ore_seen.empty());
 }
 
 TEST_F(SensorHook, HiddenOreVeinLosesItsOutlineEvenWithVeinsOff) {
-    w.m().highlight_ore_veins = false;
-    w.m().ore_hidden = ObjectSet{target(vein)};
+    w.m().settings.highlight_ore_veins = false;
+    w.m().outlines.ore_hidden = ObjectSet{target(vein)};
     report({target(chest)}, target(vein));
     EXPECT_EQ(removed(), (std::vector<UObject*>{target(vein)}));
 }
@@ -140,11 +140,12 @@ TEST_F(SensorHook, ForbiddenObjectsAndTheActionColour) {
         w.forget_calls();
         w.parameter_writes.clear();
         LanternwickMod& mod = w.m();
-        mod.highlight_forbidden = c.forbidden_colouring;
-        mod.apply_stencil_colors = true;
-        mod.colour_forbidden = {1.0f, 0.0f, 0.0f, 1.0f};
-        mod.ownership_cache.clear();
-        mod.outlined_actors = {{address_of(target(chest)), OutlineRecord{target(chest), kStencilForbidden}}};
+        mod.settings.highlight_forbidden = c.forbidden_colouring;
+        mod.settings.apply_stencil_colors = true;
+        mod.settings.colour_forbidden = {1.0f, 0.0f, 0.0f, 1.0f};
+        mod.caches.ownership_cache.clear();
+        mod.outlines.outlined_actors = {
+            {address_of(target(chest)), OutlineRecord{target(chest), kStencilForbidden}}};
         w.game.set_relation(pouch, kForbiddenRelation); // the action object's actor
         w.world.write<UObject*>(w.game.player_sensor(), Sim::GameLayout::kSensorFocus,
                                 c.action_is_focus ? pouch : vein);
@@ -191,14 +192,14 @@ TEST_F(SensorHook, MalformedArrayCountsAsEmpty) {
         {"null data", 0, 2, 2, 0},
         {"unreadable data", reinterpret_cast<std::uintptr_t>(gone), 2, 2, 2},
     };
-    w.m().suspended = true;
+    w.m().tracker.suspended = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         w.forget_calls();
-        const std::uint32_t faults_before = swallow_count();
+        const std::uint32_t faults_before = w.m().fault_log.count();
         w.sensor_report(c.data, c.count, c.capacity, target(pouch));
         EXPECT_EQ(removed(), (std::vector<UObject*>{target(pouch)}));
-        EXPECT_EQ(swallow_count() - faults_before, c.faults);
+        EXPECT_EQ(w.m().fault_log.count() - faults_before, c.faults);
         EXPECT_EQ(hook_errors(), 0u);
     }
 }

@@ -1,6 +1,7 @@
 // The fault guard and the guarded primitives: faults become neutral results, counted and reported with
 // the throttle; faults the guard must not swallow travel on.
 #include "host/guard.h"
+#include "host/object_list.h"
 #include "platform/platform.h"
 #include "tests/support/mod_world.h"
 #include "tests/support/recurse_forever.h"
@@ -101,7 +102,18 @@ TEST_F(GuardDeathTest, BreakpointAndStackOverflowTravelOn) {
         "");
 }
 
-// Faults are logged only while the process-wide count is at most 8 or a multiple of 512: count up to just
+// A broken contract of the mod's own code stops a test build at once, with the mistake in its message.
+TEST_F(GuardDeathTest, BrokenContractsNameTheMistake) {
+    ModWorld w;
+    UObject* player = w.game.player();
+    std::array<std::uint8_t, 64> block{};
+    EXPECT_DEATH(call_guarded(player, nullptr, block), "may be missing from the build");
+    EXPECT_DEATH(call_guarded(nullptr, w.game.function(L"/Script/Engine.Actor:K2_GetActorLocation"), block),
+                 "called on an object");
+    EXPECT_DEATH((void)ObjectList()[0], "list element index outside");
+}
+
+// Faults are logged only while the count is at most 8 or a multiple of 512: count up to just
 // before the next logged one, so that the next fault shows.
 void fault_until_next_is_logged(std::uintptr_t unreadable) {
     while (!(swallow_count() + 1 <= 8 || (swallow_count() + 1) % 512 == 0)) {

@@ -75,7 +75,7 @@ TEST(Lifecycle, UninstallTakesDownEveryUsableOutlineBeforeUnregistering) {
     UObject* gone_actor = w.game.spawn_interactive({});
     UObject* gone = w.game.outline_target(gone_actor);
     for (UObject* target : {kept, gone}) {
-        mod.outlined_actors[address_of(target)] = OutlineRecord{target, kStencilDefault};
+        mod.outlines.outlined_actors[address_of(target)] = OutlineRecord{target, kStencilDefault};
     }
     w.game.destroy(gone_actor);
     w.game.clear_trace();
@@ -102,6 +102,25 @@ TEST(Lifecycle, SensorHookAfterUninstallReachesNothing) {
     w.run_ticks(5);
     EXPECT_EQ(w.host.log().size(), lines);
     EXPECT_TRUE(w.world.violations().empty());
+}
+
+// Two mod objects in one process (a reload while the old one is still alive) count and number their own
+// faults: one's faults never show in the other's report.
+TEST(Lifecycle, TwoModObjectsKeepTheirOwnFaults) {
+    ModWorld w;
+    LanternwickMod& first = w.start();
+    LanternwickMod second;
+    second.on_unreal_init();
+    w.run_ticks(30); // both find the player
+    w.game.set_fault(L"/Script/Engine.Actor:K2_GetActorLocation", Sim::FaultKind::AccessViolation);
+
+    second.dump_diagnostics();
+    EXPECT_EQ(second.fault_log.count(), 1u);
+    EXPECT_EQ(first.fault_log.count(), 0u);
+    first.dump_diagnostics();
+    EXPECT_EQ(first.fault_log.count(), 1u);
+    EXPECT_EQ(w.lines_containing(L"swallow #1\n"), 2u);
+    EXPECT_EQ(w.lines_containing(L"swallow #2\n"), 0u);
 }
 
 } // namespace

@@ -28,23 +28,23 @@ TEST_F(TickDriver, HoldingTheToggleKeyTogglesOnce) {
     LanternwickMod& mod = w.start();
     Host::set_key_down(kF1, true);
     w.run_ticks(100);
-    EXPECT_FALSE(mod.highlight_enabled);
+    EXPECT_FALSE(mod.settings.highlight_enabled);
     EXPECT_EQ(w.lines_containing(L"[LWK] highlighting OFF (hotkey)\n"), 1u);
     Host::set_key_down(kF1, false);
     w.run_ticks(2);
     Host::set_key_down(kF1, true);
     w.run_ticks(2);
-    EXPECT_TRUE(mod.highlight_enabled);
+    EXPECT_TRUE(mod.settings.highlight_enabled);
     EXPECT_EQ(w.lines_containing(L"[LWK] highlighting ON (hotkey)\n"), 1u);
 }
 
 TEST_F(TickDriver, NoHotkeyWhenTheKeyIsZero) {
     ModWorld w;
     LanternwickMod& mod = w.start();
-    mod.toggle_key = 0;
+    mod.settings.toggle_key = 0;
     Host::set_key_down(kF1, true);
     w.run_ticks(10);
-    EXPECT_TRUE(mod.highlight_enabled);
+    EXPECT_TRUE(mod.settings.highlight_enabled);
     EXPECT_EQ(w.lines_containing(L"(hotkey)"), 0u);
 }
 
@@ -53,11 +53,11 @@ TEST_F(TickDriver, TogglingOffTakesOutlinesDownInTheSameTick) {
     LanternwickMod& mod = w.start();
     w.run_ticks(30);
     UObject* target = w.game.outline_target(w.game.spawn_interactive({}));
-    mod.outlined_actors[address_of(target)] = OutlineRecord{target, kStencilDefault};
+    mod.outlines.outlined_actors[address_of(target)] = OutlineRecord{target, kStencilDefault};
     w.game.clear_trace();
     Host::set_key_down(kF1, true);
     w.run_ticks(1);
-    EXPECT_TRUE(mod.outlined_actors.empty());
+    EXPECT_TRUE(mod.outlines.outlined_actors.empty());
     ASSERT_EQ(w.game.trace().size(), 1u);
     EXPECT_FALSE(w.game.trace()[0].add);
 }
@@ -67,7 +67,7 @@ TEST_F(TickDriver, TogglingOffTakesOutlinesDownInTheSameTick) {
 TEST_F(TickDriver, HoldModeShowsWhileHeldAndTakesOutlinesDownAtTheRelease) {
     ModWorld w;
     LanternwickMod& mod = w.start();
-    mod.hotkey_mode = HotkeyMode::Hold;
+    mod.settings.hotkey_mode = HotkeyMode::Hold;
     w.run_ticks(30);
     EXPECT_FALSE(mod.highlighting_on());
     Host::set_key_down(kF1, true);
@@ -75,16 +75,16 @@ TEST_F(TickDriver, HoldModeShowsWhileHeldAndTakesOutlinesDownAtTheRelease) {
     EXPECT_TRUE(mod.highlighting_on());
 
     UObject* target = w.game.outline_target(w.game.spawn_interactive({}));
-    mod.outlined_actors[address_of(target)] = OutlineRecord{target, kStencilDefault};
+    mod.outlines.outlined_actors[address_of(target)] = OutlineRecord{target, kStencilDefault};
     w.game.clear_trace();
     Host::set_key_down(kF1, false);
     w.run_ticks(1);
     EXPECT_FALSE(mod.highlighting_on());
-    EXPECT_TRUE(mod.outlined_actors.empty());
+    EXPECT_TRUE(mod.outlines.outlined_actors.empty());
     ASSERT_EQ(w.game.trace().size(), 1u);
     EXPECT_FALSE(w.game.trace()[0].add);
 
-    EXPECT_TRUE(mod.highlight_enabled);
+    EXPECT_TRUE(mod.settings.highlight_enabled);
     EXPECT_EQ(w.lines_containing(L"(hotkey)"), 0u);
 }
 
@@ -92,10 +92,10 @@ TEST_F(TickDriver, HoldModeShowsWhileHeldAndTakesOutlinesDownAtTheRelease) {
 TEST_F(TickDriver, HoldModeWithoutAHotkeyFollowsTheSwitch) {
     ModWorld w;
     LanternwickMod& mod = w.start();
-    mod.hotkey_mode = HotkeyMode::Hold;
-    mod.toggle_key = 0;
+    mod.settings.hotkey_mode = HotkeyMode::Hold;
+    mod.settings.toggle_key = 0;
     EXPECT_TRUE(mod.highlighting_on());
-    mod.highlight_enabled = false;
+    mod.settings.highlight_enabled = false;
     EXPECT_FALSE(mod.highlighting_on());
 }
 
@@ -118,8 +118,8 @@ TEST_F(TickDriver, ReportKeyIsTheChosenOne) {
     for (const auto& c : cases) {
         ModWorld w;
         LanternwickMod& mod = w.start();
-        mod.toggle_key = c.toggle_key;
-        mod.dump_key = c.dump_key;
+        mod.settings.toggle_key = c.toggle_key;
+        mod.settings.dump_key = c.dump_key;
         w.run_ticks(2);
         Host::set_key_down(c.pressed, true);
         w.run_ticks(5);
@@ -190,7 +190,7 @@ TEST_F(TickDriver, PassWaitsOneHundredEightyTicksAfterThePlayerIsFound) {
     ModWorld w;
     LanternwickMod& mod = w.start();
     w.run_ticks(30);
-    ASSERT_NE(mod.player.Get(), nullptr);
+    ASSERT_NE(mod.tracker.player.Get(), nullptr);
     EXPECT_EQ(mod.highlight_start_tick, 210);
     UFunction* location = w.game.function(L"/Script/Engine.Actor:K2_GetActorLocation");
     const std::uint64_t calls_at_found = w.world.call_count(location);
@@ -244,16 +244,46 @@ TEST_F(TickDriver, SymbolLinesAtEngineInit) {
     }
 }
 
+// A kind that is switched off is decided before its contents are read: its count is neither taken nor kept.
+TEST_F(TickDriver, SwitchedOffKindsAreNotCounted) {
+    const struct {
+        const char* name;
+        const wchar_t* class_name;
+        void (*arrange)(LanternwickMod&);
+        bool counted;
+    } cases[] = {
+        {"container", L"BP_Chest_C", [](LanternwickMod&) {}, true},
+        {"container, containers off", L"BP_Chest_C",
+         [](LanternwickMod& mod) { mod.settings.highlight_containers = false; }, false},
+        {"loot body", L"BP_LootBody_Wolf_C", [](LanternwickMod&) {}, true},
+        {"loot body, corpses off", L"BP_LootBody_Wolf_C",
+         [](LanternwickMod& mod) { mod.settings.highlight_corpses = false; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModWorld w;
+        LanternwickMod& mod = w.start();
+        c.arrange(mod);
+        Sim::InteractiveSpec chest;
+        chest.class_name = c.class_name;
+        chest.has_container = true;
+        chest.slots = {Sim::ContainerSlot{0, {Sim::ContainerEntry{w.game.spawn_item(L"ItMi_Gold_C"), 5}}}};
+        w.game.spawn_interactive(chest);
+        w.run_ticks(240); // the player search, its grace and a pass
+        EXPECT_EQ(!mod.caches.container_loot_cache.empty(), c.counted);
+    }
+}
+
 TEST(CacheAgeing, EntryExactlyMaxAgeOldSurvives) {
-    std::unordered_map<ObjectAddress, LootCountEntry> cache;
-    cache[1] = LootCountEntry{0, 1, {}};   // 600 old at tick 600: stays
-    cache[2] = LootCountEntry{-1, 1, {}};  // 601 old: goes
-    cache[3] = LootCountEntry{700, 1, {}}; // after now: stays
-    prune_stale_entries(cache, 600, kMaxCacheAge);
+    AnswerCache<LootCount> cache;
+    cache.store(1, nullptr, 0, LootCount::of(1));                          // 600 old at tick 600: stays
+    cache.store(2, nullptr, static_cast<TickStamp>(-1), LootCount::of(1)); // 601 old: goes
+    cache.store(3, nullptr, 700, LootCount::of(1));                        // after now: stays
+    cache.prune(600, kMaxCacheAge);
     EXPECT_EQ(cache.count(1), 1u);
     EXPECT_EQ(cache.count(2), 0u);
     EXPECT_EQ(cache.count(3), 1u);
-    prune_stale_entries(cache, 1200, kMaxCacheAge);
+    cache.prune(1200, kMaxCacheAge);
     EXPECT_EQ(cache.count(1), 0u);
 }
 

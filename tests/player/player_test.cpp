@@ -20,10 +20,10 @@ inline constexpr std::size_t kViewTargetField = 0x100;
 
 struct Scene {
     Scene() {
-        mod.get_controller_fn = get_controller;
-        mod.get_view_target_fn = get_view_target;
+        mod.symbols.get_controller_fn = get_controller;
+        mod.symbols.get_view_target_fn = get_view_target;
         mod.outline_subsystem = outline_subsystem;
-        mod.remove_outline_fn = remove_outline;
+        mod.symbols.remove_outline_fn = remove_outline;
     }
 
     UObject* character(const std::wstring& class_name, const wchar_t* name) {
@@ -41,7 +41,7 @@ struct Scene {
         UObject* p = character(L"PlayerCharacterBP_C", L"Hero");
         world.write(p, kControllerField, controller);
         look_through(p);
-        mod.player = p;
+        mod.tracker.player = p;
         return p;
     }
 
@@ -90,8 +90,8 @@ TEST(PlayerFind, FirstSensorOfAPlayerCharacterWins) {
     scene.world.destroy(gone);
 
     scene.mod.find_player();
-    EXPECT_EQ(scene.mod.player.Get(), first);
-    EXPECT_EQ(scene.mod.player_sensor.Get(), first_sensor);
+    EXPECT_EQ(scene.mod.tracker.player.Get(), first);
+    EXPECT_EQ(scene.mod.tracker.player_sensor.Get(), first_sensor);
     EXPECT_EQ(scene.game.lines_with(L"Player found"),
               std::vector<std::wstring>{L"[LWK] Player found: Hero\n"});
     EXPECT_EQ(scene.game.violations(), "");
@@ -110,7 +110,7 @@ TEST(PlayerFind, ClassNameMustHoldTheMarkerInItsCase) {
         Scene scene;
         scene.sensor_of(scene.character(c.class_name, L"Someone"));
         scene.mod.find_player();
-        EXPECT_EQ(scene.mod.player.Get() != nullptr, c.found) << c.class_name;
+        EXPECT_EQ(scene.mod.tracker.player.Get() != nullptr, c.found) << c.class_name;
         EXPECT_EQ(scene.game.lines_with(L"Player found").size(), c.found ? 1u : 0u) << c.class_name;
     }
 }
@@ -119,7 +119,7 @@ TEST(PlayerFind, NoSensorNoPlayer) {
     Scene scene;
     scene.character(L"PlayerCharacterBP_C", L"Hero");
     scene.mod.find_player();
-    EXPECT_EQ(scene.mod.player.Get(), nullptr);
+    EXPECT_EQ(scene.mod.tracker.player.Get(), nullptr);
     EXPECT_TRUE(scene.game.lines_with(L"Player found").empty());
 }
 
@@ -139,7 +139,7 @@ TEST(PlayerView, FirstEvaluationLogsEvenForThePlayerAndActsOnEveryThirdTick) {
         scene.mod.tick_count = tick;
         scene.mod.update_player_state();
     }
-    EXPECT_FALSE(scene.mod.suspended);
+    EXPECT_FALSE(scene.mod.tracker.suspended);
     EXPECT_EQ(scene.game.lines_with(L"view target"),
               std::vector<std::wstring>{L"[LWK] view target -> PlayerCharacterBP_C (isPlayer=true)\n"});
 }
@@ -150,24 +150,24 @@ TEST(PlayerView, DialogueTakesOutlinesDownUntilControlReturns) {
     UObject* camera = scene.world.spawn(scene.camera_class, L"Cam");
     UObject* targets[] = {scene.world.spawn(scene.pawn, L"T1"), scene.world.spawn(scene.pawn, L"T2")};
     for (UObject* target : targets) {
-        scene.mod.outlined_actors[address_of(target)] =
+        scene.mod.outlines.outlined_actors[address_of(target)] =
             OutlineRecord{FWeakObjectPtr(target), kStencilDefault};
     }
-    scene.mod.ore_shown.insert(targets[0]);
+    scene.mod.outlines.ore_shown.insert(targets[0]);
     scene.update();
 
     scene.look_through(camera);
     scene.update();
     scene.update();
-    EXPECT_TRUE(scene.mod.suspended);
-    EXPECT_TRUE(scene.mod.outlined_actors.empty());
-    EXPECT_TRUE(scene.mod.ore_shown.empty());
+    EXPECT_TRUE(scene.mod.tracker.suspended);
+    EXPECT_TRUE(scene.mod.outlines.outlined_actors.empty());
+    EXPECT_TRUE(scene.mod.outlines.ore_shown.empty());
     EXPECT_EQ(scene.world.call_count(scene.remove_outline), 2u);
 
     scene.look_through(hero);
     scene.update();
     scene.update();
-    EXPECT_FALSE(scene.mod.suspended);
+    EXPECT_FALSE(scene.mod.tracker.suspended);
     EXPECT_EQ(scene.world.call_count(scene.remove_outline), 2u);
 
     const std::vector<std::wstring> expected = {
@@ -198,7 +198,7 @@ TEST(PlayerView, SameClassSwitchesLogNothingButStillSuspend) {
     for (const auto& step : steps) {
         scene.look_through(step.target);
         scene.update();
-        EXPECT_EQ(scene.mod.suspended, step.suspended) << scene.world.object_name(step.target);
+        EXPECT_EQ(scene.mod.tracker.suspended, step.suspended) << scene.world.object_name(step.target);
     }
     EXPECT_EQ(scene.game.lines_with(L"view target ->").size(), 2u);
     EXPECT_EQ(scene.game.lines_with(L"lost control").size(), 2u);
@@ -211,11 +211,11 @@ TEST(PlayerView, UndeterminedViewTargetCountsAsThePlayer) {
         const char* what;
         std::function<void(Scene&)> arrange;
     } cases[] = {
-        {"view-target function missing", [](Scene& s) { s.mod.get_view_target_fn = nullptr; }},
-        {"controller function missing", [](Scene& s) { s.mod.get_controller_fn = nullptr; }},
+        {"view-target function missing", [](Scene& s) { s.mod.symbols.get_view_target_fn = nullptr; }},
+        {"controller function missing", [](Scene& s) { s.mod.symbols.get_controller_fn = nullptr; }},
         {"no controller",
          [](Scene& s) {
-             s.world.write(s.mod.player.Get(), kControllerField, static_cast<UObject*>(nullptr));
+             s.world.write(s.mod.tracker.player.Get(), kControllerField, static_cast<UObject*>(nullptr));
          }},
         {"view target gone",
          [](Scene& s) {
@@ -234,11 +234,11 @@ TEST(PlayerView, UndeterminedViewTargetCountsAsThePlayer) {
     for (const auto& c : cases) {
         Scene scene;
         scene.controlled_player();
-        scene.mod.suspended = true;
+        scene.mod.tracker.suspended = true;
         c.arrange(scene);
         scene.update();
         scene.update();
-        EXPECT_FALSE(scene.mod.suspended) << c.what;
+        EXPECT_FALSE(scene.mod.tracker.suspended) << c.what;
         const std::vector<std::wstring> expected = {
             L"[LWK] view target -> (none) (isPlayer=true)\n",
             L"[LWK] player regained control — resuming.\n",
@@ -251,11 +251,11 @@ TEST(PlayerView, UndeterminedViewTargetCountsAsThePlayer) {
 TEST(PlayerView, NothingHappensWithoutThePlayer) {
     Scene scene;
     UObject* hero = scene.controlled_player();
-    scene.mod.suspended = true;
+    scene.mod.tracker.suspended = true;
     scene.world.destroy(hero);
     scene.update();
-    EXPECT_TRUE(scene.mod.suspended);
-    EXPECT_FALSE(scene.mod.view_target_logged);
+    EXPECT_TRUE(scene.mod.tracker.suspended);
+    EXPECT_FALSE(scene.mod.tracker.view_target_logged);
     EXPECT_EQ(scene.lines().size(), 2u); // the start lines
 }
 

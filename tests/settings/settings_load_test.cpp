@@ -32,7 +32,7 @@ class SettingsLoad : public ::testing::Test {
 protected:
     SettingsLoad() { w.mod = std::make_unique<LanternwickMod>(); }
 
-    void load() { load_settings_from(*w.mod, path()); }
+    void load() { load_settings_from(w.mod->settings, path()); }
     std::wstring path() const { return file.wstring(); }
 
     Testing::ModWorld w; // the host that takes the mod object's log lines
@@ -43,17 +43,17 @@ protected:
 
 TEST_F(SettingsLoad, MissingFileKeepsTheDefaultsAndIsNotCreated) {
     load();
-    EXPECT_TRUE(mod().start_applied);
-    EXPECT_TRUE(mod().highlight_enabled);
-    EXPECT_EQ(mod().range, 500.0f);
-    EXPECT_EQ(mod().toggle_key, 0x70u);
-    EXPECT_TRUE(mod().key_values.empty());
-    EXPECT_EQ(mod().loaded_write_time, std::numeric_limits<std::int64_t>::min());
+    EXPECT_TRUE(mod().settings.start_applied);
+    EXPECT_TRUE(mod().settings.highlight_enabled);
+    EXPECT_EQ(mod().settings.range, 500.0f);
+    EXPECT_EQ(mod().settings.toggle_key, 0x70u);
+    EXPECT_TRUE(mod().settings.key_values.empty());
+    EXPECT_EQ(mod().settings.loaded_write_time, std::numeric_limits<std::int64_t>::min());
     EXPECT_TRUE(folder.entries().empty());
-    EXPECT_FALSE(settings_changed_at(mod(), path()));
+    EXPECT_FALSE(settings_changed_at(mod().settings, path()));
 
     write_bytes(file, "Range=100\n");
-    EXPECT_TRUE(settings_changed_at(mod(), path()));
+    EXPECT_TRUE(settings_changed_at(mod().settings, path()));
 }
 
 struct StartCase {
@@ -77,24 +77,24 @@ TEST_F(SettingsLoad, FirstLoadDecidesTheStartStateAndWritesItBack) {
     for (const auto& c : cases) {
         write_bytes(file, c.file);
         w.mod = std::make_unique<LanternwickMod>();
-        mod().highlight_enabled = !c.enabled;
+        mod().settings.highlight_enabled = !c.enabled;
         load();
-        EXPECT_TRUE(mod().start_applied) << c.label;
-        EXPECT_EQ(mod().highlight_enabled, c.enabled) << c.label;
+        EXPECT_TRUE(mod().settings.start_applied) << c.label;
+        EXPECT_EQ(mod().settings.highlight_enabled, c.enabled) << c.label;
         EXPECT_EQ(read_bytes(file), c.written) << c.label;
-        EXPECT_FALSE(settings_changed_at(mod(), path())) << c.label;
+        EXPECT_FALSE(settings_changed_at(mod().settings, path())) << c.label;
     }
 }
 
 TEST_F(SettingsLoad, LaterLoadsReadTheSwitchIgnoreStartEnabledAndWriteNothing) {
     write_bytes(file, "StartEnabled=false\n");
     load();
-    ASSERT_FALSE(mod().highlight_enabled);
+    ASSERT_FALSE(mod().settings.highlight_enabled);
 
     const std::string edited = "StartEnabled=false\nHighlightEnabled=true\n";
     write_bytes(file, edited);
     load();
-    EXPECT_TRUE(mod().highlight_enabled);
+    EXPECT_TRUE(mod().settings.highlight_enabled);
     EXPECT_EQ(read_bytes(file), edited);
 }
 
@@ -121,31 +121,31 @@ TEST_F(SettingsLoad, EveryOptionReadsItsOwnKey) {
                       "NoSuchOption=1\n");
     load();
     const LanternwickMod& m = mod();
-    EXPECT_EQ(m.range, 1234.5f);
-    EXPECT_EQ(m.toggle_key, 0x2Du);
-    EXPECT_EQ(m.dump_key, 0x78u);
-    EXPECT_EQ(m.hotkey_mode, HotkeyMode::Hold);
-    EXPECT_FALSE(m.filter_empty_loot);
-    EXPECT_FALSE(m.highlight_items);
-    EXPECT_FALSE(m.highlight_containers);
-    EXPECT_FALSE(m.highlight_corpses);
-    EXPECT_FALSE(m.highlight_pouches);
-    EXPECT_FALSE(m.highlight_ore_veins);
-    EXPECT_FALSE(m.highlight_furniture);
-    EXPECT_TRUE(m.highlight_forbidden);
-    EXPECT_FALSE(m.highlight_defeated);
-    EXPECT_FALSE(m.highlight_trophies);
-    EXPECT_TRUE(m.apply_stencil_colors);
-    EXPECT_EQ(m.colour_default.r, 0.1f);
-    EXPECT_EQ(m.colour_default.g, 0.2f);
-    EXPECT_EQ(m.colour_default.b, 0.3f);
-    EXPECT_EQ(m.colour_forbidden.r, 1.0f);
-    EXPECT_EQ(m.colour_forbidden.g, 0.75f);
-    EXPECT_EQ(m.colour_forbidden.b, 0.0f);
-    EXPECT_EQ(m.key_values.at("OutlineClosestAlpha"), 0.5f);
+    EXPECT_EQ(m.settings.range, 1234.5f);
+    EXPECT_EQ(m.settings.toggle_key, 0x2Du);
+    EXPECT_EQ(m.settings.dump_key, 0x78u);
+    EXPECT_EQ(m.settings.hotkey_mode, HotkeyMode::Hold);
+    EXPECT_FALSE(m.settings.filter_empty_loot);
+    EXPECT_FALSE(m.settings.highlight_items);
+    EXPECT_FALSE(m.settings.highlight_containers);
+    EXPECT_FALSE(m.settings.highlight_corpses);
+    EXPECT_FALSE(m.settings.highlight_pouches);
+    EXPECT_FALSE(m.settings.highlight_ore_veins);
+    EXPECT_FALSE(m.settings.highlight_furniture);
+    EXPECT_TRUE(m.settings.highlight_forbidden);
+    EXPECT_FALSE(m.settings.highlight_defeated);
+    EXPECT_FALSE(m.settings.highlight_trophies);
+    EXPECT_TRUE(m.settings.apply_stencil_colors);
+    EXPECT_EQ(m.settings.colour_default.r, 0.1f);
+    EXPECT_EQ(m.settings.colour_default.g, 0.2f);
+    EXPECT_EQ(m.settings.colour_default.b, 0.3f);
+    EXPECT_EQ(m.settings.colour_forbidden.r, 1.0f);
+    EXPECT_EQ(m.settings.colour_forbidden.g, 0.75f);
+    EXPECT_EQ(m.settings.colour_forbidden.b, 0.0f);
+    EXPECT_EQ(m.settings.key_values.at("OutlineClosestAlpha"), 0.5f);
     // every pair but the hotkeys and their mode, unknown keys included
-    EXPECT_EQ(m.key_values.size(), 18u);
-    EXPECT_FALSE(m.key_values.contains("ToggleKey"));
+    EXPECT_EQ(m.settings.key_values.size(), 18u);
+    EXPECT_FALSE(m.settings.key_values.contains("ToggleKey"));
 }
 
 TEST_F(SettingsLoad, KeysRemovedWhileRunningKeepTheirLastValues) {
@@ -153,11 +153,11 @@ TEST_F(SettingsLoad, KeysRemovedWhileRunningKeepTheirLastValues) {
     load();
     write_bytes(file, "Range=far\nToggleKey=\n");
     load();
-    EXPECT_EQ(mod().range, 750.0f);
-    EXPECT_EQ(mod().toggle_key, 0x74u);
-    EXPECT_FALSE(mod().highlight_items);
-    EXPECT_EQ(mod().colour_default.g, 0.5f);
-    EXPECT_TRUE(mod().key_values.empty());
+    EXPECT_EQ(mod().settings.range, 750.0f);
+    EXPECT_EQ(mod().settings.toggle_key, 0x74u);
+    EXPECT_FALSE(mod().settings.highlight_items);
+    EXPECT_EQ(mod().settings.colour_default.g, 0.5f);
+    EXPECT_TRUE(mod().settings.key_values.empty());
 }
 
 TEST_F(SettingsLoad, ChangeCheckSeesOutsideEditsButNotTheWriteBack) {
@@ -165,21 +165,21 @@ TEST_F(SettingsLoad, ChangeCheckSeesOutsideEditsButNotTheWriteBack) {
     // An old write time, so that any new write of the file is a different one.
     fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1));
     load();
-    EXPECT_FALSE(settings_changed_at(mod(), path()));
+    EXPECT_FALSE(settings_changed_at(mod().settings, path()));
 
-    save_toggle_state_to(mod(), path(), false);
+    save_toggle_state_to(mod().settings, path(), false);
     EXPECT_EQ(read_bytes(file), "HighlightEnabled=false\r\n");
-    EXPECT_FALSE(settings_changed_at(mod(), path()));
+    EXPECT_FALSE(settings_changed_at(mod().settings, path()));
 
     // touched without a change of contents
     fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
-    EXPECT_TRUE(settings_changed_at(mod(), path()));
+    EXPECT_TRUE(settings_changed_at(mod().settings, path()));
     load();
-    EXPECT_FALSE(settings_changed_at(mod(), path()));
-    EXPECT_FALSE(mod().highlight_enabled);
+    EXPECT_FALSE(settings_changed_at(mod().settings, path()));
+    EXPECT_FALSE(mod().settings.highlight_enabled);
 
     fs::remove(file);
-    EXPECT_FALSE(settings_changed_at(mod(), path()));
+    EXPECT_FALSE(settings_changed_at(mod().settings, path()));
 }
 
 // The defaults of the key table are the mod's own: a file that sets every key to its table default leaves a
@@ -195,25 +195,26 @@ TEST_F(SettingsLoad, TableDefaultsAreTheModsDefaults) {
     load();
     const LanternwickMod fresh;
     const LanternwickMod& m = mod();
-    EXPECT_TRUE(m.settings_notes.empty());
-    EXPECT_EQ(m.range, fresh.range);
-    EXPECT_EQ(m.toggle_key, fresh.toggle_key);
-    EXPECT_EQ(m.dump_key, fresh.dump_key);
-    EXPECT_EQ(m.hotkey_mode, fresh.hotkey_mode);
-    EXPECT_EQ(m.highlight_enabled, fresh.highlight_enabled);
-    EXPECT_EQ(m.filter_empty_loot, fresh.filter_empty_loot);
-    EXPECT_EQ(m.highlight_items, fresh.highlight_items);
-    EXPECT_EQ(m.highlight_containers, fresh.highlight_containers);
-    EXPECT_EQ(m.highlight_corpses, fresh.highlight_corpses);
-    EXPECT_EQ(m.highlight_pouches, fresh.highlight_pouches);
-    EXPECT_EQ(m.highlight_ore_veins, fresh.highlight_ore_veins);
-    EXPECT_EQ(m.highlight_furniture, fresh.highlight_furniture);
-    EXPECT_EQ(m.highlight_forbidden, fresh.highlight_forbidden);
-    EXPECT_EQ(m.highlight_defeated, fresh.highlight_defeated);
-    EXPECT_EQ(m.highlight_trophies, fresh.highlight_trophies);
-    EXPECT_EQ(m.apply_stencil_colors, fresh.apply_stencil_colors);
-    for (const auto& [got, want] : {std::pair{m.colour_default, fresh.colour_default},
-                                    std::pair{m.colour_forbidden, fresh.colour_forbidden}}) {
+    EXPECT_TRUE(m.settings.settings_notes.empty());
+    EXPECT_EQ(m.settings.range, fresh.settings.range);
+    EXPECT_EQ(m.settings.toggle_key, fresh.settings.toggle_key);
+    EXPECT_EQ(m.settings.dump_key, fresh.settings.dump_key);
+    EXPECT_EQ(m.settings.hotkey_mode, fresh.settings.hotkey_mode);
+    EXPECT_EQ(m.settings.highlight_enabled, fresh.settings.highlight_enabled);
+    EXPECT_EQ(m.settings.filter_empty_loot, fresh.settings.filter_empty_loot);
+    EXPECT_EQ(m.settings.highlight_items, fresh.settings.highlight_items);
+    EXPECT_EQ(m.settings.highlight_containers, fresh.settings.highlight_containers);
+    EXPECT_EQ(m.settings.highlight_corpses, fresh.settings.highlight_corpses);
+    EXPECT_EQ(m.settings.highlight_pouches, fresh.settings.highlight_pouches);
+    EXPECT_EQ(m.settings.highlight_ore_veins, fresh.settings.highlight_ore_veins);
+    EXPECT_EQ(m.settings.highlight_furniture, fresh.settings.highlight_furniture);
+    EXPECT_EQ(m.settings.highlight_forbidden, fresh.settings.highlight_forbidden);
+    EXPECT_EQ(m.settings.highlight_defeated, fresh.settings.highlight_defeated);
+    EXPECT_EQ(m.settings.highlight_trophies, fresh.settings.highlight_trophies);
+    EXPECT_EQ(m.settings.apply_stencil_colors, fresh.settings.apply_stencil_colors);
+    for (const auto& [got, want] :
+         {std::pair{m.settings.colour_default, fresh.settings.colour_default},
+          std::pair{m.settings.colour_forbidden, fresh.settings.colour_forbidden}}) {
         EXPECT_EQ(got.r, want.r);
         EXPECT_EQ(got.g, want.g);
         EXPECT_EQ(got.b, want.b);
@@ -243,18 +244,18 @@ TEST_F(SettingsLoad, MistakesBecomeLogLinesAndTheValuesUsedAreTheOnesNamed) {
         L"SPACE, UP, DOWN, LEFT, RIGHT, NUMPAD0 to NUMPAD9); no hotkey now\n",
         L"[LWK] settings.ini line 6: \"ColourForbiddenG=7\" — outside 0 to 1; 1 used\n",
     };
-    EXPECT_EQ(mod().settings_notes, expected);
-    EXPECT_EQ(mod().range, 1.0f); // the first line, behind the byte-order mark, applies
-    EXPECT_EQ(mod().key_values.at("OutlineFarthestAlpha"), 0.0f);
-    EXPECT_EQ(mod().colour_default.r, 1.0f);
-    EXPECT_EQ(mod().colour_forbidden.g, 1.0f);
-    EXPECT_EQ(mod().toggle_key, 0u);
+    EXPECT_EQ(mod().settings.settings_notes, expected);
+    EXPECT_EQ(mod().settings.range, 1.0f); // the first line, behind the byte-order mark, applies
+    EXPECT_EQ(mod().settings.key_values.at("OutlineFarthestAlpha"), 0.0f);
+    EXPECT_EQ(mod().settings.colour_default.r, 1.0f);
+    EXPECT_EQ(mod().settings.colour_forbidden.g, 1.0f);
+    EXPECT_EQ(mod().settings.toggle_key, 0u);
     // The byte-order mark stays in front of the first line through the write-back.
     EXPECT_TRUE(read_bytes(file).starts_with("\xEF\xBB\xBFRange=0\r\n"));
 
     write_bytes(file, "Range=300\n");
     load();
-    EXPECT_TRUE(mod().settings_notes.empty());
+    EXPECT_TRUE(mod().settings.settings_notes.empty());
 }
 
 TEST_F(SettingsLoad, NotesStopAfterTwentyLinesWithACount) {
@@ -264,8 +265,9 @@ TEST_F(SettingsLoad, NotesStopAfterTwentyLinesWithACount) {
     }
     write_bytes(file, text);
     load();
-    ASSERT_EQ(mod().settings_notes.size(), 21u);
-    EXPECT_EQ(mod().settings_notes.back(), L"[LWK] settings.ini: 5 more lines with mistakes not listed\n");
+    ASSERT_EQ(mod().settings.settings_notes.size(), 21u);
+    EXPECT_EQ(mod().settings.settings_notes.back(),
+              L"[LWK] settings.ini: 5 more lines with mistakes not listed\n");
 }
 
 // A file the mod cannot read as written is named in one line, read as if empty, and never written: not at
@@ -286,10 +288,10 @@ TEST_F(SettingsLoad, RefusedFilesAreNamedAndNeverWritten) {
         write_bytes(file, c.bytes);
         w.mod = std::make_unique<LanternwickMod>();
         load();
-        EXPECT_EQ(mod().settings_notes, std::vector<std::wstring>{c.note}) << c.label;
-        EXPECT_TRUE(mod().key_values.empty()) << c.label;
-        EXPECT_EQ(mod().range, 500.0f) << c.label;
-        save_toggle_state_to(mod(), path(), false);
+        EXPECT_EQ(mod().settings.settings_notes, std::vector<std::wstring>{c.note}) << c.label;
+        EXPECT_TRUE(mod().settings.key_values.empty()) << c.label;
+        EXPECT_EQ(mod().settings.range, 500.0f) << c.label;
+        save_toggle_state_to(mod().settings, path(), false);
         EXPECT_EQ(read_bytes(file), c.bytes) << c.label;
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.ini"}) << c.label;
     }
@@ -297,7 +299,7 @@ TEST_F(SettingsLoad, RefusedFilesAreNamedAndNeverWritten) {
     fs::remove(file);
     fs::create_directory(file);
     load();
-    EXPECT_EQ(mod().settings_notes,
+    EXPECT_EQ(mod().settings.settings_notes,
               std::vector<std::wstring>{
                   L"[LWK] settings.ini not read — it is not a regular file; the mod leaves it as it is\n"});
     EXPECT_FALSE(write_bool_setting(path(), "HighlightEnabled", true));
@@ -308,10 +310,10 @@ TEST_F(SettingsLoad, RefusedFilesAreNamedAndNeverWritten) {
 TEST_F(SettingsLoad, NamedPipeIsRefusedWithoutOpeningIt) {
     ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
     load();
-    EXPECT_EQ(mod().settings_notes,
+    EXPECT_EQ(mod().settings.settings_notes,
               std::vector<std::wstring>{
                   L"[LWK] settings.ini not read — it is not a regular file; the mod leaves it as it is\n"});
-    save_toggle_state_to(mod(), path(), false);
+    save_toggle_state_to(mod().settings, path(), false);
     EXPECT_TRUE(fs::is_fifo(file));
 }
 #endif
@@ -320,7 +322,7 @@ TEST_F(SettingsLoad, HoldModeLeavesTheFileAsItIsAtTheFirstLoad) {
     const std::string text = "HotkeyMode=hold\nStartEnabled=false\n";
     write_bytes(file, text);
     load();
-    EXPECT_EQ(mod().hotkey_mode, HotkeyMode::Hold);
+    EXPECT_EQ(mod().settings.hotkey_mode, HotkeyMode::Hold);
     EXPECT_EQ(read_bytes(file), text);
 }
 

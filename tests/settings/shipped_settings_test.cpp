@@ -22,13 +22,13 @@ void load_copy(LanternwickMod& mod, const fs::path& file) {
     Testing::TempFolder folder;
     const fs::path copy = folder / "settings.ini";
     fs::copy_file(file, copy);
-    load_settings_from(mod, copy.wstring());
+    load_settings_from(mod.settings, copy.wstring());
 }
 
 // The keys a file sets, read by the mod itself.
 std::set<std::string> keys_of(LanternwickMod& mod) {
     std::set<std::string> keys;
-    for (const auto& [key, value] : mod.key_values) {
+    for (const auto& [key, value] : mod.settings.key_values) {
         keys.insert(key);
     }
     return keys;
@@ -46,33 +46,33 @@ protected:
 
 TEST_F(ShippedSettings, EveryValueIsTheDefault) {
     const LanternwickMod& shipped = *w.mod;
-    ASSERT_FALSE(shipped.key_values.empty()) << "the file was not read";
-    EXPECT_EQ(shipped.range, defaults.range);
-    EXPECT_EQ(shipped.toggle_key, defaults.toggle_key);
+    ASSERT_FALSE(shipped.settings.key_values.empty()) << "the file was not read";
+    EXPECT_EQ(shipped.settings.range, defaults.settings.range);
+    EXPECT_EQ(shipped.settings.toggle_key, defaults.settings.toggle_key);
     const struct {
         const char* name;
-        bool LanternwickMod::*field;
+        bool Settings::*field;
     } switches[] = {
-        {"filter_empty_loot", &LanternwickMod::filter_empty_loot},
-        {"highlight_enabled", &LanternwickMod::highlight_enabled},
-        {"highlight_items", &LanternwickMod::highlight_items},
-        {"highlight_containers", &LanternwickMod::highlight_containers},
-        {"highlight_corpses", &LanternwickMod::highlight_corpses},
-        {"highlight_pouches", &LanternwickMod::highlight_pouches},
-        {"highlight_ore_veins", &LanternwickMod::highlight_ore_veins},
-        {"highlight_forbidden", &LanternwickMod::highlight_forbidden},
-        {"highlight_defeated", &LanternwickMod::highlight_defeated},
-        {"highlight_trophies", &LanternwickMod::highlight_trophies},
-        {"highlight_furniture", &LanternwickMod::highlight_furniture},
-        {"apply_stencil_colors", &LanternwickMod::apply_stencil_colors},
+        {"filter_empty_loot", &Settings::filter_empty_loot},
+        {"highlight_enabled", &Settings::highlight_enabled},
+        {"highlight_items", &Settings::highlight_items},
+        {"highlight_containers", &Settings::highlight_containers},
+        {"highlight_corpses", &Settings::highlight_corpses},
+        {"highlight_pouches", &Settings::highlight_pouches},
+        {"highlight_ore_veins", &Settings::highlight_ore_veins},
+        {"highlight_forbidden", &Settings::highlight_forbidden},
+        {"highlight_defeated", &Settings::highlight_defeated},
+        {"highlight_trophies", &Settings::highlight_trophies},
+        {"highlight_furniture", &Settings::highlight_furniture},
+        {"apply_stencil_colors", &Settings::apply_stencil_colors},
     };
     for (const auto& s : switches) {
-        EXPECT_EQ(shipped.*s.field, defaults.*s.field) << s.name;
+        EXPECT_EQ(shipped.settings.*s.field, defaults.settings.*s.field) << s.name;
     }
-    for (const auto colour : {&LanternwickMod::colour_default, &LanternwickMod::colour_forbidden}) {
-        EXPECT_EQ((shipped.*colour).r, (defaults.*colour).r);
-        EXPECT_EQ((shipped.*colour).g, (defaults.*colour).g);
-        EXPECT_EQ((shipped.*colour).b, (defaults.*colour).b);
+    for (const auto colour : {&Settings::colour_default, &Settings::colour_forbidden}) {
+        EXPECT_EQ((shipped.settings.*colour).r, (defaults.settings.*colour).r);
+        EXPECT_EQ((shipped.settings.*colour).g, (defaults.settings.*colour).g);
+        EXPECT_EQ((shipped.settings.*colour).b, (defaults.settings.*colour).b);
     }
 }
 
@@ -85,7 +85,7 @@ TEST_F(ShippedSettings, NamesEveryDocumentedKeyAndLeavesTheOutlineShapeToTheGame
                                          "OutlineClosestDistance",  "OutlineFarthestDistance"};
     std::set<std::string> expected = keys_of(*w.mod);
     for (const auto& key : shape) {
-        EXPECT_EQ(w.mod->key_values.count(key), 0u) << key;
+        EXPECT_EQ(w.mod->settings.key_values.count(key), 0u) << key;
         expected.insert(key);
     }
     EXPECT_EQ(keys_of(example), expected);

@@ -34,14 +34,15 @@ class HighlightWorld : public ModWorld {
 public:
     HighlightWorld() {
         mod = std::make_unique<LanternwickMod>();
-        mod->resolve_symbols();
+        mod->symbols.resolve();
         mod->outline_subsystem = game.subsystem(Sim::Subsystem::Outline);
-        mod->outlines_placed_in = mod->outline_subsystem; // records a test sets up belong to this instance
+        mod->outlines.outlines_placed_in =
+            mod->outline_subsystem; // records a test sets up belong to this instance
         mod->nearby_actors_subsystem = game.subsystem(Sim::Subsystem::NearbyActors);
         mod->ownership_subsystem = game.subsystem(Sim::Subsystem::Ownership);
-        mod->player = game.player();
-        mod->player_sensor = game.player_sensor();
-        for (UClass* cls : {mod->interactive_class, mod->character_class}) {
+        mod->tracker.player = game.player();
+        mod->tracker.player_sensor = game.player_sensor();
+        for (UClass* cls : {mod->symbols.interactive_class, mod->symbols.character_class}) {
             UClass* block = cls;
             world.process_event(game.subsystem(Sim::Subsystem::NearbyActors),
                                 game.function(L"/Script/G1R.NearbyActorsSubsystem:TrackActorsOfClass"),

@@ -31,18 +31,18 @@ TEST_F(WriteBackWindows, FileGetsCrLfKeepsItsAttributesAndIsNotTakenForAnEdit) {
     ASSERT_TRUE(SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_HIDDEN));
 
     LanternwickMod mod;
-    save_toggle_state_to(mod, file.wstring(), false);
+    save_toggle_state_to(mod.settings, file.wstring(), false);
 
     EXPECT_EQ(read_bytes(file), "Range=640\r\n\r\nHighlightEnabled=false\r\nHighlightItems=0\r\n");
     EXPECT_NE(GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.ini"});
-    EXPECT_FALSE(settings_changed_at(mod, file.wstring()));
+    EXPECT_FALSE(settings_changed_at(mod.settings, file.wstring()));
 
     // And the mod reads back what it wrote.
-    load_settings_from(mod, file.wstring());
-    EXPECT_FALSE(mod.highlight_enabled);
-    EXPECT_FLOAT_EQ(mod.range, 640.0f);
-    EXPECT_FALSE(mod.highlight_items);
+    load_settings_from(mod.settings, file.wstring());
+    EXPECT_FALSE(mod.settings.highlight_enabled);
+    EXPECT_FLOAT_EQ(mod.settings.range, 640.0f);
+    EXPECT_FALSE(mod.settings.highlight_items);
 }
 
 // Another program's handle on the file, open for as long as the object lives.

@@ -1,0 +1,27 @@
+#include "highlight/outline_state.h"
+
+namespace Lanternwick {
+
+const OutlineRecord* OutlineState::record(const RC::Unreal::UObject* target) const {
+    const auto found = outlined_actors.find(address_of(target));
+    if (found == outlined_actors.end() || !resolves_to(found->second.target, target)) {
+        return nullptr;
+    }
+    // Records describe the outlines of the instance that holds them; once it is gone (replaced, before the
+    // tick driver notices), they describe nothing. Asked only for a record found, the common miss costs
+    // no handle lookup.
+    return outlines_placed_in.Get() != nullptr ? &found->second : nullptr;
+}
+
+void OutlineState::drop_records() {
+    outlined_actors.clear();
+    ore_shown.clear();
+    ore_hidden.clear();
+    corpses_shown.clear();
+    furniture_hidden.clear();
+    gathered_last_pass.clear();
+    sensor_ore_seen.clear();
+    readd_requests.clear();
+}
+
+} // namespace Lanternwick

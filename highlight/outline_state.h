@@ -1,0 +1,35 @@
+// The mod's outlines: a record of each outline the mod placed, the side sets the pass leaves for the
+// sensor hook, and the outline subsystem instance they all belong to. The pass writes them, the sensor hook
+// and the report read them, and they go together when that instance goes.
+#pragma once
+
+#include "Unreal/FWeakObjectPtr.hpp"
+#include "Unreal/UObject.hpp"
+#include "mod/answer_cache.h"
+#include "mod/object_set.h"
+#include "mod/types.h"
+
+#include <unordered_map>
+
+namespace Lanternwick {
+
+struct OutlineState {
+    // The record of the mod's outline on this very target (not on an earlier object at its address), or
+    // null; none while the instance that holds the outlines is gone.
+    const OutlineRecord* record(const RC::Unreal::UObject* target) const;
+    // Forgets every record and side set, without a game call: their outlines went with the subsystem.
+    void drop_records();
+
+    std::unordered_map<ObjectAddress, OutlineRecord> outlined_actors;
+    // The outline subsystem instance that holds the outlines of `outlined_actors` and the side sets.
+    RC::Unreal::FWeakObjectPtr outlines_placed_in;
+    ObjectSet ore_shown;
+    ObjectSet ore_hidden;
+    ObjectSet sensor_ore_seen;
+    ObjectSet readd_requests;
+    ObjectSet corpses_shown;
+    ObjectSet furniture_hidden;
+    ObjectSet gathered_last_pass;
+};
+
+} // namespace Lanternwick

@@ -1,0 +1,43 @@
+// Everything the mod remembers of the game's answers: per class for the life of the mod object, per object
+// briefly (mod/answer_cache.h), and the objects whose ownership query faulted.
+#pragma once
+
+#include "Unreal/FWeakObjectPtr.hpp"
+#include "Unreal/UClass.hpp"
+#include "classify/contents.h"
+#include "mod/answer_cache.h"
+#include "mod/types.h"
+
+#include <unordered_map>
+
+namespace Lanternwick {
+
+struct AnswerCaches {
+    // Forgets every per-object answer: the objects they were about may all be gone (the player was lost).
+    void forget_objects() {
+        dead_cache.clear();
+        ownership_cache.clear();
+        character_loot_cache.clear();
+        container_loot_cache.clear();
+    }
+    // Erases the per-object answers older than kMaxCacheAge.
+    void prune(TickStamp now) {
+        dead_cache.prune(now, kMaxCacheAge);
+        ownership_cache.prune(now, kMaxCacheAge);
+        character_loot_cache.prune(now, kMaxCacheAge);
+        container_loot_cache.prune(now, kMaxCacheAge);
+    }
+
+    std::unordered_map<const RC::Unreal::UClass*, ClassTraits> class_traits_cache;
+    std::unordered_map<const RC::Unreal::UClass*, bool> junk_weapon_cache;
+    std::unordered_map<const RC::Unreal::UClass*, bool> trophy_class_cache;
+    AnswerCache<bool> dead_cache; // dead, or defeated while highlight_defeated is on
+    // Keyed by ownership_key: the object's address and the relation asked, since the two relations are
+    // separate questions with separate answers and faults.
+    AnswerCache<bool> ownership_cache; // forbidden
+    std::unordered_map<ObjectAddress, RC::Unreal::FWeakObjectPtr> ownership_blacklist;
+    AnswerCache<LootCount> character_loot_cache;
+    AnswerCache<LootCount> container_loot_cache;
+};
+
+} // namespace Lanternwick
