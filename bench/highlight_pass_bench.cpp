@@ -89,7 +89,7 @@ struct Scene {
                                   L"BP_MiningSpot_Iron_C", L"BP_Bench_C",     L"BP_LootBody_Wolf_C"};
         UObject* loot = game.spawn_item(L"ItFo_Apple_C");
         for (int i = 0; i < objects; ++i) {
-            InteractiveSpec desc;
+            InteractiveDesc desc;
             desc.class_name = kinds[i % 6];
             const double a = angle(random), r = radius(random);
             desc.location = {r * std::cos(a), r * std::sin(a), 0.0};
@@ -103,7 +103,7 @@ struct Scene {
             homes.push_back(desc.location);
         }
         for (int i = 0; i < characters; ++i) {
-            CharacterSpec desc;
+            CharacterDesc desc;
             const double a = angle(random), r = radius(random);
             desc.location = {r * std::cos(a), r * std::sin(a), 0.0};
             desc.state = i % 2 == 0 ? LifeState::Dead : LifeState::Alive;

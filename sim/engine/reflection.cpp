@@ -60,7 +60,7 @@ UClass* World::define_class(std::wstring_view full_path, UClass* super, std::uin
     return cls;
 }
 
-UFunction* World::define_function(UClass* owner, FunctionSpec desc) {
+UFunction* World::define_function(UClass* owner, FunctionDesc desc) {
     if (!is_alive(owner)) {
         violation(fmt::format("define_function: {} has no live owner", narrow(desc.name)));
         return nullptr;

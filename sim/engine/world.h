@@ -123,7 +123,7 @@ struct Call {
 
 using NativeFunction = std::function<void(Call&)>;
 
-struct FunctionSpec {
+struct FunctionDesc {
     std::wstring name;             // short name, e.g. L"AddOutline"
     std::uint16_t parms_size = 0;  // the function's whole parameter block
     std::size_t result_offset = 0; // first byte the function writes back (for partial-write faults)
@@ -192,7 +192,7 @@ public:
     // --- reflection
     // full_path: "/Script/Module.ShortName"
     UClass* define_class(std::wstring_view full_path, UClass* super, std::uint64_t cast_flags = 0);
-    UFunction* define_function(UClass* owner, FunctionSpec desc);
+    UFunction* define_function(UClass* owner, FunctionDesc desc);
     void define_property(UStruct* owner, std::wstring_view name, std::uint64_t property_flags = 0);
     // "/Script/Module.Default__ShortName"
     UObject* define_default_object(UClass* cls);

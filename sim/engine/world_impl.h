@@ -43,7 +43,7 @@ struct PostHook {
 
 struct FunctionRecord {
     UFunction* function = nullptr;
-    FunctionSpec desc;
+    FunctionDesc desc;
     FaultKind fault = FaultKind::None;
     std::uint64_t calls = 0;
     std::deque<PostHook> post_hooks;  // a deque: hooks may be added while one runs

@@ -142,11 +142,11 @@ UClass* Game::item_class(std::wstring_view short_name) const {
 
 // --- objects
 
-UObject* Game::spawn_interactive(const InteractiveSpec& desc) {
+UObject* Game::spawn_interactive(const InteractiveDesc& desc) {
     return impl_->spawn_interactive(desc);
 }
 
-UObject* Game::spawn_character(const CharacterSpec& desc) {
+UObject* Game::spawn_character(const CharacterDesc& desc) {
     return impl_->spawn_character(desc);
 }
 

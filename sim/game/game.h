@@ -90,7 +90,7 @@ struct ContainerSlot {
 
 // An interactive object. class_name is the short name of an interactive class: one of the built-in ones
 // (listed at Game::interactive_class) or one made with define_interactive_class.
-struct InteractiveSpec {
+struct InteractiveDesc {
     std::wstring class_name = L"BP_Chest_C";
     std::wstring name{}; // generated when empty
     Vec3 location{};
@@ -103,7 +103,7 @@ struct InteractiveSpec {
     void* reuse_address = nullptr; // build it in this freed block (same address as a destroyed object)
 };
 
-struct CharacterSpec {
+struct CharacterDesc {
     std::wstring class_name = L"GothicCharacter";
     std::wstring name{};
     Vec3 location{};
@@ -208,8 +208,8 @@ public:
     UClass* item_class(std::wstring_view short_name) const;
 
     // --- objects
-    UObject* spawn_interactive(const InteractiveSpec& desc);
-    UObject* spawn_character(const CharacterSpec& desc);
+    UObject* spawn_interactive(const InteractiveDesc& desc);
+    UObject* spawn_character(const CharacterDesc& desc);
     // An item object of a loaded item class; null when the class is not loaded.
     UObject* spawn_item(std::wstring_view class_short_name, void* reuse_address = nullptr);
     // Destroys an actor with its outline target, module owner, modules and inventory component; any other

@@ -92,7 +92,7 @@ struct Game::Impl {
     bool omitted(std::wstring_view path) const;
     UClass* define_class(std::wstring_view full_path, UClass* super);
     // owner_path: the game's full path of the class, e.g. "/Script/G1R.OutlineSubsystem"
-    UFunction* define_function(std::wstring_view owner_path, FunctionSpec desc);
+    UFunction* define_function(std::wstring_view owner_path, FunctionDesc desc);
     // The parameters the call trace shows for "Class full path:Name".
     void describe(std::wstring_view function_path, std::vector<ParamField> fields);
     UObject* define_default_object(std::wstring_view class_path);
@@ -117,8 +117,8 @@ struct Game::Impl {
     // The part every actor shares: the object of the class with that short name, its record and location.
     ActorRecord* begin_actor(std::wstring_view class_name, std::wstring_view name, void* reuse_address,
                              ActorRecord::Kind kind, const Vec3& location);
-    UObject* spawn_interactive(const InteractiveSpec& desc);
-    UObject* spawn_character(const CharacterSpec& desc);
+    UObject* spawn_interactive(const InteractiveDesc& desc);
+    UObject* spawn_character(const CharacterDesc& desc);
     UObject* spawn_player(Vec3 location, void* reuse_address);
     void spawn_collections();
 

@@ -176,7 +176,7 @@ ActorRecord* Game::Impl::begin_actor(std::wstring_view class_name, std::wstring_
     return &rec;
 }
 
-UObject* Game::Impl::spawn_interactive(const InteractiveSpec& desc) {
+UObject* Game::Impl::spawn_interactive(const InteractiveDesc& desc) {
     ActorRecord* made = begin_actor(desc.class_name, desc.name, desc.reuse_address,
                                     ActorRecord::Kind::Interactive, desc.location);
     if (made == nullptr) {
@@ -212,7 +212,7 @@ UObject* Game::Impl::spawn_interactive(const InteractiveSpec& desc) {
     return actor;
 }
 
-UObject* Game::Impl::spawn_character(const CharacterSpec& desc) {
+UObject* Game::Impl::spawn_character(const CharacterDesc& desc) {
     ActorRecord* made = begin_actor(desc.class_name, desc.name, desc.reuse_address,
                                     ActorRecord::Kind::Character, desc.location);
     if (made == nullptr) {
@@ -239,7 +239,7 @@ UObject* Game::Impl::spawn_character(const CharacterSpec& desc) {
 }
 
 UObject* Game::Impl::spawn_player(Vec3 location, void* reuse_address) {
-    CharacterSpec desc;
+    CharacterDesc desc;
     desc.class_name = L"PlayerCharacterBP_C";
     desc.name = L"PlayerCharacterBP_C_0";
     desc.location = location;

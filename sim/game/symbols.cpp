@@ -123,7 +123,7 @@ UClass* Game::Impl::define_class(std::wstring_view full_path, UClass* super) {
     return defined;
 }
 
-UFunction* Game::Impl::define_function(std::wstring_view owner_path, FunctionSpec desc) {
+UFunction* Game::Impl::define_function(std::wstring_view owner_path, FunctionDesc desc) {
     UClass* owner = cls(owner_path);
     if (owner == nullptr) {
         return nullptr;

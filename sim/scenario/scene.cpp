@@ -127,7 +127,7 @@ void Scene::define_classes(const Scenario& scenario) {
 void Scene::define_functions(UClass* cls, const SceneClass& wanted) {
     for (const std::wstring& name : wanted.functions) {
         // A function the game never calls: a child of the class that is not a property.
-        game_.world().define_function(cls, FunctionSpec{name, 0, 0, [](Call&) {}});
+        game_.world().define_function(cls, FunctionDesc{name, 0, 0, [](Call&) {}});
     }
 }
 
@@ -184,7 +184,7 @@ void Scene::spawn_object(const SceneObject& wanted, void* reuse_address) {
                                              " is not an interactive class of the game");
     }
     for (int i = 1; i <= wanted.count; ++i) {
-        InteractiveSpec made;
+        InteractiveDesc made;
         made.class_name = wanted.class_name;
         made.location = scattered(wanted.location, wanted.count, wanted.spread);
         std::string id = wanted.count == 1 ? wanted.id : wanted.id + "." + std::to_string(i);
@@ -220,7 +220,7 @@ void Scene::spawn_character(const SceneCharacter& wanted, void* reuse_address) {
                                              "from it); only those carry an InteractSensor");
     }
     for (int i = 1; i <= wanted.count; ++i) {
-        CharacterSpec made;
+        CharacterDesc made;
         made.class_name = wanted.class_name;
         made.name = wanted.name.empty() ? L""
                     : wanted.count == 1 ? wanted.name

@@ -18,9 +18,9 @@ struct Entry {
     std::int32_t quantity;
 };
 
-struct SlotSpec {
-    SlotSpec() = default;
-    explicit SlotSpec(std::vector<Entry> written, std::optional<std::int32_t> stored = {},
+struct SlotDesc {
+    SlotDesc() = default;
+    explicit SlotDesc(std::vector<Entry> written, std::optional<std::int32_t> stored = {},
                       bool no_data = false)
         : entries(std::move(written)), count(stored), null_data(no_data) {}
 
@@ -51,11 +51,11 @@ protected:
         return actor;
     }
 
-    UObject* module_with(const std::vector<SlotSpec>& slots, std::optional<std::int32_t> count = {}) {
+    UObject* module_with(const std::vector<SlotDesc>& slots, std::optional<std::int32_t> count = {}) {
         UObject* module = game.world.spawn(container_module, L"Container");
         std::byte* data = game.world.alloc_game_memory(0x88 * std::max<std::size_t>(slots.size(), 1));
         for (std::size_t s = 0; s < slots.size(); ++s) {
-            const SlotSpec& desc = slots[s];
+            const SlotDesc& desc = slots[s];
             std::byte* slot = data + 0x88 * s;
             std::byte* entries =
                 game.world.alloc_game_memory(0xB0 * std::max<std::size_t>(desc.entries.size(), 1));
@@ -71,9 +71,9 @@ protected:
         return module;
     }
 
-    UObject* chest(const std::vector<SlotSpec>& slots) { return actor_with({module_with(slots)}); }
+    UObject* chest(const std::vector<SlotDesc>& slots) { return actor_with({module_with(slots)}); }
 
-    SlotSpec apples(std::size_t n) { return SlotSpec{std::vector<Entry>(n, Entry{apple, 1})}; }
+    SlotDesc apples(std::size_t n) { return SlotDesc{std::vector<Entry>(n, Entry{apple, 1})}; }
 
     SmallWorld game;
     LanternwickMod& mod = *game.mod;
@@ -104,7 +104,7 @@ TEST_F(ClassifyContainerLoot, CountsAndBrokenChains) {
     } cases[] = {
         {"quantity 5 counts once, 0 and below not",
          [&] {
-             return chest({SlotSpec{{{apple, 5}, {apple, 0}, {apple, -3}}}});
+             return chest({SlotDesc{{{apple, 5}, {apple, 0}, {apple, -3}}}});
          },
          1},
         {"entries over several slots",
@@ -114,17 +114,17 @@ TEST_F(ClassifyContainerLoot, CountsAndBrokenChains) {
          5},
         {"empty slot between full ones",
          [&] {
-             return chest({apples(1), SlotSpec{{}, 0, true}, apples(1)});
+             return chest({apples(1), SlotDesc{{}, 0, true}, apples(1)});
          },
          2},
         {"only empty slots",
          [&] {
-             return chest({SlotSpec{}, SlotSpec{}});
+             return chest({SlotDesc{}, SlotDesc{}});
          },
          0},
         {"null and destroyed items",
          [&] {
-             return chest({SlotSpec{{{nullptr, 1}, {gone, 1}, {apple, 1}}}});
+             return chest({SlotDesc{{{nullptr, 1}, {gone, 1}, {apple, 1}}}});
          },
          1},
         {"no container module: furniture", [&] { return actor_with({game.world.spawn(other_module, L"M")}); },
@@ -145,8 +145,8 @@ TEST_F(ClassifyContainerLoot, CountsAndBrokenChains) {
          1},
         {"65 modules", [&] { return actor_with(std::vector<UObject*>(65, module_with({apples(1)}))); }, -1},
         {"slot count 0", [&] { return actor_with({module_with({apples(1)}, 0)}); }, -1},
-        {"64 slots", [&] { return chest(std::vector<SlotSpec>(64, apples(1))); }, 64},
-        {"65 slots", [&] { return chest(std::vector<SlotSpec>(65, apples(1))); }, -1},
+        {"64 slots", [&] { return chest(std::vector<SlotDesc>(64, apples(1))); }, 64},
+        {"65 slots", [&] { return chest(std::vector<SlotDesc>(65, apples(1))); }, -1},
         {"256 entries in a slot", [&] { return chest({apples(256)}); }, 256},
         {"257 entries in a slot",
          [&] {
@@ -155,13 +155,13 @@ TEST_F(ClassifyContainerLoot, CountsAndBrokenChains) {
          -1},
         {"negative entry count",
          [&] {
-             return chest({apples(1), SlotSpec{{}, -1}});
+             return chest({apples(1), SlotDesc{{}, -1}});
          },
          -1},
         {"a slot whose entry count cannot be read", unreadable_slots, -1},
         {"entries without data",
          [&] {
-             return chest({apples(1), SlotSpec{{{apple, 1}}, 1, true}});
+             return chest({apples(1), SlotDesc{{{apple, 1}}, 1, true}});
          },
          -1},
     };
@@ -175,8 +175,8 @@ TEST_F(ClassifyContainerLoot, CountsAndBrokenChains) {
 // Containers hold what the player may take: only trophies are filtered, and only on request.
 TEST_F(ClassifyContainerLoot, OnlyTrophiesAreLeftOut) {
     mod.symbols.unlootable_classes[0] = food;
-    UObject* trophies_only = chest({SlotSpec{{{fur, 1}, {fur, 2}}}});
-    UObject* mixed = chest({SlotSpec{{{fur, 1}, {apple, 1}}}});
+    UObject* trophies_only = chest({SlotDesc{{{fur, 1}, {fur, 2}}}});
+    UObject* mixed = chest({SlotDesc{{{fur, 1}, {apple, 1}}}});
 
     mod.settings.highlight_trophies = false;
     EXPECT_EQ(printed_count(mod.count_container_items(trophies_only, false)), 0);
@@ -195,7 +195,7 @@ TEST_F(ClassifyContainerLoot, UnusableActorOrMissingModuleClass) {
 }
 
 TEST_F(ClassifyContainerLoot, CachedCountIsReusedBelow120Ticks) {
-    UObject* module = module_with({SlotSpec{{{apple, 1}}}});
+    UObject* module = module_with({SlotDesc{{{apple, 1}}}});
     UObject* actor = actor_with({module});
     std::byte* entries = game.world.read<std::byte*>(game.world.read<std::byte*>(module, 0x168), 0x48);
     const auto take_the_apple = [&](std::int32_t quantity) { game.world.write(entries, 0x10, quantity); };

@@ -83,21 +83,21 @@ TEST(Dump, SearchesWithinFiveHundredUnitsAndRestoresTheRange) {
 TEST(Dump, ListsObjectsCharactersAndWhatTheyHold) {
     HighlightWorld w;
     UObject* gold = w.gold();
-    Sim::InteractiveSpec chest_spec;
-    chest_spec.has_container = true;
-    chest_spec.slots = {{3, {{gold, 5}}}};
-    UObject* chest = w.game.spawn_interactive(chest_spec);
+    Sim::InteractiveDesc chest_desc;
+    chest_desc.has_container = true;
+    chest_desc.slots = {{3, {{gold, 5}}}};
+    UObject* chest = w.game.spawn_interactive(chest_desc);
     w.pass(); // the chest is outlined; the pouch comes after the pass and is not
     UObject* pouch = w.spawn_interactive(L"PouchActor");
 
     UObject* sword = w.gold();
     UObject* ore = w.gold();
-    Sim::CharacterSpec corpse_spec;
-    corpse_spec.state = LifeState::Dead;
-    corpse_spec.items = {sword};
-    corpse_spec.has_container = true;
-    corpse_spec.slots = {{7, {{ore, 2}}}};
-    UObject* corpse = w.game.spawn_character(corpse_spec);
+    Sim::CharacterDesc corpse_desc;
+    corpse_desc.state = LifeState::Dead;
+    corpse_desc.items = {sword};
+    corpse_desc.has_container = true;
+    corpse_desc.slots = {{7, {{ore, 2}}}};
+    UObject* corpse = w.game.spawn_character(corpse_desc);
     UObject* living = w.spawn_character(LifeState::Alive);
     w.m().query_budget = 32; // the dump starts its own budget
 
@@ -138,12 +138,12 @@ TEST(Dump, ListingsOutOfBoundsAreSkipped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HighlightWorld w;
-        Sim::CharacterSpec spec;
-        spec.state = LifeState::Dead;
-        spec.items = {w.gold()};
-        spec.has_container = true;
-        spec.slots = {w.slot(0, 1)};
-        UObject* corpse = w.game.spawn_character(spec);
+        Sim::CharacterDesc desc;
+        desc.state = LifeState::Dead;
+        desc.items = {w.gold()};
+        desc.has_container = true;
+        desc.slots = {w.slot(0, 1)};
+        UObject* corpse = w.game.spawn_character(desc);
         UObject* module = w.game.container_module(corpse);
         auto* slot = w.world.read<std::byte*>(module, kModuleSlots);
         w.world.write(slot, kSlotEntryCount, c.entry_count);

@@ -264,7 +264,7 @@ TEST_F(TickDriver, SwitchedOffKindsAreNotCounted) {
         ModWorld w;
         LanternwickMod& mod = w.start();
         c.arrange(mod);
-        Sim::InteractiveSpec chest;
+        Sim::InteractiveDesc chest;
         chest.class_name = c.class_name;
         chest.has_container = true;
         chest.slots = {Sim::ContainerSlot{0, {Sim::ContainerEntry{w.game.spawn_item(L"ItMi_Gold_C"), 5}}}};

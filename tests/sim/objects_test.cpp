@@ -181,7 +181,7 @@ TEST_F(SimObjects, FindAllOfListsLiveInstancesOfTheClassAndItsSubclassesInArrayO
 }
 
 TEST_F(SimObjects, FindObjectMapsFullPathsOfReflectedObjects) {
-    UFunction* is_dead = world.define_function(character, FunctionSpec{L"IsDead", 1, 0, nullptr});
+    UFunction* is_dead = world.define_function(character, FunctionDesc{L"IsDead", 1, 0, nullptr});
     UObject* cdo = world.define_default_object(character);
     UObject* package = character->GetOuterPrivate();
     UObject* collection = world.spawn(item, L"MPC_StencilColor", package);

@@ -28,7 +28,7 @@ protected:
     UClass* character = world.define_class(L"/Script/G1R.GothicCharacter", nullptr);
     int native_runs = 0;
     UFunction* is_dead =
-        world.define_function(character, FunctionSpec{L"IsDead", sizeof(IsDeadBlock),
+        world.define_function(character, FunctionDesc{L"IsDead", sizeof(IsDeadBlock),
                                                       offsetof(IsDeadBlock, dead), [this](Call& call) {
                                                           ++native_runs;
                                                           IsDeadBlock block;
@@ -109,7 +109,7 @@ TEST(SimCallsPacked, CallOnADestroyedObjectIsAViolationWithoutAFault) {
     UClass* character = world.define_class(L"/Script/G1R.GothicCharacter", nullptr);
     int native_runs = 0;
     UFunction* is_dead = world.define_function(
-        character, FunctionSpec{L"IsDead", sizeof(IsDeadBlock), 0, [&](Call&) { ++native_runs; }});
+        character, FunctionDesc{L"IsDead", sizeof(IsDeadBlock), 0, [&](Call&) { ++native_runs; }});
     UObject* hero = world.spawn(character, L"Hero");
     world.destroy(hero);
     IsDeadBlock block{hero, 0, 0};

@@ -63,7 +63,7 @@ TEST_P(SimProperties, WalkFindsOwnThenInheritedPropertiesButNoFunctions) {
     UClass* derived = world.define_class(L"/Script/G1R.ItemVisualWorld_Sword", base);
     world.define_property(base, L"m_WorldItemDefinition");
     world.define_property(base, L"m_Old", Layout::kDeprecatedPropertyFlag);
-    world.define_function(derived, FunctionSpec{L"m_Decoy", 0, 0, nullptr});
+    world.define_function(derived, FunctionDesc{L"m_Decoy", 0, 0, nullptr});
     world.define_property(derived, L"m_Blade");
 
     EXPECT_EQ(walk_properties(world, derived), (std::vector<Property>{

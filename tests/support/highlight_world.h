@@ -66,21 +66,21 @@ public:
     // An interactive object of a built-in class. `items` is the number of stacks (one piece of gold each)
     // in the one slot of its container module; -1 gives it no container module at all.
     UObject* spawn_interactive(std::wstring_view class_name, std::int32_t items = -1) {
-        Sim::InteractiveSpec spec;
-        spec.class_name = class_name;
-        spec.has_container = items >= 0;
+        Sim::InteractiveDesc desc;
+        desc.class_name = class_name;
+        desc.has_container = items >= 0;
         if (items >= 0) {
-            spec.slots.push_back(slot(3, static_cast<std::size_t>(items)));
+            desc.slots.push_back(slot(3, static_cast<std::size_t>(items)));
         }
-        return game.spawn_interactive(spec);
+        return game.spawn_interactive(desc);
     }
 
     // A character carrying one piece of gold, so that the empty-loot filter keeps it when it is dead.
     UObject* spawn_character(Sim::LifeState state) {
-        Sim::CharacterSpec spec;
-        spec.state = state;
-        spec.items = {gold()};
-        return game.spawn_character(spec);
+        Sim::CharacterDesc desc;
+        desc.state = state;
+        desc.items = {gold()};
+        return game.spawn_character(desc);
     }
     UObject* spawn_dead_character() { return spawn_character(Sim::LifeState::Dead); }
 

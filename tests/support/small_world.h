@@ -30,7 +30,7 @@ public:
     UFunction* define_function(UClass* owner, std::wstring name, std::uint16_t parms_size,
                                std::size_t result_offset, Sim::NativeFunction native) {
         return world.define_function(
-            owner, Sim::FunctionSpec{std::move(name), parms_size, result_offset, std::move(native)});
+            owner, Sim::FunctionDesc{std::move(name), parms_size, result_offset, std::move(native)});
     }
 
     // Log lines that contain the text, whole.
