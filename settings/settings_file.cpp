@@ -109,6 +109,16 @@ void load_settings_from(Settings& settings, const std::wstring& path) {
                      SettingId::ColourForbiddenB, settings.colour_forbidden);
 }
 
+void tell_if_settings_missing(Settings& settings) {
+    const bool missing = settings.loaded_write_time == kUnreadableTime;
+    if (missing && !settings.told_file_missing) {
+        RC::Output::send(L"[LWK] no settings.ini in the mod's folder — the defaults are in force, and the "
+                         L"hotkey's state will not last to the next start until settings.ini exists (copy "
+                         L"settings.ini.default to settings.ini)\n");
+    }
+    settings.told_file_missing = missing;
+}
+
 bool settings_changed_at(const Settings& settings, const std::wstring& path) {
     const auto time = Platform::file_write_time(path);
     return time && *time != settings.loaded_write_time;
@@ -122,6 +132,7 @@ void LanternwickMod::load_settings() {
         RC::Output::send(L"[LWK] settings: {} ({} keys loaded)\n", settings.settings_path,
                          settings.key_values.size());
     }
+    tell_if_settings_missing(settings);
 }
 
 void LanternwickMod::report_settings_notes() {

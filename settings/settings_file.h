@@ -26,6 +26,10 @@ void read_colour_keys(const KeyValues& key_values, SettingId r, SettingId g, Set
 // decided and, in toggle mode, written back into the file. Logs nothing.
 void load_settings_from(Settings& settings, const std::wstring& path);
 
+// Logs once, each time the file goes missing, that the defaults are in force and that the hotkey's state
+// cannot be stored; judged from the write time of the last load or write-back.
+void tell_if_settings_missing(Settings& settings);
+
 // Whether the file at path has a readable write time other than the one of the last load or write-back.
 bool settings_changed_at(const Settings& settings, const std::wstring& path);
 

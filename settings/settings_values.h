@@ -39,6 +39,8 @@ struct Settings {
     std::vector<std::wstring> settings_notes;
     // The file's write time at the last load or write-back.
     std::int64_t loaded_write_time = 0;
+    // Whether the log has said that the file is missing, since it last went missing.
+    bool told_file_missing = false;
     // Where settings.ini lies: beside this library, worked out when the mod object starts.
     std::wstring settings_path;
 };

@@ -2,6 +2,7 @@
 
 #include "mod/lanternwick_mod.h"
 #include "platform/platform.h"
+#include "settings/settings_file.h"
 #include "settings/settings_path.h"
 #include "settings/settings_read.h"
 #include "settings/settings_schema.h"
@@ -126,6 +127,7 @@ void save_toggle_state_to(Settings& settings, const std::wstring& path, bool ena
 
 void LanternwickMod::save_toggle_state(bool enabled) {
     save_toggle_state_to(settings, settings.settings_path, enabled);
+    tell_if_settings_missing(settings);
 }
 
 } // namespace Lanternwick

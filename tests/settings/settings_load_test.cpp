@@ -56,6 +56,28 @@ TEST_F(SettingsLoad, MissingFileKeepsTheDefaultsAndIsNotCreated) {
     EXPECT_TRUE(settings_changed_at(mod().settings, path()));
 }
 
+// Without the file the player is told once that the defaults apply and the hotkey's state is not kept; once
+// more only after the file came back and went missing again.
+TEST_F(SettingsLoad, MissingFileIsToldOnceEachTimeItGoesMissing) {
+    const std::wstring told = L"[LWK] no settings.ini in the mod's folder — the defaults are in force";
+    mod().settings.settings_path = path();
+    mod().load_settings();
+    mod().load_settings();
+    mod().save_toggle_state(false);
+    EXPECT_EQ(w.lines_containing(told), 1u);
+    EXPECT_TRUE(folder.entries().empty());
+
+    write_bytes(file, "Range=100\n");
+    mod().load_settings();
+    mod().save_toggle_state(true);
+    EXPECT_EQ(w.lines_containing(told), 1u);
+
+    fs::remove(file);
+    mod().save_toggle_state(false);
+    mod().save_toggle_state(true);
+    EXPECT_EQ(w.lines_containing(told), 2u);
+}
+
 struct StartCase {
     const char* label;
     std::string file;
