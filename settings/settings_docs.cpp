@@ -83,6 +83,13 @@ std::string settings_file_text(bool shipped) {
                        "# with what was used instead.\n"
                        "# Key names: " +
                        accepted_key_names() + ".\n\n";
+    if (shipped) {
+        text +=
+            "# These are the defaults as shipped, in settings.ini.default. Copy this file once to "
+            "settings.ini "
+            "in\n# the same folder and change that copy: an update replaces settings.ini.default and never "
+            "touches\n# your settings.ini.\n\n";
+    }
     for (const SettingKey& key : kSettingKeys) {
         const bool at_default = shipped && !key.default_value.empty();
         const std::string line =

@@ -1,6 +1,6 @@
 // The documentation of the settings, written from the key table: the commented example file
 // (docs/settings.ini.example, also the default scene's settings), the file players get
-// (package/settings.ini) and the key table of the README. Tests hold the documents to these texts;
+// (package/settings.ini.default) and the key table of the README. Tests hold the documents to these texts;
 // `lanternwick-sim --print-settings-example`, `--print-settings-shipped` and `--print-settings-table`
 // print them.
 #pragma once

@@ -134,9 +134,10 @@ int main(int argc, char** argv) {
         "--print-settings-example", print_settings_example,
         "print the example settings file written from the mod's key table (docs/settings.ini.example) "
         "and exit");
-    app.add_flag("--print-settings-shipped", print_settings_shipped,
-                 "print the settings file players get, every key at its default (package/settings.ini), and "
-                 "exit");
+    app.add_flag(
+        "--print-settings-shipped", print_settings_shipped,
+        "print the settings file players get, every key at its default (package/settings.ini.default), "
+        "and exit");
     app.add_flag("--print-settings-table", print_settings_table,
                  "print the README's table of settings keys, written from the mod's key table, and exit");
     auto* random_option = app.add_option("--random-world", random_seed,

@@ -40,9 +40,9 @@ TEST(ScenarioDefaultScene, ShipsTheExampleFileWrittenFromTheKeyTable) {
 TEST(ScenarioDefaultScene, ShipsPlayersTheDefaultsWrittenFromTheKeyTable) {
     const std::string shipped = shipped_settings_text();
     EXPECT_TRUE(parse_settings_text(shipped).mistakes.empty());
-    EXPECT_EQ(read_document(repository() / "package" / "settings.ini"), shipped)
-        << "package/settings.ini differs from the key table; write it anew with\n"
-           "    build/bin/lanternwick-sim --print-settings-shipped > package/settings.ini";
+    EXPECT_EQ(read_document(repository() / "package" / "settings.ini.default"), shipped)
+        << "package/settings.ini.default differs from the key table; write it anew with\n"
+           "    build/bin/lanternwick-sim --print-settings-shipped > package/settings.ini.default";
 }
 
 TEST(ScenarioDefaultScene, ExampleFileHoldsEveryKeyAndReadsWithoutAMistake) {

@@ -38,7 +38,7 @@ class ShippedSettings : public ::testing::Test {
 protected:
     ShippedSettings() {
         w.mod = std::make_unique<LanternwickMod>();
-        load_copy(*w.mod, kSourceRoot / "package" / "settings.ini");
+        load_copy(*w.mod, kSourceRoot / "package" / "settings.ini.default");
     }
     Testing::ModWorld w;
     LanternwickMod defaults;
