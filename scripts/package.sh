@@ -1,24 +1,33 @@
 #!/usr/bin/env bash
 # Packs what a player unpacks into the host's mod folder, as one zip file in build-package/:
-# Mods/Lanternwick/ with dlls/main.dll, enabled.txt and settings.ini (the mod's defaults, from package/).
+# Mods/Lanternwick/ with dlls/main.dll, enabled.txt and settings.ini.default (the mod's defaults, from
+# package/), and README.txt, the players' page. The archive holds no settings.ini: unpacking an update never
+# overwrites the player's own; the install steps copy settings.ini.default to settings.ini once.
 #
 #   scripts/package.sh --dll PATH   packs PATH, a main.dll built for the real host with Microsoft's toolchain
 #   scripts/package.sh              builds the mingw-w64 library and packs it as what it is: a test build for
 #                                   the project's reference host, which the game's host cannot load
+#   --out DIR                       writes the archive into DIR instead of build-package/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 usage() {
-    echo "usage: scripts/package.sh [--dll PATH]" >&2
+    echo "usage: scripts/package.sh [--dll PATH] [--out DIR]" >&2
     exit 2
 }
 
 dll=""
+out=build-package
 while (($#)); do
     case "$1" in
     --dll)
         (($# >= 2)) || usage
         dll="$2"
+        shift 2
+        ;;
+    --out)
+        (($# >= 2)) || usage
+        out="$2"
         shift 2
         ;;
     -h | --help) usage ;;
@@ -66,8 +75,18 @@ if ! command -v zip >/dev/null; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends zip
 fi
 
+# The players' page: the part of README.md between its two marks, without them.
+players_page() {
+    local page
+    page=$(sed -n "/^<!-- players' page: start/,/^<!-- players' page: end/p" README.md | sed '1d;$d')
+    if [[ -z $page ]]; then
+        echo "package: README.md has no players' page between its marks" >&2
+        exit 1
+    fi
+    printf '%s\n' "$page"
+}
+
 version=$(sed -n 's/^project(Lanternwick VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-out=build-package
 stage=$out/stage
 rm -rf "$stage"
 mkdir -p "$stage/Mods/Lanternwick/dlls"
@@ -83,10 +102,17 @@ else
     cp build-windows/bin/Mods/Lanternwick/dlls/main.dll "$stage/Mods/Lanternwick/dlls/main.dll"
     # Without its debug information, as a player's library would be.
     x86_64-w64-mingw32-strip --strip-debug "$stage/Mods/Lanternwick/dlls/main.dll"
-    sed "s/@VERSION@/$version/" package/README-test-build.txt >"$stage/README.txt"
 fi
+# The players' page, in Windows line ends for Notepad; a test build's says first what it is.
+{
+    if [[ -z $dll ]]; then
+        sed "s/@VERSION@/$version/" package/README-test-build.txt
+        echo
+    fi
+    players_page
+} | sed 's/$/\r/' >"$stage/README.txt"
 : >"$stage/Mods/Lanternwick/enabled.txt"
-cp package/settings.ini "$stage/Mods/Lanternwick/settings.ini"
+cp package/settings.ini.default "$stage/Mods/Lanternwick/settings.ini.default"
 
 rm -f "$archive"
 (cd "$stage" && zip -q -r -X "../$(basename "$archive")" .)
