@@ -5,6 +5,7 @@
 #include "classify/contents.h"
 #include "classify/object_kind.h"
 #include "diag/class_name.h"
+#include "diag/report_state.h"
 #include "game/layouts.h"
 #include "highlight/actor_queries.h"
 #include "host/guard.h"
@@ -106,11 +107,13 @@ void LanternwickMod::dump_diagnostics() {
     UObject* player_object = tracker.player.Get();
     if (!is_usable(player_object) || symbols.get_location_fn == nullptr) {
         RC::Output::send(L"[LWK][DIAG] no player / location fn\n");
+        RC::Output::send(L"{}", report_state_line(*this));
         return;
     }
     Location location;
     if (!read_actor_location(player_object, symbols.get_location_fn, location)) {
         RC::Output::send(L"[LWK][DIAG] location read failed\n");
+        RC::Output::send(L"{}", report_state_line(*this));
         return;
     }
     bool view_is_player = true;
@@ -121,6 +124,7 @@ void LanternwickMod::dump_diagnostics() {
         static_cast<int>(tracker.suspended), static_cast<int>(is_live(player_object)),
         static_cast<int>(view_is_player),
         is_usable(view_target) ? class_name_or_unknown(view_target) : std::wstring(L"?"), fault_log.count());
+    RC::Output::send(L"{}", report_state_line(*this));
 
     dump_interactive(*this, location);
     dump_characters(*this, location, player_object);

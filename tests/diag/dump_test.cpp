@@ -1,5 +1,7 @@
 // The F10 report: its lines, byte for byte, and that it leaves the mod's state as it found it.
+#include "diag/report_state.h"
 #include "host/guard.h"
+#include "mod/version.h"
 #include "tests/support/highlight_world.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +29,18 @@ std::wstring header(std::uint32_t swallows) {
            std::to_wstring(swallows) + L") =====\n";
 }
 
+// The report's state line, for the default settings.
+std::wstring state(const std::wstring& highlighting) {
+    return L"[LWK][DIAG] state: highlighting " + highlighting + L" | mode toggle | range 500 | version " +
+           std::wstring(kModVersion) + L"\n";
+}
+
 // Nothing but the player near the player: he is counted among the characters, and has no line of his own.
 TEST(Dump, EmptyNeighbourhoodStillGivesEveryFrameLine) {
     HighlightWorld w;
     const std::uint32_t swallows = w.m().fault_log.count();
     EXPECT_EQ(dump(w),
-              (std::vector<std::wstring>{header(swallows), L"[LWK][DIAG] interactive: 0\n",
+              (std::vector<std::wstring>{header(swallows), state(L"ON"), L"[LWK][DIAG] interactive: 0\n",
                                          L"[LWK][DIAG] characters: 1\n", L"[LWK][DIAG] ===== end =====\n"}));
 }
 
@@ -59,7 +67,59 @@ TEST(Dump, StopsEarlyWithoutPlayerOrLocation) {
         std::vector<std::wstring> lines = dump(w);
         // A faulting location read is also reported by the guard.
         std::erase_if(lines, [](const std::wstring& line) { return line.starts_with(L"[LWK] guarded"); });
-        EXPECT_EQ(lines, (std::vector<std::wstring>{c.line}));
+        EXPECT_EQ(lines, (std::vector<std::wstring>{c.line, report_state_line(w.m())}));
+    }
+}
+
+// The state line says why nothing is outlined, the first reason that holds, and what the settings put in
+// force.
+TEST(Dump, StateLineSaysWhyNothingIsOutlined) {
+    const struct {
+        const char* name;
+        void (*arrange)(LanternwickMod&);
+        const wchar_t* line;
+    } cases[] = {
+        {"switched off",
+         [](LanternwickMod& m) {
+             m.settings.highlight_enabled = false;
+             m.tracker.suspended = true;
+         },
+         L"OFF (switched off with the hotkey or by HighlightEnabled=false) | mode toggle | range 500"},
+        {"hold key up",
+         [](LanternwickMod& m) {
+             m.settings.hotkey_mode = HotkeyMode::Hold;
+             m.settings.range = 750.5f;
+         },
+         L"OFF (hold mode: it shows only while the hotkey is held) | mode hold | range 750.5"},
+        {"hold key down",
+         [](LanternwickMod& m) {
+             m.settings.hotkey_mode = HotkeyMode::Hold;
+             m.hotkey_was_down = true;
+         },
+         L"ON | mode hold | range 500"},
+        {"hold mode without a hotkey follows the switch",
+         [](LanternwickMod& m) {
+             m.settings.hotkey_mode = HotkeyMode::Hold;
+             m.settings.toggle_key = 0;
+         },
+         L"ON | mode hold | range 500"},
+        {"suspended", [](LanternwickMod& m) { m.tracker.suspended = true; },
+         L"ON but paused (you do not control your character: dialogue or loot screen) | mode toggle"},
+        {"core symbol missing", [](LanternwickMod& m) { m.symbols.find_in_radius_fn = nullptr; },
+         L"ON but stopped (game functions missing; see the WARNING line) | mode toggle"},
+        {"grace after the player was found",
+         [](LanternwickMod& m) { m.highlight_start_tick = static_cast<std::int32_t>(m.tick_count) + 1; },
+         L"ON, starting (the first outlines come a few seconds after the player is found) | mode toggle"},
+        {"no player", [](LanternwickMod& m) { m.tracker.player.Reset(); },
+         L"ON but waiting (the player character is not found yet) | mode toggle"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HighlightWorld w;
+        c.arrange(w.m());
+        const std::vector<std::wstring> lines = dump(w);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1].find(L"[LWK][DIAG] state: highlighting " + std::wstring(c.line)), 0u) << lines[1];
     }
 }
 
@@ -105,6 +165,7 @@ TEST(Dump, ListsObjectsCharactersAndWhatTheyHold) {
     const std::uint32_t swallows = w.m().fault_log.count();
     const std::vector<std::wstring> expected{
         header(swallows),
+        state(L"ON"),
         L"[LWK][DIAG] interactive: 2\n",
         L"[LWK][DIAG] INT " + name(chest) + L" | BP_Chest_C | kind=container count=1 forbidden=0 stencil=1\n",
         L"[LWK][DIAG]     item " + name(gold) + L" x5 | slotType=3 | cls ItMi_Gold_C\n",

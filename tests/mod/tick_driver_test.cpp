@@ -125,8 +125,9 @@ TEST_F(TickDriver, ReportKeyIsTheChosenOne) {
         w.run_ticks(5);
         Host::set_key_down(c.pressed, false);
         w.run_ticks(1);
-        // Before the player is found a report is its one line.
-        EXPECT_EQ(w.lines_containing(L"[LWK][DIAG]"), c.reports) << c.label;
+        // Before the player is found a report is its first line and the state.
+        EXPECT_EQ(w.lines_containing(L"[LWK][DIAG] no player / location fn\n"), c.reports) << c.label;
+        EXPECT_EQ(w.lines_containing(L"[LWK][DIAG] state: highlighting "), c.reports) << c.label;
         EXPECT_EQ(w.lines_containing(L"(hotkey)"), c.toggles) << c.label;
     }
 }
