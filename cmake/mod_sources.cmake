@@ -3,7 +3,8 @@
 # them; the reference build also makes a library of those for the runner and the tests.
 set(LWK_SETTINGS_TEXT_SOURCES
     ${CMAKE_SOURCE_DIR}/settings/settings_schema.cpp ${CMAKE_SOURCE_DIR}/settings/key_name.cpp
-    ${CMAKE_SOURCE_DIR}/settings/settings_text.cpp ${CMAKE_SOURCE_DIR}/settings/settings_docs.cpp)
+    ${CMAKE_SOURCE_DIR}/settings/settings_text.cpp ${CMAKE_SOURCE_DIR}/settings/settings_docs.cpp
+    ${CMAKE_SOURCE_DIR}/settings/settings_notes.cpp)
 file(GLOB LWK_MOD_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/mod/*.cpp ${CMAKE_SOURCE_DIR}/host/*.cpp ${CMAKE_SOURCE_DIR}/settings/*.cpp
     ${CMAKE_SOURCE_DIR}/player/*.cpp ${CMAKE_SOURCE_DIR}/classify/*.cpp ${CMAKE_SOURCE_DIR}/highlight/*.cpp

@@ -12,11 +12,14 @@
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <tuple>
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -50,6 +53,28 @@ const CLI::Validator kSeedText(
     },
     "");
 
+// Whether standard error goes to a terminal, where a long run shows its progress.
+bool error_is_terminal() {
+#if defined(_WIN32)
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+// The end of --help: what the exit code of a run says.
+std::string exit_codes() {
+    using namespace Lanternwick::Sim;
+    return "\nExit codes:\n  " + std::to_string(kRunPassed) +
+           "  passed (or --check found the scenario well formed)\n  " + std::to_string(kRunSetupError) +
+           "  the command line, the scenario or the mod library is wrong; nothing was judged\n  " +
+           std::to_string(kRunFailed) +
+           "  the mod broke a contract of the host or the game, or left engine arrays unfreed\n  " +
+           std::to_string(kRunOutcomeFailed) +
+           "  the outlines are not what the player should see (an expectation, a report, or an outline left "
+           "after unloading)\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -79,7 +104,7 @@ int main(int argc, char** argv) {
     bool print_scenario = false;
     app.set_version_flag("--version", "lanternwick-sim " + narrow(Lanternwick::kModVersion),
                          "print the version and exit");
-    app.footer(format_summary());
+    app.footer(format_summary() + exit_codes());
     app.add_option("scenario", scenario, "scenario file (JSON); the default scene when left out");
     app.add_flag("--check", options.check_only,
                  "read and check the scenario, and build its scene to check its names against the game, "
@@ -93,6 +118,23 @@ int main(int argc, char** argv) {
                  "AddOutline/QueueRemoveOutline, and the outline table at the end; --trace=all: also every "
                  "other call the host passes into the game ([CALL] lines: the function or read, the object "
                  "by its scenario id and address, and the result or the fault)");
+    std::vector<std::string> trace_ids;
+    app.add_option("--trace-id", trace_ids,
+                   "with --trace or --trace=all: only the lines about the object or character with this "
+                   "scenario id (repeatable; a group's id also follows its copies)")
+        ->type_name("ID")
+        ->allow_extra_args(false);
+    std::string trace_ticks;
+    auto* trace_ticks_option =
+        app.add_option(
+               "--trace-ticks", trace_ticks,
+               "with --trace or --trace=all: only the lines of ticks FROM to TO (0 is the mod's start; "
+               "the unload's calls come with a window that reaches the last tick)")
+            ->type_name("FROM-TO");
+    bool progress = false;
+    app.add_flag("--progress", progress,
+                 "print the run's progress on standard error every second, and at its end (without it, only "
+                 "on a terminal and once a run takes more than a few seconds)");
     app.add_flag("--tick-stamps", options.tick_stamps,
                  "start each log line on standard output with the tick it was written at, as \"[tick N] \"");
     std::string map_file;
@@ -155,7 +197,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& version) {
         return app.exit(version);
     } catch (const CLI::ParseError& error) {
-        std::cerr << "lanternwick-sim: " << error.what() << "\n" << app.help();
+        std::cerr << "lanternwick-sim: " << error.what() << " (lanternwick-sim --help lists the options)\n";
         return kRunSetupError;
     }
     if (trace == "outline") {
@@ -168,6 +210,23 @@ int main(int argc, char** argv) {
                   << "or --trace=all\n";
         return kRunSetupError;
     }
+    if ((!trace_ids.empty() || trace_ticks_option->count() != 0) && options.trace == TraceMode::Off) {
+        std::cerr << "lanternwick-sim: --trace-id and --trace-ticks narrow a trace; they go with --trace or "
+                     "--trace=all\n";
+        return kRunSetupError;
+    }
+    options.trace_filter.ids = trace_ids;
+    if (trace_ticks_option->count() != 0) {
+        const auto window = parse_tick_window(trace_ticks);
+        if (window.index() == 1) {
+            std::cerr << "lanternwick-sim: " << std::get<1>(window) << "\n";
+            return kRunSetupError;
+        }
+        std::tie(options.trace_filter.from, options.trace_filter.to) = std::get<0>(window);
+    }
+    options.progress = progress              ? ProgressMode::Always
+                       : error_is_terminal() ? ProgressMode::Terminal
+                                             : ProgressMode::Off;
     if (!map_ticks.empty() && map_option->count() == 0) {
         std::cerr << "lanternwick-sim: --map-at goes with --map FILE.svg\n";
         return kRunSetupError;

@@ -1,23 +1,28 @@
 #include "sim/scenario/runner.h"
 
+#include "settings/settings_notes.h"
+#include "settings/settings_text.h"
 #include "sim/game/game.h"
 #include "sim/host/host.h"
 #include "sim/scenario/crash_report.h"
 #include "sim/scenario/default_scene.h"
 #include "sim/scenario/install.h"
 #include "sim/scenario/json_document.h"
+#include "sim/scenario/mod_state_watch.h"
 #include "sim/scenario/outcome_checks.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scene.h"
 #include "sim/scenario/scene_map.h"
 #include "sim/scenario/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <variant>
@@ -100,8 +105,16 @@ std::string actor_of(Game& game, const Scene& scene, UObject* target, const std:
     return name;
 }
 
-void print_trace(Game& game, const Scene& scene, const std::string& when) {
+// The scenario id in what actor_of gives: "id (name)" or "id".
+std::string id_in(const std::string& described) {
+    return described.substr(0, described.find(" ("));
+}
+
+void print_trace(Game& game, const Scene& scene, const std::string& when, const TraceFilter& filter) {
     for (const OutlineCall& call : game.trace()) {
+        if (!filter.follows(id_in(actor_of(game, scene, call.target, call.actor_name)))) {
+            continue;
+        }
         std::string line = "[TRACE] " + when + ": ";
         if (call.caller == OutlineCaller::Mod) {
             line += call.add ? "mod -> AddOutline " : "mod -> QueueRemoveOutline ";
@@ -118,11 +131,15 @@ void print_trace(Game& game, const Scene& scene, const std::string& when) {
     game.clear_trace();
 }
 
-void print_outline_table(Game& game, const Scene& scene, const std::string& prefix, std::uint64_t tick) {
+void print_outline_table(Game& game, const Scene& scene, const std::string& prefix, std::uint64_t tick,
+                         const TraceFilter& filter) {
     const auto& table = game.outlines();
     std::cout << prefix << "outline table at tick " << tick << ": " << table.size()
               << (table.size() == 1 ? " outline\n" : " outlines\n");
     for (const OutlineEntry& entry : table) {
+        if (!filter.follows(id_in(actor_of(game, scene, entry.target, entry.actor_name)))) {
+            continue;
+        }
         std::cout << prefix << "  " << actor_of(game, scene, entry.target, entry.actor_name)
                   << " stencil=" << static_cast<int>(entry.stencil)
                   << (entry.placed_by == OutlineCaller::Mod ? " (placed by the mod)"
@@ -250,6 +267,99 @@ std::optional<std::string> write_file(const fs::path& path, const std::string& t
     return std::nullopt;
 }
 
+// Every id the scenario gives an actor, at the start, by a spawn or with a level change; and the player.
+std::set<std::string> scenario_ids(const Scenario& scenario) {
+    std::set<std::string> ids{"player"};
+    const auto add_world = [&ids](const std::vector<SceneObject>& objects,
+                                  const std::vector<SceneCharacter>& characters) {
+        for (const SceneObject& o : objects) {
+            ids.insert(o.id);
+        }
+        for (const SceneCharacter& c : characters) {
+            ids.insert(c.id);
+        }
+    };
+    add_world(scenario.objects, scenario.characters);
+    for (const SceneEvent& event : scenario.events) {
+        if (const auto* object = std::get_if<SceneObject>(&event.spawn)) {
+            ids.insert(object->id);
+        } else if (const auto* character = std::get_if<SceneCharacter>(&event.spawn)) {
+            ids.insert(character->id);
+        }
+        if (event.level) {
+            add_world(event.level->objects, event.level->characters);
+        }
+    }
+    return ids;
+}
+
+// A --trace-id that names no actor of the scenario would narrow the trace to nothing without a word.
+std::optional<std::string> unknown_trace_id(const Scenario& scenario, const TraceFilter& filter) {
+    const std::set<std::string> ids = scenario_ids(scenario);
+    for (const std::string& id : filter.ids) {
+        const bool known = std::any_of(ids.begin(), ids.end(), [&id](const std::string& known_id) {
+            return TraceFilter{{known_id}}.follows(id); // the id, or one copy of a group
+        });
+        if (!known) {
+            return "--trace-id " + id + ": the scenario has no object or character with this id";
+        }
+    }
+    return std::nullopt;
+}
+
+// The notes the mod's settings reader gives on the scenario's settings text and on the text of each
+// write_settings event, as "[SIM] settings..." lines; how many there are.
+std::size_t print_settings_notes(const Scenario& scenario) {
+    std::vector<std::pair<std::string, const std::string*>> texts;
+    if (scenario.settings) {
+        texts.emplace_back("settings", &*scenario.settings);
+    }
+    for (const SceneEvent& event : scenario.events) {
+        if (event.kind == EventKind::WriteSettings && event.settings_text) {
+            texts.emplace_back("settings written at tick " + std::to_string(event.tick) + " (line " +
+                                   std::to_string(event.line) + ")",
+                               &*event.settings_text);
+        }
+    }
+    std::size_t notes = 0;
+    for (const auto& [what, text] : texts) {
+        for (const std::wstring& note : settings_note_lines(parse_settings_text(*text))) {
+            std::string line = narrow(note);
+            line = line.substr(line.starts_with("[LWK] ") ? 6 : 0);
+            while (!line.empty() && line.back() == '\n') {
+                line.pop_back();
+            }
+            say(what + ": the mod will log: " + line);
+            ++notes;
+        }
+    }
+    return notes;
+}
+
+// The expectations the run did not reach, named by tick and line; the closing line counts them.
+std::vector<const SceneExpectation*> expectations_after(const Scenario& scenario, std::uint64_t last_tick) {
+    std::vector<const SceneExpectation*> after;
+    for (const SceneExpectation& expectation : scenario.expectations) {
+        if (expectation.tick > last_tick) {
+            after.push_back(&expectation);
+        }
+    }
+    return after;
+}
+
+std::string named_expectations(const std::vector<const SceneExpectation*>& expectations) {
+    constexpr std::size_t kNamed = 10;
+    std::string names;
+    for (std::size_t i = 0; i < expectations.size() && i < kNamed; ++i) {
+        names += (i == 0 ? "" : ", ") + std::string("tick ") + std::to_string(expectations[i]->tick) +
+                 " (line " + std::to_string(expectations[i]->line) + ")";
+    }
+    if (expectations.size() > kNamed) {
+        names += " and " + std::to_string(expectations.size() - kNamed) + " more";
+    }
+    return names;
+}
+
 // Enough ticks after the unload for the game's sensor to report twice.
 std::uint64_t ticks_after_unload(std::uint64_t sensor_period) {
     return std::max<std::uint64_t>(60, 2 * sensor_period + 1);
@@ -281,6 +391,10 @@ int run_scenario(const RunOptions& options) {
         complain(located(source, error));
         return kRunSetupError;
     }
+    if (auto error = unknown_trace_id(scenario, options.trace_filter)) {
+        complain(*error);
+        return kRunSetupError;
+    }
     const std::uint64_t ticks = options.ticks.value_or(scenario.ticks);
     const std::optional<std::uint64_t> seed = options.seed ? options.seed : scenario.seed;
     const MemoryMode memory = options.memory.value_or(scenario.memory.value_or(MemoryMode::Packed));
@@ -289,9 +403,11 @@ int run_scenario(const RunOptions& options) {
             complain(located(source, *error));
             return kRunSetupError;
         }
+        const std::size_t notes = print_settings_notes(scenario);
         say("checked: " + source + " is well formed and fits the game (" +
             std::to_string(scenario.events.size()) + " events, " +
-            std::to_string(scenario.expectations.size()) + " expectations); not run");
+            std::to_string(scenario.expectations.size()) + " expectations" +
+            (notes != 0 ? ", " + std::to_string(notes) + " settings notes above" : "") + "); not run");
         return kRunPassed;
     }
     if (options.log_file) {
@@ -386,11 +502,24 @@ int run_scenario(const RunOptions& options) {
                            [&install] { return install->read_settings(); });
 
     if (options.trace == TraceMode::All) {
+        // A line is about a followed id when the id was asked for while the line was put together.
+        auto followed_named = std::make_shared<bool>(false);
+        const TraceFilter& filter = options.trace_filter;
         world.set_call_trace(
-            [&current_tick](const std::string& line) {
-                std::cout << "[CALL] tick " << current_tick.load() << ": " << line << "\n";
+            [&current_tick, &filter, followed_named](const std::string& line) {
+                const bool about_followed = *followed_named || filter.ids.empty();
+                *followed_named = false;
+                if (about_followed && filter.shows_tick(current_tick.load())) {
+                    std::cout << "[CALL] tick " << current_tick.load() << ": " << line << "\n";
+                }
             },
-            [&scene](const void* object) { return scene.id_of(static_cast<const UObject*>(object)); });
+            [&scene, &filter, followed_named](const void* object) {
+                std::string id = scene.id_of(static_cast<const UObject*>(object));
+                if (!id.empty() && !filter.ids.empty() && filter.follows(id)) {
+                    *followed_named = true;
+                }
+                return id;
+            });
     }
     // The game's state between the mod's turns (scene events, checks, pictures) stays out of the call trace.
     const auto mod_turn = [&](auto&& step) {
@@ -404,12 +533,16 @@ int run_scenario(const RunOptions& options) {
         world.set_call_trace_paused(true);
     };
     world.set_call_trace_paused(true);
+    ModStateWatch mod_state([&install] { return install->read_settings(); });
     std::optional<std::string> map_error;
-    const auto draw_map = [&](const fs::path& file, std::uint64_t at) {
+    const auto draw_map = [&](const fs::path& file, std::uint64_t at, std::string nothing_outlined_because) {
         const std::string title = options.scenario ? options.scenario->filename().string() : source;
-        const MapView view{title, at, mod_range_of(install->read_settings())};
+        const MapView view{title, at, mod_range_of(install->read_settings()),
+                           std::move(nothing_outlined_because)};
         if (auto error = write_file(file, scene_map_svg(game, scene, view)); error && !map_error) {
             map_error = error;
+        } else if (!error) {
+            say("map of tick " + std::to_string(at) + " written to " + file.string());
         }
     };
 
@@ -432,7 +565,11 @@ int run_scenario(const RunOptions& options) {
     std::optional<std::uint64_t> first_leak_tick;
     const CrashReport crash_report(world, current_tick);
     CrashReport::set_epilogue(options.reproduce ? *options.reproduce + "\n" : std::string());
-    host.set_line_observer([&](std::wstring_view line) { outcomes.on_log_line(line, current_tick.load()); });
+    host.set_line_observer([&](std::wstring_view line) {
+        outcomes.on_log_line(line, current_tick.load());
+        mod_state.on_log_line(line);
+    });
+    RunProgress progress(options.progress, ticks, std::cerr);
     try {
         mod_turn([&] { host.start_mod(); });
         phases.mark(world, "start_mod");
@@ -456,15 +593,15 @@ int run_scenario(const RunOptions& options) {
                 game.tick();
             });
             outcomes.after_tick(tick);
-            if (options.trace != TraceMode::Off) {
-                print_trace(game, scene, "tick " + std::to_string(tick));
+            if (options.trace != TraceMode::Off && options.trace_filter.shows_tick(tick)) {
+                print_trace(game, scene, "tick " + std::to_string(tick), options.trace_filter);
             } else {
                 game.clear_trace();
             }
             outcomes.trace_cleared();
             for (const auto& [at, file] : map_files) {
                 if (at == tick) {
-                    draw_map(file, tick);
+                    draw_map(file, tick, mod_state.why_nothing_outlined(game));
                 }
             }
             phases.mark(world, "tick " + std::to_string(tick));
@@ -473,6 +610,7 @@ int run_scenario(const RunOptions& options) {
                 first_leak_tick = tick;
             }
             blocks_before = blocks;
+            progress.at_tick(tick);
         }
         tick = ticks;
     } catch (const ScenarioError& error) {
@@ -480,19 +618,28 @@ int run_scenario(const RunOptions& options) {
     } catch (const std::exception& error) {
         stopped = "the run stopped at tick " + std::to_string(tick) + ": " + error.what();
     }
+    // The end's picture tells the mod's state as the last tick left it, before the keys are let go.
+    const std::string end_state = mod_state.why_nothing_outlined(game);
     for (std::uint32_t key : keys_touched) {
         Host::set_key_down(key, false);
     }
+    progress.finish(tick);
     const std::size_t not_played = scenario.events.size() - next_event;
     if (!scenario_error && !stopped && not_played != 0) {
         say(std::to_string(not_played) + " event(s) after tick " + std::to_string(ticks) + " not played");
     }
+    const std::vector<const SceneExpectation*> unchecked = expectations_after(scenario, tick);
+    if (!scenario_error && !stopped && !unchecked.empty()) {
+        say(std::to_string(unchecked.size()) + " expectation(s) after tick " + std::to_string(tick) +
+            " not checked: " + named_expectations(unchecked));
+    }
 
     if (options.trace != TraceMode::Off || !options.scenario) {
-        print_outline_table(game, scene, options.trace != TraceMode::Off ? "[TRACE] " : "[SIM] ", tick);
+        print_outline_table(game, scene, options.trace != TraceMode::Off ? "[TRACE] " : "[SIM] ", tick,
+                            options.trace != TraceMode::Off ? options.trace_filter : TraceFilter{});
     }
     if (options.map_file) {
-        draw_map(*options.map_file, tick);
+        draw_map(*options.map_file, tick, end_state);
     }
     if (options.print_parameters || !options.scenario) {
         print_parameters(game, "[SIM] ");
@@ -507,8 +654,11 @@ int run_scenario(const RunOptions& options) {
     if (!stopped) {
         outcomes.after_uninstall();
     }
-    if (options.trace != TraceMode::Off) {
-        print_trace(game, scene, "uninstall");
+    // The calls of the unload belong to a window that reaches the end of the run.
+    if (options.trace != TraceMode::Off && options.trace_filter.to >= tick) {
+        print_trace(game, scene, "uninstall", options.trace_filter);
+    } else {
+        game.clear_trace();
     }
     // The host unloads the library, but hooks the mod registered stay with the game, which goes on playing:
     // a hook whose code went with the library crashes the game here.
@@ -579,6 +729,13 @@ int run_scenario(const RunOptions& options) {
     }
     if (!outcomes.failures().empty()) {
         return kRunOutcomeFailed;
+    }
+    if (!unchecked.empty()) {
+        say("passed: " + std::to_string(ticks) + " ticks, no contract violation, every engine array freed, " +
+            std::to_string(scenario.expectations.size() - unchecked.size()) + " of " +
+            std::to_string(scenario.expectations.size()) + " expectations checked; " +
+            std::to_string(unchecked.size()) + " after tick " + std::to_string(tick) + " not checked");
+        return kRunPassed;
     }
     say("passed: " + std::to_string(ticks) +
         " ticks, no contract violation, every engine array freed, the outlines as expected");

@@ -5,6 +5,8 @@
 
 #include "sim/engine/world.h"
 #include "sim/host/mod_library.h"
+#include "sim/scenario/run_progress.h"
+#include "sim/scenario/trace_filter.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -39,6 +41,8 @@ struct RunOptions {
     std::optional<MemoryMode> memory; // overrides the scenario's; packed when neither says
     bool check_only = false;          // read and check the scenario, build its scene, and stop there
     TraceMode trace = TraceMode::Off;
+    TraceFilter trace_filter; // the ids and ticks the trace is narrowed to
+    ProgressMode progress = ProgressMode::Off;
     bool tick_stamps = false; // log lines on standard output start with the tick
     // A picture of the scene at the end of the run, and one for each of map_ticks (see map_file_at).
     std::optional<std::filesystem::path> map_file;

@@ -473,6 +473,11 @@ std::string scene_map_svg(Game& game, const Scene& scene, const MapView& view) {
                  R"(font-size="12" fill="#495057")");
     body += fmt::format(R"(<rect x="{}" y="{}" width="{}" height="{}" fill="#f8f9fa" stroke="#ced4da"/>)",
                         number(frame.left), number(frame.top), number(map_w), number(map_h));
+    if (!view.nothing_outlined_because.empty()) {
+        body += text(frame.left + 12, frame.top + 22,
+                     "The mod outlines nothing now: " + view.nothing_outlined_because + ".",
+                     R"(font-size="14" font-weight="bold" fill="#c92a2a")");
+    }
     // A scale bar of a round length.
     double bar = 1.0;
     while (bar * 10.0 * frame.scale <= 150.0) {

@@ -19,6 +19,9 @@ struct MapView {
     std::string title;      // the scenario's name
     std::uint64_t tick = 0; // the tick the picture shows
     double mod_range = 0.0; // the mod's Range as settings.ini gives it now
+    // Why the mod outlines nothing at this tick (switched off, hold key up, suspended, no player); empty
+    // when it may outline. Stated across the top of the map.
+    std::string nothing_outlined_because;
 };
 
 // The Range the settings text gives, or its default when the text or the key is missing.

@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -329,6 +330,112 @@ const EndToEnd kEndToEnd[] = {
      kRunSetupError,
      {},
      {"cannot write the log file ", ": " + std::string(std::strerror(ENOENT)) + "\n"}},
+    {"ExpectationsAfterTheLastTickAreNamedNotPassed",
+     "{ \"ticks\": 300,\n"
+     "  \"world\": { \"objects\": [ { \"id\": \"box\", \"kind\": \"chest\", \"location\": [100, 0, 0],\n"
+     "                              \"contents\": [ \"ItMi_Gold_C\" ] } ] },\n"
+     "  \"expect\": [ { \"tick\": 250, \"outlined\": { \"box\": 1 } },\n"
+     "              { \"tick\": 280, \"outlined\": { \"box\": 1 } } ] }\n",
+     {"--ticks", "260"},
+     kRunPassed,
+     {"[SIM] 1 expectation(s) after tick 260 not checked: tick 280 (line 5)\n",
+      "[SIM] passed: 260 ticks, no contract violation, every engine array freed, 1 of 2 expectations "
+      "checked; 1 "
+      "after tick 260 not checked\n"},
+     {},
+     {{"as expected", 0}}},
+    {"CheckReadsTheSettingsAsTheModDoes",
+     "{ \"settings\": [ \"Range2=300\", \"Range=500\" ],\n"
+     "  \"events\": [\n"
+     "    { \"tick\": 40, \"do\": \"write_settings\", \"text\": [ \"Range=0\" ] } ] }\n",
+     {"--check"},
+     kRunPassed,
+     {"[SIM] settings: the mod will log: settings.ini line 1: \"Range2=300\" — unknown key; did you mean "
+      "Range? "
+      "ignored\n",
+      "[SIM] settings written at tick 40 (line 3): the mod will log: settings.ini line 1: \"Range=0\" — "
+      "outside 1 "
+      "to 10000; 1 used\n",
+      "(1 events, 0 expectations, 2 settings notes above); not run\n"},
+     {}},
+    {"HelpEndsWithTheExitCodes",
+     nullptr,
+     {"--help"},
+     kRunPassed,
+     {"Exit codes:\n  0  passed", "\n  2  the command line,", "\n  3  the mod broke a contract",
+      "\n  4  the outlines are not what the player should see"},
+     {}},
+    {"ProgressWhenAskedFor",
+     R"({ "ticks": 5 })",
+     {"--progress"},
+     kRunPassed,
+     {},
+     {"[SIM] progress: tick 5 of 5 (100%), "}},
+    {"TraceFollowsOneIdWithinAWindow",
+     R"({ "ticks": 300, "world": { "objects": [
+            { "id": "box", "kind": "chest", "location": [100, 0, 0], "contents": [ "ItMi_Gold_C" ] },
+            { "id": "bystander", "kind": "chest", "location": [0, 100, 0], "contents": [ "ItMi_Gold_C" ] } ] } })",
+     {"--trace=all", "--trace-id", "box", "--trace-ticks", "205-215"},
+     kRunPassed,
+     {"[TRACE] tick 210: mod -> AddOutline box (", "[CALL] tick 210: ", "[TRACE]   box ("},
+     {},
+     {{"liveness of bystander", 0},
+      {"AddOutline bystander", 0},
+      {"[TRACE]   bystander", 0},
+      {"[CALL] tick 240", 0},
+      {"[TRACE] tick 240", 0},
+      {"[CALL] tick 0", 0}}},
+    {"TraceOfAGroupFollowsItsCopies",
+     R"({ "ticks": 250, "world": { "objects": [
+            { "id": "box", "kind": "chest", "location": [100, 0, 0], "count": 2, "spread": 50,
+              "contents": [ "ItMi_Gold_C" ] } ] } })",
+     {"--trace", "--trace-id", "box"},
+     kRunPassed,
+     {"mod -> AddOutline box.1 (", "mod -> AddOutline box.2 ("},
+     {}},
+    // Bad values of the trace's narrowing: the run does not start.
+    {"TraceTicksBackwards",
+     R"({ "ticks": 5 })",
+     {"--trace", "--trace-ticks", "50-10"},
+     kRunSetupError,
+     {},
+     {"lanternwick-sim: --trace-ticks 50-10: a window of ticks is FROM-TO"}},
+    {"TraceTicksNotAWindow",
+     R"({ "ticks": 5 })",
+     {"--trace", "--trace-ticks", "50"},
+     kRunSetupError,
+     {},
+     {"--trace-ticks 50: a window of ticks is FROM-TO"}},
+    {"TraceTicksOpenEnded",
+     R"({ "ticks": 5 })",
+     {"--trace", "--trace-ticks", "5-"},
+     kRunSetupError,
+     {},
+     {"--trace-ticks 5-: a window"}},
+    {"TraceTicksNegative",
+     R"({ "ticks": 5 })",
+     {"--trace", "--trace-ticks", "-5-10"},
+     kRunSetupError,
+     {},
+     {"--trace-ticks -5-10: a window"}},
+    {"TraceIdUnknown",
+     R"({ "ticks": 5 })",
+     {"--trace", "--trace-id", "ghost"},
+     kRunSetupError,
+     {},
+     {"lanternwick-sim: --trace-id ghost: the scenario has no object or character with this id\n"}},
+    {"TraceIdWithoutATrace",
+     R"({ "ticks": 5 })",
+     {"--trace-id", "player"},
+     kRunSetupError,
+     {},
+     {"--trace-id and --trace-ticks narrow a trace; they go with --trace or --trace=all\n"}},
+    {"TraceTicksWithoutATrace",
+     R"({ "ticks": 5 })",
+     {"--trace-ticks", "1-2"},
+     kRunSetupError,
+     {},
+     {"they go with --trace or --trace=all\n"}},
     {"TraceShowsTheModsCallsAndTheTable",
      R"({ "ticks": 250, "world": { "objects": [
             { "id": "box", "kind": "chest", "location": [100, 0, 0], "contents": [ "ItMi_Gold_C" ] } ] } })",
@@ -368,6 +475,61 @@ INSTANTIATE_TEST_SUITE_P(Scenario, ScenarioRun, testing::ValuesIn(kEndToEnd),
                          [](const testing::TestParamInfo<EndToEnd>& info) {
                              return std::string(info.param.name);
                          });
+
+// A mistyped option is named in one line with a hint, not buried under the whole help.
+TEST(ScenarioRunCommandLine, UnknownOptionIsOneLineAndAHint) {
+    ScratchFolder scratch;
+    const SimRun run = run_sim(scratch, {"--frobnicate"});
+    EXPECT_EQ(run.exit_code, kRunSetupError);
+    EXPECT_THAT(run.err, HasSubstr("--frobnicate"));
+    EXPECT_THAT(run.err, HasSubstr("(lanternwick-sim --help lists the options)\n"));
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+// The map says where it went, and states in the picture why nothing is outlined.
+TEST(ScenarioRunMap, SaysWhereItWentAndWhyNothingIsOutlined) {
+    const struct {
+        const char* name;
+        const char* scenario;
+        const char* because; // nothing: the mod may outline
+    } cases[] = {
+        {"on", R"({ "ticks": 60 })", nullptr},
+        {"switched off in the file", R"({ "ticks": 60, "settings": [ "HighlightEnabled=false" ] })",
+         "highlighting is switched off"},
+        {"switched off by the hotkey",
+         R"({ "ticks": 60, "events": [ { "tick": 10, "do": "press", "key": "F1" } ] })",
+         "highlighting is switched off"},
+        {"started by StartEnabled",
+         R"({ "ticks": 60, "settings": [ "StartEnabled=true", "HighlightEnabled=false" ] })", nullptr},
+        {"hold key up", R"({ "ticks": 60, "settings": [ "HotkeyMode=hold" ] })",
+         "highlighting is held back: hold mode, and the hotkey is up"},
+        {"hold key held",
+         R"({ "ticks": 60, "settings": [ "HotkeyMode=hold" ],
+              "events": [ { "tick": 10, "do": "press", "key": "F1", "hold": 100 } ] })",
+         nullptr},
+        {"suspended",
+         R"({ "ticks": 60, "world": { "characters": [ { "id": "guard", "location": [0, 100, 0] } ] },
+              "events": [ { "tick": 10, "do": "view_target", "id": "guard" } ] })",
+         "highlighting is suspended: the player has no control (dialogue or loot screen)"},
+        {"no player", R"({ "ticks": 60, "events": [ { "tick": 10, "do": "destroy", "id": "player" } ] })",
+         "there is no player character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const auto map = scratch.path() / "scene.svg";
+        const SimRun run =
+            run_sim(scratch, {"--map", map.string(), scratch.write("scenario.json", c.scenario).string()});
+        ASSERT_EQ(run.exit_code, kRunPassed) << run.err;
+        EXPECT_THAT(run.out, HasSubstr("[SIM] map of tick 60 written to " + map.string() + "\n"));
+        const std::string svg = Testing::slurp(map);
+        if (c.because == nullptr) {
+            EXPECT_THAT(svg, testing::Not(HasSubstr("The mod outlines nothing now")));
+        } else {
+            EXPECT_THAT(svg, HasSubstr(std::string("The mod outlines nothing now: ") + c.because + "."));
+        }
+    }
+}
 
 TEST(ScenarioRunSetup, ModLibraryMissingOrWithoutExports) {
     ScratchFolder scratch;
