@@ -1,14 +1,15 @@
 #include "sim/scenario/random_world.h"
 
 #include "settings/settings_schema.h"
+#include "sim/scenario/seeded_random.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -133,13 +134,9 @@ public:
     }
 
 private:
-    std::uint64_t below(std::uint64_t n) {
-        return n == 0 ? 0 : std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random_);
-    }
-    bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
-    double uniform(double low, double high) {
-        return std::round(std::uniform_real_distribution<double>(low, high)(random_));
-    }
+    std::uint64_t below(std::uint64_t n) { return random_.below(n); }
+    bool chance(double p) { return random_.chance(p); }
+    double uniform(double low, double high) { return std::round(random_.uniform(low, high)); }
     template <typename T, std::size_t N>
     T pick(const T (&options)[N]) {
         return options[below(N)];
@@ -463,7 +460,7 @@ private:
         return list;
     }
 
-    std::mt19937_64 random_;
+    SeededRandom random_;
     std::uint64_t ticks_;
     std::map<std::string, Actor> live_;
     std::map<std::string, Actor> destroyed_;
