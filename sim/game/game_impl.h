@@ -113,6 +113,7 @@ struct Game::Impl {
     ActorRecord* record(const void* actor);
     void write_container(ActorRecord& record, const std::vector<ContainerSlot>& slots);
     void destroy_object(UObject* object);
+    void forget_override(const UObject* object);
     void forget_target(const UObject* target);
     void note_outline_change(const UObject* target);
     // Builds an actor's outline target, at its predecessor's target address when the actor reuses a block.
