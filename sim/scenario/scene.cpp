@@ -519,6 +519,15 @@ void Scene::apply(const SceneEvent& e, Install& install,
             game_.remove_subsystem(e.subsystem);
             break;
         case EventKind::CreateSubsystem:
+            // The game keeps one instance per world: a new one appears only once the old one is gone.
+            if (game_.subsystem(e.subsystem) != nullptr) {
+                constexpr const char* kNames[] = {"outline", "ownership", "nearby_actors"};
+                throw ScenarioError(e.line,
+                                    std::string("create_subsystem: an instance of the ") +
+                                        kNames[static_cast<std::size_t>(e.subsystem)] +
+                                        " subsystem is alive; the game creates one only after the old "
+                                        "one is gone (remove_subsystem first, or replace_subsystem)");
+            }
             game_.create_subsystem(e.subsystem);
             break;
         case EventKind::WriteSettings:
