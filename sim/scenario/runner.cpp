@@ -449,7 +449,12 @@ int run_scenario(const RunOptions& options) {
                 if (event.kind == EventKind::KeyDown || event.kind == EventKind::Press) {
                     keys_touched.insert(event.key);
                 }
-                scene.apply(event, *install, releases);
+                if (event.kind == EventKind::RunSensor) {
+                    // The sensor update calls the mod's hook, whose calls into the game the trace shows.
+                    mod_turn([&] { scene.apply(event, *install, releases); });
+                } else {
+                    scene.apply(event, *install, releases);
+                }
             }
             mod_turn([&] {
                 host.tick();
