@@ -97,11 +97,14 @@ struct Actor {
 
 class Generator {
 public:
-    Generator(std::uint64_t seed, std::uint64_t ticks) : random_(seed), ticks_(ticks) {}
+    Generator(std::uint64_t seed, std::uint64_t ticks) : random_(seed), seed_(seed), ticks_(ticks) {}
 
     json run() {
         json s;
-        s["description"] = "a random world";
+        s["description"] = "a random world of seed " + std::to_string(seed_);
+        // The scene's own choices (scattered copies, a level change's addresses) follow the same seed, kept
+        // in the scenario so that the printed scenario replays the run; the field takes 63 bits.
+        s["seed"] = seed_ & 0x7FFF'FFFF'FFFF'FFFFu;
         s["ticks"] = ticks_;
         const std::array<std::pair<int, int>, 3> engines{{{4, 24}, {4, 25}, {5, 1}}};
         const auto& [major, minor] = engines[below(engines.size())];
@@ -461,6 +464,7 @@ private:
     }
 
     SeededRandom random_;
+    std::uint64_t seed_;
     std::uint64_t ticks_;
     std::map<std::string, Actor> live_;
     std::map<std::string, Actor> destroyed_;

@@ -493,13 +493,16 @@ int run_scenario(const RunOptions& options) {
         say(std::to_string(not_played) + " event(s) after tick " + std::to_string(ticks) + " not played");
     }
 
-    if (options.trace != TraceMode::Off || !options.scenario) {
+    // The default scene shows its outcome without being asked; a scenario, from a file or generated, does
+    // not.
+    const bool default_scene = !options.scenario && !options.scenario_text;
+    if (options.trace != TraceMode::Off || default_scene) {
         print_outline_table(game, scene, options.trace != TraceMode::Off ? "[TRACE] " : "[SIM] ", tick);
     }
     if (options.map_file) {
         draw_map(*options.map_file, tick);
     }
-    if (options.print_parameters || !options.scenario) {
+    if (options.print_parameters || default_scene) {
         print_parameters(game, "[SIM] ");
     }
     try {
