@@ -5,9 +5,9 @@
 
 #include <fmt/format.h>
 
-#include <cstdlib>
-#if defined(_WIN32)
-#include <malloc.h>
+#include <algorithm>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace RC::Unreal {
@@ -24,34 +24,49 @@ void FMalloc::Free(void* Original) {
 namespace Lanternwick::Sim {
 
 namespace {
-// The Windows C runtime has no aligned_alloc; its aligned blocks need their own free.
-void* aligned_block(std::size_t alignment, std::size_t size) {
-#if defined(_WIN32)
-    return _aligned_malloc(size, alignment);
-#else
-    return std::aligned_alloc(alignment, size);
-#endif
+// In sanitizer builds a freed engine array is marked, so that the mod reading one is reported as a read of
+// freed memory would be.
+#if defined(__SANITIZE_ADDRESS__)
+void mark_freed(void* data, std::size_t size) {
+    ASAN_POISON_MEMORY_REGION(data, size);
 }
-
-void free_aligned_block(void* data) {
-#if defined(_WIN32)
-    _aligned_free(data);
-#else
-    std::free(data);
-#endif
+void mark_in_use(void* data, std::size_t size) {
+    ASAN_UNPOISON_MEMORY_REGION(data, size);
 }
+#else
+void mark_freed(void*, std::size_t) {}
+void mark_in_use(void*, std::size_t) {}
+#endif
 } // namespace
 
+// Blocks come from the world's address space; a freed block goes to the free list of its shape, and the next
+// block of that shape takes the one freed last.
 void* World::Impl::engine_alloc(std::size_t size, std::size_t alignment) {
     alignment = std::max<std::size_t>(alignment, 16);
     const std::size_t rounded = (std::max<std::size_t>(size, 1) + alignment - 1) / alignment * alignment;
-    void* data = aligned_block(alignment, rounded);
-    if (data == nullptr) {
-        std::abort();
+    const BlockShape shape{rounded, alignment};
+    std::byte* data = nullptr;
+    if (auto freed = free_engine_blocks.find(shape);
+        freed != free_engine_blocks.end() && !freed->second.empty()) {
+        data = freed->second.back();
+        freed->second.pop_back();
+        mark_in_use(data, rounded);
+    } else {
+        data = space.take(rounded, alignment);
     }
-    engine_blocks.emplace(data, size);
+    engine_blocks.emplace(data, shape);
     freed_engine_blocks.erase(data);
     return data;
+}
+
+void World::Impl::release_engine_blocks() {
+    for (auto& [shape, list] : free_engine_blocks) {
+        for (std::byte* data : list) {
+            mark_in_use(data, shape.first);
+        }
+    }
+    free_engine_blocks.clear();
+    engine_blocks.clear();
 }
 
 void* World::engine_alloc(std::size_t size) {
@@ -69,9 +84,11 @@ void World::engine_free(void* data) {
                                                                         : "which it never handed out"));
         return;
     }
+    const World::Impl::BlockShape shape = it->second;
     impl_->engine_blocks.erase(it);
     impl_->freed_engine_blocks.insert(data);
-    free_aligned_block(data);
+    impl_->free_engine_blocks[shape].push_back(static_cast<std::byte*>(data));
+    mark_freed(data, shape.first);
 }
 
 std::size_t World::outstanding_engine_blocks() const {

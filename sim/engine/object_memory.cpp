@@ -1,7 +1,8 @@
 // Where objects live. Strict memory gives each object its own pages and makes them unreadable when the object
 // goes, so that every stale read faults. Packed memory behaves like the game's allocator: objects lie side by
 // side in large arenas, a freed block keeps its old bytes and stays readable, and the next object of the same
-// size takes the block freed last, so that a stale pointer reads whatever lives there now.
+// size takes the block freed last, so that a stale pointer reads whatever lives there now. Both carve their
+// memory from the world's address space, in the order objects are made.
 #include "sim/engine/page_memory.h"
 #include "sim/engine/world_impl.h"
 
@@ -22,7 +23,7 @@ std::size_t round_up(std::size_t size, std::size_t unit) {
 ObjectBlock& World::Impl::allocate_block(std::size_t size) {
     if (options.memory == MemoryMode::Strict) {
         size = round_up(size, PageMemory::page_size());
-        auto* base = static_cast<std::byte*>(PageMemory::map_block(size));
+        std::byte* base = space.take(size, PageMemory::page_size());
         ObjectBlock& block = blocks[base];
         block.base = base;
         block.size = size;
@@ -37,7 +38,7 @@ ObjectBlock& World::Impl::allocate_block(std::size_t size) {
     }
     if (arena_cursor == nullptr || static_cast<std::size_t>(arena_end - arena_cursor) < size) {
         const std::size_t arena_size = round_up(std::max(size, kArenaSize), PageMemory::page_size());
-        arena_cursor = static_cast<std::byte*>(PageMemory::map_block(arena_size));
+        arena_cursor = space.take(arena_size, PageMemory::page_size());
         arena_end = arena_cursor + arena_size;
         arenas.emplace_back(arena_cursor, arena_size);
     }
@@ -67,14 +68,6 @@ void World::Impl::reclaim_block(ObjectBlock& block) {
 }
 
 void World::Impl::unmap_all() {
-    if (options.memory == MemoryMode::Strict) {
-        for (auto& [address, block] : blocks) {
-            PageMemory::unmap_block(block.base, block.size);
-        }
-    }
-    for (auto& [base, size] : arenas) {
-        PageMemory::unmap_block(base, size);
-    }
     blocks.clear();
     arenas.clear();
 }

@@ -23,14 +23,6 @@ std::size_t page_size() {
     return size;
 }
 
-void* map_block(std::size_t size) {
-    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED) {
-        fail("engine object memory: mmap");
-    }
-    return block;
-}
-
 void make_unreadable(void* block, std::size_t size) {
     if (mprotect(block, size, PROT_NONE) != 0) {
         fail("engine object memory: mprotect");
@@ -43,8 +35,32 @@ void make_readable(void* block, std::size_t size) {
     }
 }
 
-void unmap_block(void* block, std::size_t size) {
-    munmap(block, size);
+void* reserve_at(void* address, std::size_t size) {
+#if defined(MAP_FIXED_NOREPLACE)
+    constexpr int kExactly = MAP_FIXED_NOREPLACE;
+#else
+    constexpr int kExactly = 0;
+#endif
+    const int exactly = address != nullptr ? kExactly : 0;
+    void* reserved =
+        mmap(address, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | exactly, -1, 0);
+    if (reserved == MAP_FAILED) {
+        return nullptr;
+    }
+    // A kernel that does not know the flag takes the address as a hint only.
+    if (address != nullptr && reserved != address) {
+        munmap(reserved, size);
+        return nullptr;
+    }
+    return reserved;
+}
+
+void commit(void* pages, std::size_t size) {
+    make_readable(pages, size);
+}
+
+void release(void* reserved, std::size_t size) {
+    munmap(reserved, size);
 }
 
 } // namespace Lanternwick::Sim::PageMemory

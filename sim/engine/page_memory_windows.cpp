@@ -33,14 +33,6 @@ std::size_t page_size() {
     return size;
 }
 
-void* map_block(std::size_t size) {
-    void* block = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (block == nullptr) {
-        fail("engine object memory: VirtualAlloc");
-    }
-    return block;
-}
-
 void make_unreadable(void* block, std::size_t size) {
     protect(block, size, PAGE_NOACCESS);
 }
@@ -49,8 +41,18 @@ void make_readable(void* block, std::size_t size) {
     protect(block, size, PAGE_READWRITE);
 }
 
-void unmap_block(void* block, std::size_t) {
-    VirtualFree(block, 0, MEM_RELEASE);
+void* reserve_at(void* address, std::size_t size) {
+    return VirtualAlloc(address, size, MEM_RESERVE, PAGE_NOACCESS);
+}
+
+void commit(void* pages, std::size_t size) {
+    if (VirtualAlloc(pages, size, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+        fail("engine object memory: VirtualAlloc");
+    }
+}
+
+void release(void* reserved, std::size_t) {
+    VirtualFree(reserved, 0, MEM_RELEASE);
 }
 
 } // namespace Lanternwick::Sim::PageMemory

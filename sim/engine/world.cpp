@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace RC::Unreal {
 FMalloc** GMalloc = nullptr;
 } // namespace RC::Unreal
@@ -45,7 +47,7 @@ World::World() : World(Options{}) {}
 
 World::World(Options options) : impl_(std::make_unique<Impl>(*this, options)) {
     Impl& impl = *impl_;
-    impl.poison_page = PageMemory::map_block(PageMemory::page_size());
+    impl.poison_page = impl.space.take(PageMemory::page_size(), PageMemory::page_size());
     PageMemory::make_unreadable(impl.poison_page, PageMemory::page_size());
 
     // The class of classes is its own class; everything else is built on it.
@@ -81,11 +83,8 @@ World::~World() {
             abandoned->push_back(std::move(record.post_hooks));
         }
     }
-    for (auto& [data, size] : impl.engine_blocks) {
-        std::free(data);
-    }
+    impl.release_engine_blocks();
     impl.unmap_all();
-    PageMemory::unmap_block(impl.poison_page, PageMemory::page_size());
 }
 
 int World::engine_major() const {
@@ -107,8 +106,7 @@ World* World::current() {
 }
 
 std::byte* World::alloc_game_memory(std::size_t size) {
-    impl_->game_memory.push_back(std::make_unique<std::byte[]>(size));
-    return impl_->game_memory.back().get();
+    return impl_->space.take(std::max<std::size_t>(size, 1), 16);
 }
 
 void World::violation(std::string message) {

@@ -1,9 +1,11 @@
 // Inner state of a World, shared by the files that implement its parts.
 #pragma once
 
+#include "sim/engine/address_space.h"
 #include "sim/engine/world.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -66,6 +68,8 @@ struct World::Impl {
 
     World& world;
     Options options;
+    // where every object, engine array and game record lives; declared first, so that it goes last
+    AddressSpace space;
 
     // objects, keyed by address
     std::unordered_map<const void*, ObjectBlock> blocks;
@@ -97,10 +101,13 @@ struct World::Impl {
     std::uintptr_t unloaded_end = 0;
 
     // game memory and engine allocator
-    std::vector<std::unique_ptr<std::byte[]>> game_memory;
     EngineMalloc malloc;
-    std::unordered_map<void*, std::size_t> engine_blocks;
+    // engine arrays handed out, each with its shape (rounded size, alignment); freed ones by shape, the
+    // latest freed last, which the next array of that shape takes, as the game's allocator would
+    using BlockShape = std::pair<std::size_t, std::size_t>;
+    std::unordered_map<void*, BlockShape> engine_blocks;
     std::unordered_set<void*> freed_engine_blocks;
+    std::map<BlockShape, std::vector<std::byte*>> free_engine_blocks;
 
     // calls
     std::unique_ptr<std::byte[]> scratch_block;
@@ -136,7 +143,7 @@ struct World::Impl {
     void release_block(ObjectBlock& block);
     // Takes a freed block back for a new object at the same address, zeroed and readable.
     void reclaim_block(ObjectBlock& block);
-    // Returns all object memory to the system.
+    // Forgets every object's block; the memory itself goes with the address space.
     void unmap_all();
     // Builds an object of the given kind in a newly allocated block and enters it in the object array.
     UObject* new_object(ObjectKind kind, UClass* cls, std::wstring_view name, const UObject* outer,
@@ -152,6 +159,9 @@ struct World::Impl {
     void trace_function(const FunctionRecord& record, const UObject* self, const std::byte* block,
                         const char* caller, const char* outcome);
     void* engine_alloc(std::size_t size, std::size_t alignment);
+    // Makes every engine array's memory plain again before the address space goes (sanitizer builds mark
+    // freed ones).
+    void release_engine_blocks();
 };
 
 // Makes `world` the one the host interface works on (null: none), with its allocator and version.

@@ -86,7 +86,10 @@ struct Game::Impl {
     std::vector<UObject*> collection_order;
     std::unordered_map<const void*, CollectionState> collections;
 
-    std::vector<UObject*> sensor_buffer; // the game's own array handed to OnActorsInSensorUpdate
+    std::vector<UObject*> sensor_buffer; // what the sensor reports, gathered
+    // the game's own array handed to OnActorsInSensorUpdate, in game memory (so at the same address each run)
+    UObject** sensor_array = nullptr;
+    std::size_t sensor_capacity = 0;
 
     // --- symbols (symbols.cpp)
     bool omitted(std::wstring_view path) const;
@@ -110,6 +113,7 @@ struct Game::Impl {
     ActorRecord* record(const void* actor);
     void write_container(ActorRecord& record, const std::vector<ContainerSlot>& slots);
     void destroy_object(UObject* object);
+    void forget_override(const UObject* object);
     void forget_target(const UObject* target);
     void note_outline_change(const UObject* target);
     // Builds an actor's outline target, at its predecessor's target address when the actor reuses a block.

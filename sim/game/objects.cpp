@@ -80,6 +80,17 @@ void Game::Impl::forget_target(const UObject* target) {
     }
 }
 
+// The sensor's chosen focus or action object goes with the object it names (an actor's outline target is a
+// part of it): the sensor falls back to its own choice rather than handing on a freed block.
+void Game::Impl::forget_override(const UObject* object) {
+    if (focus_override == object) {
+        focus_override.reset();
+    }
+    if (action_override == object) {
+        action_override.reset();
+    }
+}
+
 void Game::Impl::destroy_object(UObject* object) {
     if (object == nullptr || !world.is_alive(object)) {
         world.destroy(object); // records the misuse
@@ -88,6 +99,7 @@ void Game::Impl::destroy_object(UObject* object) {
     auto destroy_part = [&](UObject*& part) {
         if (part != nullptr && world.is_alive(part)) {
             forget_target(part);
+            forget_override(part);
             world.destroy(part);
         }
         part = nullptr;
@@ -132,12 +144,7 @@ void Game::Impl::destroy_object(UObject* object) {
     if (object == controller) {
         controller = nullptr;
     }
-    if (focus_override == object) {
-        focus_override.reset();
-    }
-    if (action_override == object) {
-        action_override.reset();
-    }
+    forget_override(object);
     world.destroy(object);
     // The camera falls back to the player when what it looked at is gone.
     if (controller != nullptr && world.read<UObject*>(controller, kViewTarget) == object) {

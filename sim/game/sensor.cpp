@@ -3,6 +3,7 @@
 // OnActorsInSensorUpdate itself, after which the engine runs that function's post-hooks.
 #include "sim/game/game_impl.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace Lanternwick::Sim {
@@ -76,8 +77,14 @@ void Game::Impl::run_sensor() {
         action = focused->target;
     }
 
+    if (sensor_buffer.size() > sensor_capacity) {
+        sensor_capacity = std::max<std::size_t>(sensor_buffer.size(), 2 * sensor_capacity);
+        sensor_array =
+            reinterpret_cast<UObject**>(world.alloc_game_memory(sensor_capacity * sizeof(UObject*)));
+    }
+    std::copy(sensor_buffer.begin(), sensor_buffer.end(), sensor_array);
     const auto count = static_cast<std::int32_t>(sensor_buffer.size());
-    SensorBlock block{sensor_buffer.data(), count, count, action};
+    SensorBlock block{sensor_array, count, count, action};
     switch (options.sensor_array_fault) {
     case SensorArrayFault::None:
         break;

@@ -260,8 +260,6 @@ int main(int argc, char** argv) {
         options.scenario_name = "random world " + std::to_string(random_seed);
         options.reproduce = "reproduce with: lanternwick-sim --random-world " + std::to_string(random_seed) +
                             " --ticks " + std::to_string(world_ticks);
-        seed = random_seed;
-        options.seed = random_seed;
     } else if (print_scenario) {
         std::cerr << "lanternwick-sim: --print-scenario goes with --random-world\n";
         return kRunSetupError;

@@ -1,14 +1,15 @@
 #include "sim/scenario/random_world.h"
 
 #include "settings/settings_schema.h"
+#include "sim/scenario/seeded_random.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <optional>
-#include <random>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,8 @@ constexpr std::string_view kMissable[] = {"/Script/G1R.PouchActor",
                                           "/Script/Engine.Default__KismetMaterialLibrary",
                                           "/Script/Engine.Controller:GetViewTarget",
                                           "/Script/G1R.NearbyActorsSubsystem:FindActorsOfClassInRadius"};
+// A player class of the world's own, derived from the player's.
+constexpr std::string_view kPlayerDouble = "BP_PlayerDouble_C";
 constexpr std::string_view kFaultKinds[] = {"access_violation", "partial_write", "throw"};
 constexpr std::string_view kArrayFaults[] = {"none", "count_above_capacity", "negative_count",
                                              "implausible_data"};
@@ -96,14 +99,23 @@ struct Actor {
 
 class Generator {
 public:
-    Generator(std::uint64_t seed, std::uint64_t ticks) : random_(seed), ticks_(ticks) {}
+    Generator(std::uint64_t seed, std::uint64_t ticks) : random_(seed), seed_(seed), ticks_(ticks) {}
 
     json run() {
         json s;
-        s["description"] = "a random world";
+        s["description"] = "a random world of seed " + std::to_string(seed_);
+        // The scene's own choices (scattered copies, a level change's addresses) follow the same seed, kept
+        // in the scenario so that the printed scenario replays the run; the field takes 63 bits.
+        s["seed"] = seed_ & 0x7FFF'FFFF'FFFF'FFFFu;
         s["ticks"] = ticks_;
+        // Both families of reflected properties: before 4.25 object-chain children, from 4.25 field records;
+        // the versions either side of the change most often.
         const std::array<std::pair<int, int>, 3> engines{{{4, 24}, {4, 25}, {5, 1}}};
-        const auto& [major, minor] = engines[below(engines.size())];
+        auto [major, minor] = engines[below(engines.size())];
+        if (chance(0.3)) {
+            major = chance(0.5) ? 4 : 5;
+            minor = static_cast<int>(major == 4 ? below(28) : below(6));
+        }
         s["engine"] = {{"major", major}, {"minor", minor}};
         if (chance(0.15)) {
             const std::string_view missing = pick(kMissable);
@@ -126,6 +138,8 @@ public:
             s["settings"] = settings();
         }
         s["world"] = world(true);
+        s["world"]["character_classes"] =
+            json::array({{{"name", kPlayerDouble}, {"super", "PlayerCharacterBP_C"}}});
         s["events"] = events();
         // Drawn last, so that the rest of a seed's world stays as it was before memory modes existed.
         s["memory"] = chance(2.0 / 3.0) ? "packed" : "strict";
@@ -133,13 +147,9 @@ public:
     }
 
 private:
-    std::uint64_t below(std::uint64_t n) {
-        return n == 0 ? 0 : std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random_);
-    }
-    bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
-    double uniform(double low, double high) {
-        return std::round(std::uniform_real_distribution<double>(low, high)(random_));
-    }
+    std::uint64_t below(std::uint64_t n) { return random_.below(n); }
+    bool chance(double p) { return random_.chance(p); }
+    double uniform(double low, double high) { return std::round(random_.uniform(low, high)); }
     template <typename T, std::size_t N>
     T pick(const T (&options)[N]) {
         return options[below(N)];
@@ -203,11 +213,17 @@ private:
         return o;
     }
 
-    json new_character(const std::string& id) {
+    // A character; a player-class one (the player's class or one derived from it) carries a sensor of its own
+    // now and then, which the game never runs.
+    json new_character(const std::string& id, bool player_class = false) {
         json c = {{"id", id},
                   {"location", location(700)},
                   {"state", std::string(pick(kStates))},
                   {"inventory", entries()}};
+        if (player_class || chance(0.05)) {
+            c["class"] = chance(0.5) ? "PlayerCharacterBP_C" : std::string(kPlayerDouble);
+            c["sensor"] = chance(0.5);
+        }
         if (chance(0.1)) {
             c["reported_count"] = chance(0.5) ? json(below(200)) : json(-1);
         }
@@ -260,6 +276,9 @@ private:
             case SettingType::Hotkey:
                 value = std::string(key.id == SettingId::ToggleKey ? (chance(0.8) ? "F1" : "F10")
                                                                    : pick(kDumpKeys));
+                if (key.id == SettingId::ToggleKey) {
+                    toggle_key_ = value;
+                }
                 break;
             case SettingType::Mode:
                 value = chance(0.5) ? "toggle" : "hold";
@@ -270,6 +289,47 @@ private:
         static const std::vector<std::string> malformed = malformed_lines();
         while (chance(0.3)) {
             lines.push_back(malformed[below(malformed.size())]);
+        }
+        return lines;
+    }
+
+    // A settings file overwritten with junk, as a crashed editor or a wrong file copied over it leaves it:
+    // stray bytes, control characters, very long lines, keys without values and values without keys, now
+    // and then one good line among them.
+    json junk_settings() {
+        json lines = json::array();
+        const std::uint64_t count = 1 + below(12);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            switch (below(6)) {
+            case 0: {
+                std::string line;
+                const std::uint64_t length = below(80);
+                for (std::uint64_t c = 0; c < length; ++c) {
+                    line += static_cast<char>(1 + below(126)); // any ASCII but NUL, control characters too
+                }
+                lines.push_back(line);
+                break;
+            }
+            case 1:
+                lines.push_back(std::string(1 + below(20000), chance(0.5) ? '=' : 'x'));
+                break;
+            case 2:
+                lines.push_back(std::string(kSettingKeys[below(kSettingKeys.size())].name) + "=" +
+                                std::string(below(5000), '9'));
+                break;
+            case 3:
+                lines.push_back(std::string("Range=") + '\0' + "\xC3\xA9t\xC3\xA9"); // a NUL, then UTF-8 text
+                break;
+            case 4:
+                lines.push_back(std::string(kSettingKeys[below(kSettingKeys.size())].name));
+                break;
+            default: {
+                json good = settings();
+                if (!good.empty()) {
+                    lines.push_back(good[below(good.size())]);
+                }
+            }
+            }
         }
         return lines;
     }
@@ -293,181 +353,363 @@ private:
         return found[below(found.size())];
     }
 
+    // --- the timeline: about one tick in sixteen has an event; some events bring later ones with them (a
+    // rebuilt player, a released key), which wait in `pending_` for their tick.
+
     json events() {
-        json list = json::array();
-        auto add = [&](std::uint64_t tick, json event) {
-            event["tick"] = tick;
-            list.push_back(std::move(event));
-        };
-        std::set<std::string> faulting;
-        for (std::uint64_t tick = 1; tick <= ticks_; ++tick) {
-            if (!chance(0.06)) {
-                continue;
-            }
-            const std::uint64_t what = below(100);
-            if (what < 18) {
-                if (chance(0.15)) {
-                    if (player_) {
-                        add(tick, {{"do", "move"}, {"id", "player"}, {"location", location(300)}});
-                    }
-                } else if (auto id = any()) {
-                    add(tick, {{"do", "move"}, {"id", *id}, {"location", location(700)}});
-                }
-            } else if (what < 26) {
-                if (auto id = any()) {
-                    add(tick, {{"do", "destroy"}, {"id", *id}});
-                    destroyed_[*id] = live_[*id];
-                    live_.erase(*id);
-                }
-            } else if (what < 31) {
-                if (!destroyed_.empty()) {
-                    auto at = destroyed_.begin();
-                    std::advance(at, static_cast<long>(below(destroyed_.size())));
-                    const std::string old = at->first;
-                    destroyed_.erase(at);
-                    if (chance(0.7)) {
-                        add(tick, {{"do", "reuse"}, {"id", old}, {"object", new_object(fresh_id("r"), 1)}});
-                    } else {
-                        add(tick,
-                            {{"do", "reuse"}, {"id", old}, {"character", new_character(fresh_id("r"))}});
-                    }
-                }
-            } else if (what < 35) {
-                if (chance(0.6)) {
-                    add(tick, {{"do", "spawn"}, {"object", new_object(fresh_id("s"), chance(0.7) ? 1 : 5)}});
-                } else {
-                    add(tick, {{"do", "spawn"}, {"character", new_character(fresh_id("s"))}});
-                }
-            } else if (what < 41) {
-                if (auto id = any(true)) {
-                    const std::array<std::string_view, 3> life{"kill", "revive", "defeat"};
-                    add(tick, {{"do", std::string(life[below(3)])}, {"id", *id}});
-                }
-            } else if (what < 46) {
-                if (auto id = any(false, true)) {
-                    if (live_[*id].container && chance(0.4)) {
-                        add(tick, {{"do", "empty"}, {"id", *id}});
-                    } else {
-                        add(tick, {{"do", "set_contents"}, {"id", *id}, {"contents", entries()}});
-                        live_[*id].container = true;
-                    }
-                }
-            } else if (what < 49) {
-                if (auto id = any(true)) {
-                    if (chance(0.7)) {
-                        add(tick, {{"do", "set_inventory"}, {"id", *id}, {"inventory", entries()}});
-                    } else {
-                        add(tick, {{"do", "report_count"},
-                                   {"id", *id},
-                                   {"reported_count", chance(0.5) ? json(nullptr) : json(below(300))}});
-                    }
-                }
-            } else if (what < 53) {
-                if (auto id = any(false, true)) {
-                    add(tick, {{"do", "set_relation"},
-                               {"id", *id},
-                               {"relation", chance(0.5) ? "forbidden" : "allowed"}});
-                }
-            } else if (what < 55) {
-                std::vector<std::string> items;
-                for (const auto& [id, actor] : live_) {
-                    if (actor.item) {
-                        items.push_back(id);
-                    }
-                }
-                if (!items.empty()) {
-                    add(tick,
-                        {{"do", "set_ready"}, {"id", items[below(items.size())]}, {"ready", chance(0.5)}});
-                }
-            } else if (what < 58) {
-                if (auto id = any()) {
-                    add(tick, {{"do", "set_unreachable"}, {"id", *id}, {"unreachable", chance(0.6)}});
-                }
-            } else if (what < 63) {
-                if (player_) {
-                    auto id = any();
-                    add(tick,
-                        {{"do", "view_target"}, {"id", chance(0.5) || !id ? json("player") : json(*id)}});
-                }
-            } else if (what < 66) {
-                add(tick, {{"do", "run_sensor"}});
-            } else if (what < 68) {
-                add(tick, {{"do", "sensor_array_fault"}, {"fault", std::string(pick(kArrayFaults))}});
-            } else if (what < 75) {
-                const std::string_view function = pick(kFunctions);
-                if (!missing_.contains(function)) {
-                    if (faulting.contains(std::string(function))) {
-                        add(tick, {{"do", "stop_fault"}, {"function", function}});
-                        faulting.erase(std::string(function));
-                    } else {
-                        add(tick, {{"do", "fault"},
-                                   {"function", function},
-                                   {"kind", std::string(pick(kFaultKinds))}});
-                        faulting.insert(std::string(function));
-                    }
-                }
-            } else if (what < 77) {
-                if (player_) {
-                    add(tick, {{"do", "player_identity"}, {"present", chance(0.6)}});
-                }
-            } else if (what < 80) {
-                if (player_) {
-                    add(tick, {{"do", "destroy"}, {"id", "player"}});
-                    player_ = false;
-                    player_address_free_ = true;
-                } else {
-                    const bool reuse = player_address_free_ && chance(0.5);
-                    add(tick, {{"do", "spawn_player"}, {"location", location(300)}, {"reuse", reuse}});
-                    player_ = true;
-                    player_address_free_ = player_address_free_ && !reuse;
-                }
-            } else if (what < 81) {
-                if (late_classes_) {
-                    add(tick, {{"do", "load_late_classes"}});
-                }
-            } else if (what < 84) {
-                add(tick, {{"do", "replace_subsystem"},
-                           {"subsystem", std::string(pick(kSubsystems))},
-                           {"reuse", chance(0.5)}});
-            } else if (what < 90) {
-                const std::uint64_t kind = below(4);
-                if (kind == 0 || (!settings_exist_ && kind != 2)) {
-                    add(tick, {{"do", "write_settings"}, {"text", settings()}});
-                    settings_exist_ = true;
-                } else if (kind == 1) {
-                    add(tick, {{"do", "touch_settings"}});
-                } else if (kind == 2) {
-                    add(tick, {{"do", "delete_settings"}});
-                    settings_exist_ = false;
-                } else {
-                    add(tick, {{"do", "settings_read_only"}, {"read_only", chance(0.5)}});
-                }
-            } else if (what < 97) {
-                add(tick,
-                    {{"do", "press"}, {"key", std::string(pick(kPressedKeys))}, {"hold", 1 + below(40)}});
-            } else if (chance(0.3)) {
-                live_.clear();
-                destroyed_.clear();
-                player_ = true;
-                player_address_free_ = false;
-                json level = {{"do", "change_level"}, {"world", world(false)}};
-                add(tick, std::move(level));
+        for (tick_ = 1; tick_ <= ticks_; ++tick_) {
+            play_pending();
+            if (chance(0.06)) {
+                one_event();
             }
         }
-        // Touching needs a file: the generator knows whether one exists only roughly, so write one first.
-        for (json& event : list) {
-            if (event["do"] == "touch_settings_if_any") {
-                event = {{"tick", event["tick"]}, {"do", "write_settings"}, {"text", settings()}};
-            }
-        }
-        return list;
+        return std::move(list_);
     }
 
-    std::mt19937_64 random_;
+    void add(json event) {
+        event["tick"] = tick_;
+        list_.push_back(std::move(event));
+    }
+
+    void later(std::uint64_t delay, json event) {
+        pending_.emplace(tick_ + std::max<std::uint64_t>(delay, 1), std::move(event));
+    }
+
+    // Events planned earlier, played now when they still fit: a level change may have brought the player back
+    // already, or used up its freed address.
+    void play_pending() {
+        for (auto due = pending_.find(tick_); due != pending_.end() && due->first == tick_;
+             due = pending_.erase(due)) {
+            json& event = due->second;
+            if (event["do"] == "spawn_player") {
+                if (player_) {
+                    continue;
+                }
+                const bool reuse = event["reuse"].get<bool>() && player_address_free_;
+                event["reuse"] = reuse;
+                player_ = true;
+                player_address_free_ = player_address_free_ && !reuse;
+            } else if (event["do"] == "view_target" && !player_) {
+                continue;
+            }
+            add(std::move(event));
+        }
+    }
+
+    void one_event() {
+        const std::uint64_t what = below(120);
+        if (what < 18) {
+            move();
+        } else if (what < 26) {
+            destroy();
+        } else if (what < 31) {
+            rebuild();
+        } else if (what < 35) {
+            spawn();
+        } else if (what < 41) {
+            life();
+        } else if (what < 49) {
+            contents();
+        } else if (what < 55) {
+            relation_or_readiness();
+        } else if (what < 58) {
+            if (auto id = any()) {
+                add({{"do", "set_unreachable"}, {"id", *id}, {"unreachable", chance(0.6)}});
+            }
+        } else if (what < 63) {
+            view_target();
+        } else if (what < 66) {
+            add({{"do", "run_sensor"}});
+        } else if (what < 68) {
+            add({{"do", "sensor_array_fault"}, {"fault", std::string(pick(kArrayFaults))}});
+        } else if (what < 75) {
+            fault();
+        } else if (what < 77) {
+            if (player_) {
+                add({{"do", "player_identity"}, {"present", chance(0.6)}});
+            }
+        } else if (what < 80) {
+            player_gone_or_back();
+        } else if (what < 81) {
+            if (late_classes_) {
+                add({{"do", "load_late_classes"}});
+            }
+        } else if (what < 84) {
+            subsystem();
+        } else if (what < 90) {
+            settings_file();
+        } else if (what < 97) {
+            add({{"do", "press"}, {"key", std::string(pick(kPressedKeys))}, {"hold", 1 + below(40)}});
+        } else if (what < 103) {
+            sensor_choice();
+        } else if (what < 107) {
+            player_rebuilt_in_a_situation();
+        } else if (what < 110) {
+            long_hold();
+        } else if (what < 113) {
+            add({{"do", "write_settings"}, {"text", junk_settings()}});
+            settings_exist_ = true;
+        } else if (what < 117) {
+            if (chance(0.5)) {
+                spawn_player_class();
+            }
+        } else if (chance(0.4)) {
+            change_level();
+        }
+    }
+
+    void move() {
+        if (chance(0.15)) {
+            if (player_) {
+                add({{"do", "move"}, {"id", "player"}, {"location", location(300)}});
+            }
+        } else if (auto id = any()) {
+            add({{"do", "move"}, {"id", *id}, {"location", location(700)}});
+        }
+    }
+
+    // Now and then the sensor's chosen action object goes, so that the game and the mod meet it destroyed.
+    void destroy() {
+        std::optional<std::string> id;
+        if (chosen_ && live_.contains(*chosen_) && chance(0.4)) {
+            id = chosen_;
+        } else {
+            id = any();
+        }
+        if (id) {
+            add({{"do", "destroy"}, {"id", *id}});
+            destroyed_[*id] = live_[*id];
+            live_.erase(*id);
+            last_destroyed_ = *id;
+        }
+    }
+
+    // An actor built at a destroyed one's address; the one destroyed last is the likeliest, so that an
+    // address the sensor still names is built over.
+    void rebuild() {
+        if (destroyed_.empty()) {
+            return;
+        }
+        auto at = destroyed_.find(last_destroyed_);
+        if (at == destroyed_.end() || chance(0.5)) {
+            at = destroyed_.begin();
+            std::advance(at, static_cast<long>(below(destroyed_.size())));
+        }
+        const std::string old = at->first;
+        destroyed_.erase(at);
+        if (chance(0.7)) {
+            add({{"do", "reuse"}, {"id", old}, {"object", new_object(fresh_id("r"), 1)}});
+        } else {
+            add({{"do", "reuse"}, {"id", old}, {"character", new_character(fresh_id("r"))}});
+        }
+    }
+
+    void spawn() {
+        if (chance(0.6)) {
+            add({{"do", "spawn"}, {"object", new_object(fresh_id("s"), chance(0.7) ? 1 : 5)}});
+        } else {
+            add({{"do", "spawn"}, {"character", new_character(fresh_id("s"))}});
+        }
+    }
+
+    void spawn_player_class() { add({{"do", "spawn"}, {"character", new_character(fresh_id("s"), true)}}); }
+
+    void life() {
+        if (auto id = any(true)) {
+            const std::array<std::string_view, 3> life{"kill", "revive", "defeat"};
+            add({{"do", std::string(life[below(3)])}, {"id", *id}});
+        }
+    }
+
+    void contents() {
+        if (chance(5.0 / 8.0)) {
+            if (auto id = any(false, true)) {
+                if (live_[*id].container && chance(0.4)) {
+                    add({{"do", "empty"}, {"id", *id}});
+                } else {
+                    add({{"do", "set_contents"}, {"id", *id}, {"contents", entries()}});
+                    live_[*id].container = true;
+                }
+            }
+        } else if (auto id = any(true)) {
+            if (chance(0.7)) {
+                add({{"do", "set_inventory"}, {"id", *id}, {"inventory", entries()}});
+            } else {
+                add({{"do", "report_count"},
+                     {"id", *id},
+                     {"reported_count", chance(0.5) ? json(nullptr) : json(below(300))}});
+            }
+        }
+    }
+
+    void relation_or_readiness() {
+        if (chance(4.0 / 6.0)) {
+            if (auto id = any(false, true)) {
+                add({{"do", "set_relation"},
+                     {"id", *id},
+                     {"relation", chance(0.5) ? "forbidden" : "allowed"}});
+            }
+            return;
+        }
+        std::vector<std::string> items;
+        for (const auto& [id, actor] : live_) {
+            if (actor.item) {
+                items.push_back(id);
+            }
+        }
+        if (!items.empty()) {
+            add({{"do", "set_ready"}, {"id", items[below(items.size())]}, {"ready", chance(0.5)}});
+        }
+    }
+
+    void view_target() {
+        if (player_) {
+            auto id = any();
+            add({{"do", "view_target"}, {"id", chance(0.5) || !id ? json("player") : json(*id)}});
+        }
+    }
+
+    void fault() {
+        const std::string function(pick(kFunctions));
+        if (missing_.contains(function)) {
+            return;
+        }
+        if (faulting_.contains(function)) {
+            add({{"do", "stop_fault"}, {"function", function}});
+            faulting_.erase(function);
+        } else {
+            add({{"do", "fault"}, {"function", function}, {"kind", std::string(pick(kFaultKinds))}});
+            faulting_.insert(function);
+        }
+    }
+
+    void player_gone_or_back() {
+        if (player_) {
+            add({{"do", "destroy"}, {"id", "player"}});
+            player_ = false;
+            player_address_free_ = true;
+        } else {
+            const bool reuse = player_address_free_ && chance(0.5);
+            add({{"do", "spawn_player"}, {"location", location(300)}, {"reuse", reuse}});
+            player_ = true;
+            player_address_free_ = player_address_free_ && !reuse;
+        }
+    }
+
+    // The sensor's focus or action object set to a specific actor (which later events may destroy or build
+    // over), to nothing, or back to the game's own choice.
+    void sensor_choice() {
+        const char* what = chance(0.6) ? "action_object" : "sensor_focus";
+        auto id = any();
+        if (id && chance(0.7)) {
+            add({{"do", what}, {"id", *id}});
+            if (std::string_view(what) == "action_object") {
+                chosen_ = id;
+            }
+        } else {
+            add({{"do", what}, {"id", chance(0.5) ? json("auto") : json(nullptr)}});
+        }
+    }
+
+    // The player destroyed while the mod is suspended (the camera on nothing), in a dialogue (the camera on
+    // someone else) or while the hotkey is held, and rebuilt a little later at its freed address or
+    // elsewhere.
+    void player_rebuilt_in_a_situation() {
+        if (!player_) {
+            return;
+        }
+        const std::uint64_t situation = below(3);
+        if (situation == 0) {
+            add({{"do", "view_target"}, {"id", nullptr}});
+        } else if (situation == 1) {
+            auto id = any(true);
+            add({{"do", "view_target"}, {"id", id ? json(*id) : json(nullptr)}});
+        } else {
+            add({{"do", "key_down"}, {"key", toggle_key_}});
+            later(1 + below(600), {{"do", "key_up"}, {"key", toggle_key_}});
+        }
+        add({{"do", "destroy"}, {"id", "player"}});
+        player_ = false;
+        player_address_free_ = true;
+        const std::uint64_t back = 1 + below(300);
+        later(back, {{"do", "spawn_player"}, {"location", location(300)}, {"reuse", chance(0.5)}});
+        if (situation != 2) {
+            later(back + below(200), {{"do", "view_target"}, {"id", "player"}});
+        }
+    }
+
+    // A key held for a long while: the hotkey (in hold mode, highlighting only while it is down), the report
+    // keys, or any key.
+    void long_hold() {
+        const std::array<std::string, 4> keys{toggle_key_, "F10", "F9", "SHIFT"};
+        const std::string& key = keys[below(keys.size())];
+        add({{"do", "press"}, {"key", key}, {"hold", 200 + below(4000)}});
+    }
+
+    void subsystem() {
+        const std::size_t which = below(std::size(kSubsystems));
+        const std::string name(kSubsystems[which]);
+        if (chance(0.6)) {
+            add({{"do", "replace_subsystem"}, {"subsystem", name}, {"reuse", chance(0.5)}});
+            subsystem_alive_[which] = true;
+        } else if (subsystem_alive_[which]) {
+            add({{"do", "remove_subsystem"}, {"subsystem", name}});
+            subsystem_alive_[which] = false;
+        } else {
+            add({{"do", "create_subsystem"}, {"subsystem", name}});
+            subsystem_alive_[which] = true;
+        }
+    }
+
+    void settings_file() {
+        const std::uint64_t kind = below(4);
+        if (kind == 0 || (!settings_exist_ && kind != 2)) {
+            add({{"do", "write_settings"}, {"text", settings()}});
+            settings_exist_ = true;
+        } else if (kind == 1) {
+            add({{"do", "touch_settings"}});
+        } else if (kind == 2) {
+            add({{"do", "delete_settings"}});
+            settings_exist_ = false;
+        } else {
+            add({{"do", "settings_read_only"}, {"read_only", chance(0.5)}});
+        }
+    }
+
+    void change_level() {
+        live_.clear();
+        destroyed_.clear();
+        chosen_.reset();
+        player_ = true;
+        player_address_free_ = false;
+        subsystem_alive_.fill(true);
+        json level = {{"do", "change_level"}, {"world", world(false)}};
+        if (chance(0.5)) {
+            json kept = json::array();
+            for (std::string_view name : kSubsystems) {
+                if (chance(0.5)) {
+                    kept.push_back(name);
+                }
+            }
+            level["reuse_subsystems"] = kept;
+        }
+        add(std::move(level));
+    }
+
+    SeededRandom random_;
+    std::uint64_t seed_;
     std::uint64_t ticks_;
     std::map<std::string, Actor> live_;
     std::map<std::string, Actor> destroyed_;
+    std::string last_destroyed_;
+    std::optional<std::string> chosen_; // the id last made the sensor's action object
     std::set<std::string_view> missing_;
+    std::set<std::string> faulting_;
+    std::array<bool, std::size(kSubsystems)> subsystem_alive_{true, true, true};
+    std::string toggle_key_ = "F1"; // of the settings file last written, roughly
+    json list_ = json::array();
+    std::uint64_t tick_ = 0;
+    std::multimap<std::uint64_t, json> pending_;
     bool late_classes_ = false;
     bool player_ = true;
     bool player_address_free_ = false;

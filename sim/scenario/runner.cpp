@@ -586,7 +586,12 @@ int run_scenario(const RunOptions& options) {
                 if (event.kind == EventKind::KeyDown || event.kind == EventKind::Press) {
                     keys_touched.insert(event.key);
                 }
-                scene.apply(event, *install, releases);
+                if (event.kind == EventKind::RunSensor) {
+                    // The sensor update calls the mod's hook, whose calls into the game the trace shows.
+                    mod_turn([&] { scene.apply(event, *install, releases); });
+                } else {
+                    scene.apply(event, *install, releases);
+                }
             }
             mod_turn([&] {
                 host.tick();
@@ -634,14 +639,17 @@ int run_scenario(const RunOptions& options) {
             " not checked: " + named_expectations(unchecked));
     }
 
-    if (options.trace != TraceMode::Off || !options.scenario) {
+    // The default scene shows its outcome without being asked; a scenario, from a file or generated, does
+    // not.
+    const bool default_scene = !options.scenario && !options.scenario_text;
+    if (options.trace != TraceMode::Off || default_scene) {
         print_outline_table(game, scene, options.trace != TraceMode::Off ? "[TRACE] " : "[SIM] ", tick,
                             options.trace != TraceMode::Off ? options.trace_filter : TraceFilter{});
     }
     if (options.map_file) {
         draw_map(*options.map_file, tick, end_state);
     }
-    if (options.print_parameters || !options.scenario) {
+    if (options.print_parameters || default_scene) {
         print_parameters(game, "[SIM] ");
     }
     try {

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <stdexcept>
 
 namespace Lanternwick::Sim {
@@ -133,12 +132,16 @@ void Scene::define_functions(UClass* cls, const SceneClass& wanted) {
 
 Vec3 Scene::scattered(Vec3 location, int count, double spread) {
     if (count > 1 && spread > 0.0) {
-        // Uniform over the disc around the given location.
-        std::uniform_real_distribution<double> unit(0.0, 1.0);
-        const double radius = spread * std::sqrt(unit(random_));
-        const double angle = 2.0 * std::numbers::pi * unit(random_);
-        location.x += radius * std::cos(angle);
-        location.y += radius * std::sin(angle);
+        // Uniform over the disc around the given location: points of the enclosing square are drawn until
+        // one falls inside, by plain arithmetic, so that every build scatters a seed's copies alike.
+        double x = 0.0;
+        double y = 0.0;
+        do {
+            x = random_.uniform(-1.0, 1.0);
+            y = random_.uniform(-1.0, 1.0);
+        } while (x * x + y * y >= 1.0);
+        location.x += spread * x;
+        location.y += spread * y;
     }
     return location;
 }
@@ -310,20 +313,19 @@ void Scene::change_level(const SceneLevel& level) {
         freed.push_back(actor);
         game_.destroy(actor);
     }
-    std::bernoulli_distribution coin(0.5);
     for (const Subsystem which : {Subsystem::Outline, Subsystem::Ownership, Subsystem::NearbyActors}) {
         UObject* old = game_.subsystem(which);
         const bool reuse = level.reuse_subsystems
                                ? std::find(level.reuse_subsystems->begin(), level.reuse_subsystems->end(),
                                            which) != level.reuse_subsystems->end()
-                               : coin(random_);
+                               : random_.chance(0.5);
         game_.remove_subsystem(which);
         if (old != nullptr && !reuse) {
             freed.push_back(old);
         }
         game_.create_subsystem(which, reuse ? old : nullptr);
     }
-    std::shuffle(freed.begin(), freed.end(), random_);
+    random_.shuffle(freed);
     live_.clear();
     destroyed_.clear();
     gone_.clear();
@@ -517,6 +519,15 @@ void Scene::apply(const SceneEvent& e, Install& install,
             game_.remove_subsystem(e.subsystem);
             break;
         case EventKind::CreateSubsystem:
+            // The game keeps one instance per world: a new one appears only once the old one is gone.
+            if (game_.subsystem(e.subsystem) != nullptr) {
+                constexpr const char* kNames[] = {"outline", "ownership", "nearby_actors"};
+                throw ScenarioError(e.line,
+                                    std::string("create_subsystem: an instance of the ") +
+                                        kNames[static_cast<std::size_t>(e.subsystem)] +
+                                        " subsystem is alive; the game creates one only after the old "
+                                        "one is gone (remove_subsystem first, or replace_subsystem)");
+            }
             game_.create_subsystem(e.subsystem);
             break;
         case EventKind::WriteSettings:

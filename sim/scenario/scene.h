@@ -5,9 +5,9 @@
 
 #include "sim/game/game.h"
 #include "sim/scenario/scenario.h"
+#include "sim/scenario/seeded_random.h"
 
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -60,7 +60,7 @@ private:
     void* take_freed_address();
 
     Game& game_;
-    std::mt19937_64 random_;
+    SeededRandom random_;
     std::map<std::string, UObject*> live_;
     std::map<std::string, void*> destroyed_; // id -> the freed address it had
     std::map<std::string, GoneActor> gone_;

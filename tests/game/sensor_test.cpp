@@ -75,6 +75,12 @@ TEST(GameSensor, ReportsTheTargetsNearThePlayerOnItsCadence) {
     w.game.run_sensor();
     EXPECT_EQ(report.action, w.game.outline_target(bench));
     EXPECT_EQ(w.at<UObject*>(w.game.player_sensor(), 0x340), chest);
+
+    // The chosen action object is a part of the bench: it goes with the bench, and the game's own choice
+    // comes back instead of the freed block.
+    w.game.destroy(bench);
+    w.game.run_sensor();
+    EXPECT_EQ(report.action, w.game.outline_target(chest));
     EXPECT_TRUE(w.world.violations().empty());
 }
 

@@ -97,6 +97,23 @@ TEST(ScenarioCallTrace, AllShowsEveryQueryWithItsObjectAndEveryFault) {
     EXPECT_THAT(out, HasSubstr("[SIM] options: ticks 300, trace all, "));
 }
 
+TEST(ScenarioCallTrace, AllShowsTheModsCallsInASensorUpdateOfAnEvent) {
+    ScratchFolder scratch;
+    const SimRun run = run_sim(scratch, {"--trace=all", scratch
+                                                            .write("scene.json", R"({
+      "ticks": 250,
+      "settings": [ "HighlightForbidden=true" ],
+      "world": { "objects": [ { "id": "coins", "kind": "item", "location": [0, 100, 0], "relation": "forbidden" } ] },
+      "events": [ { "tick": 245, "do": "run_sensor" } ]
+    })")
+                                                            .string()});
+    ASSERT_EQ(run.exit_code, kRunPassed) << run.err;
+    const std::string out = without_addresses(run.out);
+    EXPECT_THAT(out, HasSubstr("[CALL] tick 245: game call OnActorsInSensorUpdate on OutlineSubsystem_"));
+    EXPECT_THAT(out, HasSubstr("[CALL] tick 245: ProcessEvent AddOutline on OutlineSubsystem_"))
+        << "the mod's hook re-colours the forbidden item inside the update";
+}
+
 TEST(ScenarioCallTrace, TickStampsGoBeforeTheModsLines) {
     ScratchFolder scratch;
     const SimRun run = run_sim(scratch, {"--tick-stamps", scratch.write("scene.json", kScene).string()});

@@ -95,6 +95,15 @@ const EndToEnd kEndToEnd[] = {
      kRunSetupError,
      {},
      {"scenario.json:2: the game refused this event: not a character"}},
+    {"SecondSubsystemInstanceIsRefused",
+     "{ \"ticks\": 10, \"events\": [\n"
+     "  { \"tick\": 2, \"do\": \"remove_subsystem\", \"subsystem\": \"ownership\" },\n"
+     "  { \"tick\": 3, \"do\": \"create_subsystem\", \"subsystem\": \"ownership\" },\n"
+     "  { \"tick\": 4, \"do\": \"create_subsystem\", \"subsystem\": \"ownership\" } ] }\n",
+     {},
+     kRunSetupError,
+     {},
+     {"scenario.json:4: create_subsystem: an instance of the ownership subsystem is alive"}},
     {"SettingsEditedAndTouchedAreReloaded",
      R"({ "ticks": 100, "settings": "Range = 500\n",
           "events": [ { "tick": 40, "do": "write_settings", "text": ["Range = 800"] },
