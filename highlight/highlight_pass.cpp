@@ -70,7 +70,9 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
     }
     const ObjectKind kind = classify_actor(mod.class_traits(cls));
 
-    // A kind that is switched off is decided before anything is counted or asked of the game.
+    // Loot bodies and containers are counted before their switch is tested, so that the count cache (and
+    // the report that reads it) knows them while the switch is off; the other kinds ask the game nothing
+    // while switched off.
     bool is_item = false;
     switch (kind) {
     case ObjectKind::Itai:
@@ -90,10 +92,10 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
         return;
     }
     case ObjectKind::LootBody: {
+        const LootCount loot = mod.count_container_items(actor, true);
         if (!mod.settings.highlight_corpses) {
             return;
         }
-        const LootCount loot = mod.count_container_items(actor, true);
         if (mod.settings.filter_empty_loot && filtered_out(loot, false)) {
             return;
         }
@@ -111,10 +113,10 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
         is_item = true;
         break;
     case ObjectKind::Container: {
+        const LootCount loot = mod.count_container_items(actor, true);
         if (!mod.settings.highlight_containers) {
             return;
         }
-        const LootCount loot = mod.count_container_items(actor, true);
         if (loot.contents == Contents::Unknown) {
             // No container module: furniture. The pass never outlines it; the sensor hook strips the
             // game's own outline unless the user wants it or the object is forbidden.

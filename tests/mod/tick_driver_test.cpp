@@ -244,8 +244,9 @@ TEST_F(TickDriver, SymbolLinesAtEngineInit) {
     }
 }
 
-// A kind that is switched off is decided before its contents are read: its count is neither taken nor kept.
-TEST_F(TickDriver, SwitchedOffKindsAreNotCounted) {
+// Containers and loot bodies are counted before their switch is tested, so their count is kept while the
+// switch is off; a pouch is never counted.
+TEST_F(TickDriver, ContainersAndLootBodiesAreCountedWhileSwitchedOff) {
     const struct {
         const char* name;
         const wchar_t* class_name;
@@ -254,10 +255,11 @@ TEST_F(TickDriver, SwitchedOffKindsAreNotCounted) {
     } cases[] = {
         {"container", L"BP_Chest_C", [](LanternwickMod&) {}, true},
         {"container, containers off", L"BP_Chest_C",
-         [](LanternwickMod& mod) { mod.settings.highlight_containers = false; }, false},
+         [](LanternwickMod& mod) { mod.settings.highlight_containers = false; }, true},
         {"loot body", L"BP_LootBody_Wolf_C", [](LanternwickMod&) {}, true},
         {"loot body, corpses off", L"BP_LootBody_Wolf_C",
-         [](LanternwickMod& mod) { mod.settings.highlight_corpses = false; }, false},
+         [](LanternwickMod& mod) { mod.settings.highlight_corpses = false; }, true},
+        {"pouch", L"BP_Pouch_C", [](LanternwickMod&) {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
