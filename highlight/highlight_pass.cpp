@@ -4,6 +4,7 @@
 #include "classify/contents.h"
 #include "classify/object_kind.h"
 #include "highlight/actor_queries.h"
+#include "highlight/outline_calls.h"
 #include "host/guard.h"
 #include "host/object_list.h"
 #include "host/object_memory.h"
@@ -226,15 +227,28 @@ void LanternwickMod::run_highlight_pass() {
 
     // The record keeps what the game accepted. A call that faulted may or may not have done its work: its
     // record stays unconfirmed, so that the next pass sends the addition or the removal again rather than
-    // trust it, and an outline is neither stranded nor lost.
-    std::unordered_map<ObjectAddress, OutlineRecord> placed;
-    for (const auto& [key, record] : outlines.outlined_actors) {
-        if (!outcome.outlined.contains(key) &&
-            remove_outline(record.target.Get()) == OutlineCallResult::Faulted) {
-            placed.emplace(key, OutlineRecord{record.target, record.stencil, false});
+    // trust it, and an outline is neither stranded nor lost. A call not made (refused by the guard, or held
+    // back because its function kept faulting in this pass) leaves the record as it was, and the next pass
+    // makes it.
+    OutlineRecords placed;
+    OutlineFaultBudget removals;
+    for (const ObjectAddress key : send_order(outlines.outlined_actors, outlines.outlined_actors)) {
+        const OutlineRecord& record = outlines.outlined_actors.at(key);
+        if (outcome.outlined.contains(key)) {
+            continue;
+        }
+        const OutlineCallResult result = removals.spent()
+                                             ? OutlineCallResult::Refused
+                                             : removals.counted(remove_outline(record.target.Get()));
+        if (result == OutlineCallResult::Faulted) {
+            placed.emplace(key, unconfirmed(record));
+        } else if (result == OutlineCallResult::Refused) {
+            placed.emplace(key, record);
         }
     }
-    for (const auto& [key, record] : outcome.outlined) {
+    OutlineFaultBudget additions;
+    for (const ObjectAddress key : send_order(outcome.outlined, outlines.outlined_actors)) {
+        const OutlineRecord& record = outcome.outlined.at(key);
         const auto previous = outlines.outlined_actors.find(key);
         // A record whose handle names another object belonged to one that is gone; the new object at its
         // address has no outline yet.
@@ -244,12 +258,20 @@ void LanternwickMod::run_highlight_pass() {
             placed.emplace(key, record);
             continue;
         }
-        switch (add_outline(record.target.Get(), record.stencil)) {
+        const OutlineCallResult result =
+            additions.spent() ? OutlineCallResult::Refused
+                              : additions.counted(add_outline(record.target.Get(), record.stencil));
+        switch (result) {
         case OutlineCallResult::Accepted:
             placed.emplace(key, record);
             break;
         case OutlineCallResult::Faulted:
-            placed.emplace(key, OutlineRecord{record.target, record.stencil, false});
+            placed.emplace(key, unconfirmed(record));
+            break;
+        case OutlineCallResult::Refused:
+            if (same_object) {
+                placed.emplace(key, previous->second);
+            }
             break;
         case OutlineCallResult::Skipped:
             break;
@@ -267,8 +289,9 @@ void LanternwickMod::run_highlight_pass() {
     if (!outlines.readd_requests.empty()) {
         for (const auto& [key, requested] : outlines.readd_requests) {
             const auto record = outlines.outlined_actors.find(key);
-            if (record != outlines.outlined_actors.end() && same_handle(record->second.target, requested)) {
-                add_outline(record->second.target.Get(), record->second.stencil);
+            if (!additions.spent() && record != outlines.outlined_actors.end() &&
+                same_handle(record->second.target, requested)) {
+                additions.counted(add_outline(record->second.target.Get(), record->second.stencil));
             }
         }
         outlines.readd_requests.clear();

@@ -224,7 +224,7 @@ void LanternwickMod::on_tick() {
     reload_changed_settings(*this);
     if (!highlighting_on()) {
         if (!outlines.outlined_actors.empty()) {
-            remove_all_outlines();
+            remove_all_outlines(true);
         }
         // In hold mode the key comes and goes: the lookups and the player search go on while it is up, so
         // that holding it shows the outlines at the next pass instead of after a new search and its grace.
