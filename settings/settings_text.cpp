@@ -30,15 +30,16 @@ bool is_digit(char c) {
 
 // Shortest text that reads back as the same float, without the locale's say.
 std::string number_text(float value) {
+    // Whole numbers in their plain digits (100000, not 1e+05).
+    if (value > -1e15f && value < 1e15f && value == std::trunc(value)) {
+        return std::to_string(static_cast<long long>(value));
+    }
     char buffer[32];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return error == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 
-std::string range_text(const SettingKey& key) {
-    if (std::isinf(key.max)) {
-        return number_text(key.min) + " or more";
-    }
+std::string usual_text(const SettingKey& key) {
     return number_text(key.min) + " to " + number_text(key.max);
 }
 
@@ -168,10 +169,9 @@ private:
     }
 
     void read_number(const SettingKey& row, std::string_view value) {
-        const std::string key(row.name);
         if (const auto word = boolean_word(value)) {
-            into_.key_values[key] =
-                row.type == SettingType::Number ? std::clamp(*word, row.min, row.max) : *word;
+            note_unusual(row, *word);
+            store(row, *word);
             return;
         }
         const auto number = leading_number(value);
@@ -184,28 +184,33 @@ private:
             note("a number too large or too small for a float; the line is skipped");
             return;
         }
-        const auto meant = decimal_comma(value, number->length);
-        float used = number->value;
+        const float used = number->value;
         if (row.type == SettingType::Number) {
             if (std::isnan(used)) {
                 note("not a number; the line is skipped");
                 return;
             }
-            used = std::clamp(used, row.min, row.max);
             if (std::isinf(used)) {
                 note("not a finite number; the line is skipped");
                 return;
             }
         }
-        into_.key_values[key] = used;
-        if (meant) {
-            note("decimal comma: read as " + number_text(number->value) +
-                 (used != number->value ? ", " + number_text(used) + " used" : std::string()) + "; for " +
-                 *meant + " write a point");
-        } else if (used != number->value) {
-            note("outside " + range_text(row) + "; " + number_text(used) + " used");
+        if (const auto meant = decimal_comma(value, number->length)) {
+            note("decimal comma: read as " + number_text(used) + "; for " + *meant + " write a point");
+        } else {
+            note_unusual(row, used);
+        }
+        store(row, used);
+    }
+
+    // A number outside the key's usual values is used as written; the note says so, in case it was a slip.
+    void note_unusual(const SettingKey& row, float used) {
+        if (row.type == SettingType::Number && (used < row.min || used > row.max)) {
+            note(number_text(used) + " is outside the usual " + usual_text(row) + "; used as written");
         }
     }
+
+    void store(const SettingKey& row, float number) { into_.key_values[std::string(row.name)] = number; }
 
     std::string_view line_;
     std::size_t number_;

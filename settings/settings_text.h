@@ -13,8 +13,7 @@
 
 namespace Lanternwick {
 
-// Every number the file gives, by key, unknown keys included; the last line with a key wins. Values of known
-// number keys are already kept within their range.
+// Every number the file gives, by key, unknown keys included; the last line with a key wins.
 using KeyValues = std::unordered_map<std::string, float>;
 
 enum class HotkeyMode : std::uint8_t { Toggle, Hold };

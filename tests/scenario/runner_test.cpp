@@ -234,9 +234,8 @@ const EndToEnd kEndToEnd[] = {
       "ignored\n"
       "[LWK] settings.ini line 3: \"OutlineFarthestAlpha=0,75\" — decimal comma: read as 0; for 0.75 write a "
       "point\n",
-      "[LWK] settings.ini changed — applied live.\n[LWK] settings.ini line 1: \"Range=0\" — outside 1 to "
-      "10000; 1 "
-      "used\n"},
+      "[LWK] settings.ini changed — applied live.\n[LWK] settings.ini line 1: \"Range=0\" — 0 is outside "
+      "the usual 1 to 10000; used as written\n"},
      {},
      {{"[LWK] settings.ini line", 3}, {"[LWK] settings.ini changed — applied live.\n", 2}}},
     {"WrongExpectationNamesTheObjectAndWhatTheTableHolds",

@@ -231,7 +231,7 @@ TEST_F(SettingsLoad, MistakesBecomeLogLinesAndTheValuesUsedAreTheOnesNamed) {
                       "ColourForbiddenG=7\n");
     load();
     const std::vector<std::wstring> expected = {
-        L"[LWK] settings.ini line 1: \"Range=0\" — outside 1 to 10000; 1 used\n",
+        L"[LWK] settings.ini line 1: \"Range=0\" — 0 is outside the usual 1 to 10000; used as written\n",
         L"[LWK] settings.ini line 3: \"OutlineFarthestAlpha=0,75\" — decimal comma: read as 0; for 0.75 "
         L"write a "
         L"point\n",
@@ -242,13 +242,14 @@ TEST_F(SettingsLoad, MistakesBecomeLogLinesAndTheValuesUsedAreTheOnesNamed) {
         L"HOME, END, INSERT, DELETE, DEL, PAGEUP, PAGEDOWN, TAB, BACKSPACE, PAUSE, CAPSLOCK, SCROLLLOCK, "
         L"NUMLOCK, "
         L"SPACE, UP, DOWN, LEFT, RIGHT, NUMPAD0 to NUMPAD9); no hotkey now\n",
-        L"[LWK] settings.ini line 6: \"ColourForbiddenG=7\" — outside 0 to 1; 1 used\n",
+        L"[LWK] settings.ini line 6: \"ColourForbiddenG=7\" — 7 is outside the usual 0 to 1; used as "
+        L"written\n",
     };
     EXPECT_EQ(mod().settings.settings_notes, expected);
-    EXPECT_EQ(mod().settings.range, 1.0f); // the first line, behind the byte-order mark, applies
+    EXPECT_EQ(mod().settings.range, 0.0f); // the first line, behind the byte-order mark, applies
     EXPECT_EQ(mod().settings.key_values.at("OutlineFarthestAlpha"), 0.0f);
     EXPECT_EQ(mod().settings.colour_default.r, 1.0f);
-    EXPECT_EQ(mod().settings.colour_forbidden.g, 1.0f);
+    EXPECT_EQ(mod().settings.colour_forbidden.g, 7.0f);
     EXPECT_EQ(mod().settings.toggle_key, 0u);
     // The byte-order mark stays in front of the first line through the write-back.
     EXPECT_TRUE(read_bytes(file).starts_with("\xEF\xBB\xBFRange=0\r\n"));

@@ -94,32 +94,38 @@ TEST(SettingsText, LinesGiveKeysAndNumbers) {
          {{1, "decimal comma: read as 0; for 0.75 write a point"},
           {2, "decimal comma: read as 1; for 1.5 write a point"},
           {3, "decimal comma: read as 0; for 0.5 write a point"}}},
-        {"decimal comma and out of range",
+        {"decimal comma and an unusual value",
          "Range=-2,5",
-         {{"Range", 1.0f}},
-         {{1, "decimal comma: read as -2, 1 used; for -2.5 write a point"}}},
-        {"out of range: the nearest allowed value",
-         "Range=0\nRange2=0\nColourDefaultR=2\nColourForbiddenG=-0.5\nOutlineFarthestAlpha=1.5\n"
-         "OutlineClosestThickness=-3\nOutlineFarthestDistance=-1\nColourDefaultB=inf",
-         {{"Range", 1.0f},
+         {{"Range", -2.0f}},
+         {{1, "decimal comma: read as -2; for -2.5 write a point"}}},
+        {"unusual values are used as written and named",
+         "Range=20000\nRange2=0\nColourDefaultR=2\nColourForbiddenG=-0.5\nOutlineFarthestAlpha=1.5\n"
+         "OutlineClosestThickness=-3\nOutlineFarthestDistance=1e30\nColourDefaultB=inf\nOutlineClosestAlpha=-"
+         "inf",
+         {{"Range", 20000.0f},
           {"Range2", 0.0f},
-          {"ColourDefaultR", 1.0f},
-          {"ColourForbiddenG", 0.0f},
-          {"OutlineFarthestAlpha", 1.0f},
-          {"OutlineClosestThickness", 0.0f},
-          {"OutlineFarthestDistance", 0.0f},
-          {"ColourDefaultB", 1.0f}},
-         {{1, "outside 1 to 10000; 1 used"},
+          {"ColourDefaultR", 2.0f},
+          {"ColourForbiddenG", -0.5f},
+          {"OutlineFarthestAlpha", 1.5f},
+          {"OutlineClosestThickness", -3.0f},
+          {"OutlineFarthestDistance", 1e30f}},
+         {{1, "20000 is outside the usual 1 to 10000; used as written"},
           {2, "unknown key"},
-          {3, "outside 0 to 1; 1 used"},
-          {4, "outside 0 to 1; 0 used"},
-          {5, "outside 0 to 1; 1 used"},
-          {6, "outside 0 or more; 0 used"},
-          {7, "outside 0 or more; 0 used"},
-          {8, "outside 0 to 1; 1 used"}}},
-        {"range edges are allowed",
-         "Range=1\nRange=10000\nColourDefaultR=0\nOutlineFarthestDistance=1e30",
-         {{"Range", 10000.0f}, {"ColourDefaultR", 0.0f}, {"OutlineFarthestDistance", 1e30f}}},
+          {3, "2 is outside the usual 0 to 1; used as written"},
+          {4, "-0.5 is outside the usual 0 to 1; used as written"},
+          {5, "1.5 is outside the usual 0 to 1; used as written"},
+          {6, "-3 is outside the usual 0 to 100; used as written"},
+          {7, "1e+30 is outside the usual 0 to 100000; used as written"},
+          {8, "not a finite number"},
+          {9, "not a finite number"}}},
+        {"the edges of the usual values pass without a note",
+         "Range=1\nOutlineClosestDistance=100000\nColourDefaultR=0\nOutlineFarthestThickness=100\n"
+         "OutlineFarthestAlpha=yes",
+         {{"Range", 1.0f},
+          {"OutlineClosestDistance", 100000.0f},
+          {"ColourDefaultR", 0.0f},
+          {"OutlineFarthestThickness", 100.0f},
+          {"OutlineFarthestAlpha", 1.0f}}},
         {"no number a range can hold",
          "Range=nan\nOutlineClosestThickness=inf",
          {},
@@ -243,7 +249,7 @@ TEST(SettingsText, ColourComponentsAreSetOnlyWhenGiven) {
                      SettingId::ColourForbiddenB, colour);
     EXPECT_EQ(colour.r, 0.25f);
     EXPECT_EQ(colour.g, 0.5f);
-    EXPECT_EQ(colour.b, 1.0f); // kept within what the material takes
+    EXPECT_EQ(colour.b, 2.0f); // as written: an HDR colour
     EXPECT_EQ(colour.a, 1.0f); // the file sets no alpha
 }
 
