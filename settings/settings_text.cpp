@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace Lanternwick {
 namespace {
@@ -107,7 +108,7 @@ public:
             read_hotkey(*row, value);
             return;
         case SettingType::Mode:
-            read_mode(value);
+            read_mode(*row, value);
             return;
         case SettingType::Switch:
         case SettingType::Number:
@@ -120,6 +121,7 @@ private:
     bool listing() const { return into_.mistakes.size() < kListedMistakes; }
 
     void note(std::string message) {
+        noted_ = true;
         if (!listing()) {
             ++into_.unlisted_mistakes;
             return;
@@ -155,9 +157,10 @@ private:
             note("not a key name (names are " + accepted_key_names() + "); no " +
                  (row.id == SettingId::DumpKey ? "report key" : "hotkey") + " now");
         }
+        note_repeat(row);
     }
 
-    void read_mode(std::string_view value) {
+    void read_mode(const SettingKey& row, std::string_view value) {
         const std::string lower = ascii_lowered(value);
         if (lower == "toggle") {
             into_.hotkey_mode = HotkeyMode::Toggle;
@@ -165,7 +168,9 @@ private:
             into_.hotkey_mode = HotkeyMode::Hold;
         } else {
             note("expects toggle or hold; the line is skipped");
+            return;
         }
+        note_repeat(row);
     }
 
     void read_number(const SettingKey& row, std::string_view value) {
@@ -210,11 +215,32 @@ private:
         }
     }
 
-    void store(const SettingKey& row, float number) { into_.key_values[std::string(row.name)] = number; }
+    // Keeps the line's number; the last line with a key wins, and a key set again is named with the line
+    // that set it before (after any other note on the line, in the same note).
+    void store(const SettingKey& row, float number) {
+        into_.key_values[std::string(row.name)] = number;
+        note_repeat(row);
+    }
+
+    void note_repeat(const SettingKey& row) {
+        const auto [earlier, first] = into_.key_lines.try_emplace(std::string(row.name), number_);
+        if (first) {
+            return;
+        }
+        const std::size_t before = std::exchange(earlier->second, number_);
+        const std::string message = repeated_key_message(row.name, before);
+        if (!noted_) {
+            note(message);
+        } else if (!into_.mistakes.empty() && into_.mistakes.back().line == number_) {
+            // One note per line: this is said in the note the line has already.
+            into_.mistakes.back().message += "; " + message;
+        }
+    }
 
     std::string_view line_;
     std::size_t number_;
     SettingsText& into_;
+    bool noted_ = false;
 };
 
 } // namespace
@@ -252,6 +278,11 @@ std::optional<LeadingNumber> leading_number(std::string_view text) {
     number.length = static_cast<std::size_t>(result.ptr - text.data());
     number.overflow = result.ec == std::errc::result_out_of_range;
     return number;
+}
+
+std::string repeated_key_message(std::string_view key, std::size_t earlier_line) {
+    return std::string(key) + " is also set on line " + std::to_string(earlier_line) +
+           "; the later line counts";
 }
 
 void parse_settings_line(std::string_view line, std::size_t number, SettingsText& into) {
