@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdint>
 #include <string>
@@ -268,6 +270,75 @@ TEST(SettingsText, ColourComponentsAreSetOnlyWhenGiven) {
     EXPECT_EQ(colour.g, 0.5f);
     EXPECT_EQ(colour.b, 2.0f); // as written: an HDR colour
     EXPECT_EQ(colour.a, 1.0f); // the file sets no alpha
+}
+
+// The nearest-key suggestion works out only what it needs of the edit distance; it must suggest exactly
+// what the whole distance table would. The reference here is the plain table.
+std::size_t full_edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::optional<std::string_view> reference_closest(std::string_view name) {
+    if (name.empty() || name.size() > 40) {
+        return std::nullopt;
+    }
+    std::optional<std::string_view> best;
+    std::size_t best_distance = 0;
+    for (const SettingKey& key : kSettingKeys) {
+        const std::size_t distance = full_edit_distance(name, key.name);
+        if (distance <= 1 + key.name.size() / 8 && (!best || distance < best_distance)) {
+            best = key.name;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+TEST(SettingsText, NearestKeyIsTheOneTheWholeDistanceTableGives) {
+    std::vector<std::string> names = {"",
+                                      "range",
+                                      "Rang",
+                                      "Rnage",
+                                      "HighlightEnabeld",
+                                      "ColourDefaultX",
+                                      "OutlineClosestAlphaXXXX",
+                                      std::string(40, 'a'),
+                                      std::string(41, 'a')};
+    // Every key with one to four edits at every place: deleted, replaced, inserted, swapped, repeated.
+    for (const SettingKey& key : kSettingKeys) {
+        const std::string name(key.name);
+        for (std::size_t at = 0; at < name.size(); ++at) {
+            std::string deleted = name;
+            deleted.erase(at, 1);
+            std::string replaced = name;
+            replaced[at] = '#';
+            std::string inserted = name;
+            inserted.insert(at, "zq");
+            std::string swapped = name;
+            std::swap(swapped[at], swapped[(at + 1) % name.size()]);
+            std::string cut = name.substr(0, at) + "xyz";
+            names.insert(names.end(),
+                         {deleted, replaced, inserted, swapped, cut, swapped + "Q", "Q" + deleted});
+        }
+    }
+    for (const std::string& name : names) {
+        EXPECT_EQ(closest_setting(name), reference_closest(name)) << name;
+    }
 }
 
 } // namespace
