@@ -21,7 +21,7 @@ LootCount LanternwickMod::count_container_items(UObject* actor, bool use_cache) 
         return kUnknownContents;
     }
     std::int32_t count = 0;
-    const bool read = walk_container(module, [&](const StoredItem& entry) {
+    const bool read = walk_container(module, BadSlot::UnknownContents, [&](const StoredItem& entry) {
         if (settings.highlight_trophies || !is_trophy_class(entry.item->GetClassPrivate())) {
             ++count;
         }

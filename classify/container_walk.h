@@ -31,11 +31,16 @@ struct StoredItem {
 // The slot record's type byte.
 std::uint8_t slot_type(std::uintptr_t slot);
 
+// What a slot that cannot be read (its entry count unreadable or above the cap, its entry array
+// implausible) means. The loot count must not call such contents empty, so they are unknown as a whole; the
+// report lists what it can and leaves that slot out (its entry count must then also be at least 1).
+enum class BadSlot { UnknownContents, Skipped };
+
 // Calls visit(const StoredItem&) for each entry of the usable module that holds something, in order.
-// False when any link cannot be read (a slot array or entry array out of bounds, an unreadable count):
-// the contents are then unknown, whatever was visited before.
+// False when the slot array cannot be read, or, with BadSlot::UnknownContents, any slot: the contents are
+// then unknown, whatever was visited before.
 template <typename Visit>
-bool walk_container(const RC::Unreal::UObject* module, Visit&& visit) {
+bool walk_container(const RC::Unreal::UObject* module, BadSlot bad_slot, Visit&& visit) {
     const auto slots = read_field<std::uintptr_t>(module, offsetof(ContainerModuleLayout, slots_data));
     const auto slot_count = read_field<std::int32_t>(module, offsetof(ContainerModuleLayout, slots_count));
     if (!is_plausible_object(slots) || slot_count < 1 || slot_count > kMaxSlots) {
@@ -46,15 +51,16 @@ bool walk_container(const RC::Unreal::UObject* module, Visit&& visit) {
         // A slot whose count cannot be read makes the contents unknown, not empty.
         const std::optional<std::int32_t> entry_count =
             try_guarded_read_u32(slot + offsetof(ContainerSlotLayout, entries_count), L"rawread");
-        if (!entry_count) {
-            return false;
-        }
-        if (*entry_count == 0) {
+        if (entry_count && *entry_count == 0) {
             continue;
         }
         const std::uintptr_t entries =
-            guarded_read_u64(slot + offsetof(ContainerSlotLayout, entries_data), L"rawread");
-        if (*entry_count < 0 || *entry_count > kMaxEntries || !is_plausible_object(entries)) {
+            entry_count ? guarded_read_u64(slot + offsetof(ContainerSlotLayout, entries_data), L"rawread")
+                        : 0;
+        if (!entry_count || *entry_count < 0 || *entry_count > kMaxEntries || !is_plausible_object(entries)) {
+            if (bad_slot == BadSlot::Skipped) {
+                continue;
+            }
             return false;
         }
         for (std::int32_t e = 0; e < *entry_count; ++e) {

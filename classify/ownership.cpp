@@ -10,8 +10,6 @@
 
 namespace Lanternwick {
 
-namespace {} // namespace
-
 bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
     const ObjectAddress key = ownership_key(object, is_item);
     if (auto listed = caches.ownership_blacklist.find(key); listed != caches.ownership_blacklist.end()) {
@@ -41,11 +39,19 @@ bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
     OwnershipBlock block{};
     block.identity = identity;
     block.object = object;
-    if (call_guarded(subsystem, function, block)) {
+    switch (guarded_call(subsystem, function, block)) {
+    case GuardedCall::Ran:
         return (block.relation & kForbiddenRelationBits) != 0;
+    case GuardedCall::Faulted:
+        caches.ownership_blacklist[key] = FWeakObjectPtr(object);
+        RC::Output::send(L"[LWK] ownership query faulted on obj=0x{:012X} — blacklisted\n",
+                         address_of(object));
+        return false;
+    case GuardedCall::Refused:
+        // Nothing was asked, and nothing about this object went wrong: no blacklist, and the guard has
+        // named the function already.
+        return false;
     }
-    caches.ownership_blacklist[key] = FWeakObjectPtr(object);
-    RC::Output::send(L"[LWK] ownership query faulted on obj=0x{:012X} — blacklisted\n", address_of(object));
     return false;
 }
 

@@ -9,7 +9,6 @@
 #include "mod/lanternwick_mod.h"
 
 #include <cstddef>
-#include <vector>
 
 namespace Lanternwick {
 
@@ -49,16 +48,12 @@ void LanternwickMod::dump_container_items(UObject* module) {
     if (!is_usable(module)) {
         return;
     }
-    // Listed only once the whole walk has read: the same contents the loot count saw, or none.
-    std::vector<StoredItem> entries;
-    if (!walk_container(module, [&](const StoredItem& entry) { entries.push_back(entry); })) {
-        return;
-    }
-    for (const StoredItem& entry : entries) {
+    // A slot that cannot be read is left out; the other slots are still listed.
+    walk_container(module, BadSlot::Skipped, [&](const StoredItem& entry) {
         RC::Output::send(L"[LWK][DIAG]     item {} x{} | slotType={} | cls {}\n", entry.item->GetName(),
                          entry.quantity, static_cast<unsigned>(slot_type(entry.slot)),
                          class_name_or_unknown(entry.item));
-    }
+    });
 }
 
 } // namespace Lanternwick

@@ -4,6 +4,7 @@
 #include "classify/contents.h"
 #include "classify/object_kind.h"
 #include "highlight/actor_queries.h"
+#include "highlight/outline_calls.h"
 #include "host/guard.h"
 #include "host/object_list.h"
 #include "host/object_memory.h"
@@ -70,7 +71,9 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
     }
     const ObjectKind kind = classify_actor(mod.class_traits(cls));
 
-    // A kind that is switched off is decided before anything is counted or asked of the game.
+    // Loot bodies and containers are counted before their switch is tested, so that the count cache (and
+    // the report that reads it) knows them while the switch is off; the other kinds ask the game nothing
+    // while switched off.
     bool is_item = false;
     switch (kind) {
     case ObjectKind::Itai:
@@ -90,10 +93,10 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
         return;
     }
     case ObjectKind::LootBody: {
+        const LootCount loot = mod.count_container_items(actor, true);
         if (!mod.settings.highlight_corpses) {
             return;
         }
-        const LootCount loot = mod.count_container_items(actor, true);
         if (mod.settings.filter_empty_loot && filtered_out(loot, false)) {
             return;
         }
@@ -111,10 +114,10 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
         is_item = true;
         break;
     case ObjectKind::Container: {
+        const LootCount loot = mod.count_container_items(actor, true);
         if (!mod.settings.highlight_containers) {
             return;
         }
-        const LootCount loot = mod.count_container_items(actor, true);
         if (loot.contents == Contents::Unknown) {
             // No container module: furniture. The pass never outlines it; the sensor hook strips the
             // game's own outline unless the user wants it or the object is forbidden.
@@ -224,15 +227,28 @@ void LanternwickMod::run_highlight_pass() {
 
     // The record keeps what the game accepted. A call that faulted may or may not have done its work: its
     // record stays unconfirmed, so that the next pass sends the addition or the removal again rather than
-    // trust it, and an outline is neither stranded nor lost.
-    std::unordered_map<ObjectAddress, OutlineRecord> placed;
-    for (const auto& [key, record] : outlines.outlined_actors) {
-        if (!outcome.outlined.contains(key) &&
-            remove_outline(record.target.Get()) == OutlineCallResult::Faulted) {
-            placed.emplace(key, OutlineRecord{record.target, record.stencil, false});
+    // trust it, and an outline is neither stranded nor lost. A call not made (refused by the guard, or held
+    // back because its function kept faulting in this pass) leaves the record as it was, and the next pass
+    // makes it.
+    OutlineRecords placed;
+    OutlineFaultBudget removals;
+    for (const ObjectAddress key : send_order(outlines.outlined_actors, outlines.outlined_actors)) {
+        const OutlineRecord& record = outlines.outlined_actors.at(key);
+        if (outcome.outlined.contains(key)) {
+            continue;
+        }
+        const OutlineCallResult result = removals.spent()
+                                             ? OutlineCallResult::Refused
+                                             : removals.counted(remove_outline(record.target.Get()));
+        if (result == OutlineCallResult::Faulted) {
+            placed.emplace(key, unconfirmed(record));
+        } else if (result == OutlineCallResult::Refused) {
+            placed.emplace(key, record);
         }
     }
-    for (const auto& [key, record] : outcome.outlined) {
+    OutlineFaultBudget additions;
+    for (const ObjectAddress key : send_order(outcome.outlined, outlines.outlined_actors)) {
+        const OutlineRecord& record = outcome.outlined.at(key);
         const auto previous = outlines.outlined_actors.find(key);
         // A record whose handle names another object belonged to one that is gone; the new object at its
         // address has no outline yet.
@@ -242,12 +258,20 @@ void LanternwickMod::run_highlight_pass() {
             placed.emplace(key, record);
             continue;
         }
-        switch (add_outline(record.target.Get(), record.stencil)) {
+        const OutlineCallResult result =
+            additions.spent() ? OutlineCallResult::Refused
+                              : additions.counted(add_outline(record.target.Get(), record.stencil));
+        switch (result) {
         case OutlineCallResult::Accepted:
             placed.emplace(key, record);
             break;
         case OutlineCallResult::Faulted:
-            placed.emplace(key, OutlineRecord{record.target, record.stencil, false});
+            placed.emplace(key, unconfirmed(record));
+            break;
+        case OutlineCallResult::Refused:
+            if (same_object) {
+                placed.emplace(key, previous->second);
+            }
             break;
         case OutlineCallResult::Skipped:
             break;
@@ -265,8 +289,9 @@ void LanternwickMod::run_highlight_pass() {
     if (!outlines.readd_requests.empty()) {
         for (const auto& [key, requested] : outlines.readd_requests) {
             const auto record = outlines.outlined_actors.find(key);
-            if (record != outlines.outlined_actors.end() && same_handle(record->second.target, requested)) {
-                add_outline(record->second.target.Get(), record->second.stencil);
+            if (!additions.spent() && record != outlines.outlined_actors.end() &&
+                same_handle(record->second.target, requested)) {
+                additions.counted(add_outline(record->second.target.Get(), record->second.stencil));
             }
         }
         outlines.readd_requests.clear();

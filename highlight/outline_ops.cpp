@@ -1,5 +1,6 @@
 // The only ways the mod touches the game's outline system and its neighbourhood search.
 #include "game/layouts.h"
+#include "highlight/outline_calls.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 #include "platform/contract.h"
@@ -8,7 +9,21 @@
 
 namespace Lanternwick {
 
-namespace {} // namespace
+namespace {
+
+OutlineCallResult outline_call_result(GuardedCall call) {
+    switch (call) {
+    case GuardedCall::Ran:
+        return OutlineCallResult::Accepted;
+    case GuardedCall::Faulted:
+        return OutlineCallResult::Faulted;
+    case GuardedCall::Refused:
+        return OutlineCallResult::Refused;
+    }
+    return OutlineCallResult::Faulted;
+}
+
+} // namespace
 
 EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UClass* cls, float radius) {
     UObject* subsystem = nearby_actors_subsystem.Get();
@@ -40,8 +55,7 @@ OutlineCallResult LanternwickMod::add_outline(UObject* target, std::uint8_t sten
     AddOutlineBlock block{};
     block.target = target;
     block.stencil = stencil;
-    return call_guarded(subsystem, symbols.add_outline_fn, block) ? OutlineCallResult::Accepted
-                                                                  : OutlineCallResult::Faulted;
+    return outline_call_result(guarded_call(subsystem, symbols.add_outline_fn, block));
 }
 
 OutlineCallResult LanternwickMod::remove_outline(UObject* target) {
@@ -51,17 +65,24 @@ OutlineCallResult LanternwickMod::remove_outline(UObject* target) {
     }
     RemoveOutlineBlock block{};
     block.target = target;
-    return call_guarded(subsystem, symbols.remove_outline_fn, block) ? OutlineCallResult::Accepted
-                                                                     : OutlineCallResult::Faulted;
+    return outline_call_result(guarded_call(subsystem, symbols.remove_outline_fn, block));
 }
 
-void LanternwickMod::remove_all_outlines() {
+void LanternwickMod::remove_all_outlines(bool retry) {
     // A removal that faulted may have left the outline in place: its record stays, unconfirmed, so that the
-    // next attempt (the next pass, the next disabled tick) takes it down.
-    std::unordered_map<ObjectAddress, OutlineRecord> still_placed;
-    for (const auto& [key, record] : outlines.outlined_actors) {
-        if (remove_outline(record.target.Get()) == OutlineCallResult::Faulted) {
-            still_placed.emplace(key, OutlineRecord{record.target, record.stencil, false});
+    // next attempt (the next pass, the next disabled tick) takes it down. A removal not made (refused, or,
+    // in a retry, held back because the function kept faulting) leaves its record as it was.
+    OutlineRecords still_placed;
+    OutlineFaultBudget removals;
+    for (const ObjectAddress key : send_order(outlines.outlined_actors, outlines.outlined_actors)) {
+        const OutlineRecord& record = outlines.outlined_actors.at(key);
+        const OutlineCallResult result = retry && removals.spent()
+                                             ? OutlineCallResult::Refused
+                                             : removals.counted(remove_outline(record.target.Get()));
+        if (result == OutlineCallResult::Faulted) {
+            still_placed.emplace(key, unconfirmed(record));
+        } else if (result == OutlineCallResult::Refused) {
+            still_placed.emplace(key, record);
         }
     }
     outlines.drop_records();

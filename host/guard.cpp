@@ -114,14 +114,14 @@ bool is_live(const UObject* object) {
     return false;
 }
 
-bool call_guarded_raw(UObject* object, UFunction* function, void* block, std::size_t block_size) {
+GuardedCall call_guarded_raw(UObject* object, UFunction* function, void* block, std::size_t block_size) {
     LWK_ASSERT(object != nullptr && "a game function is called on an object: test it before the call");
     LWK_ASSERT(function != nullptr &&
                "a game function may be missing from the build: test it before the call");
     const std::size_t needed = function->GetParmsSize();
     if (needed > block_size) {
         report_block_too_small(function, needed, block_size);
-        return false;
+        return GuardedCall::Refused;
     }
     CallStep step{object, function, block};
     std::uint32_t code = 0;
@@ -132,10 +132,10 @@ bool call_guarded_raw(UObject* object, UFunction* function, void* block, std::si
         },
         &step, code);
     if (ok) {
-        return true;
+        return GuardedCall::Ran;
     }
     report_fault(code, function, nullptr, reinterpret_cast<std::uintptr_t>(object));
-    return false;
+    return GuardedCall::Faulted;
 }
 
 std::uint64_t guarded_read_u64(std::uintptr_t address, const wchar_t* label) {

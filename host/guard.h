@@ -38,14 +38,25 @@ inline bool is_usable(const void* p) {
 void report_fault(std::uint32_t code, const UObject* named_object, const wchar_t* label,
                   std::uintptr_t address);
 
+// How a guarded call ended: it ran to the end; the game code faulted (caught, counted and reported as a
+// fault); or the guard refused to make it, since the block is too small for the function (said once per
+// function; nothing reached the game, nothing faulted).
+enum class GuardedCall { Ran, Faulted, Refused };
+
 // ProcessEvent under the guard. The block's size is checked against the function's own parameter size
 // first; a block too small for the function is never handed to it.
-bool call_guarded_raw(UObject* object, UFunction* function, void* block, std::size_t block_size);
+GuardedCall call_guarded_raw(UObject* object, UFunction* function, void* block, std::size_t block_size);
 
 template <typename Block>
-bool call_guarded(UObject* object, UFunction* function, Block& block) {
+GuardedCall guarded_call(UObject* object, UFunction* function, Block& block) {
     static_assert(std::is_trivially_copyable_v<Block>, "parameter blocks are plain bytes");
     return call_guarded_raw(object, function, &block, sizeof(Block));
+}
+
+// Whether the call ran to the end, for callers to whom a fault and a refusal mean the same: no answer.
+template <typename Block>
+bool call_guarded(UObject* object, UFunction* function, Block& block) {
+    return guarded_call(object, function, block) == GuardedCall::Ran;
 }
 
 // One guarded read; 0 after a fault. A null label reports as "rawread".

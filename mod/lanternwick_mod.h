@@ -77,7 +77,10 @@ public:
     EngineArray<UObject*> find_nearby(const Location& location, UClass* cls, float radius);
     OutlineCallResult add_outline(UObject* target, std::uint8_t stencil);
     OutlineCallResult remove_outline(UObject* target);
-    void remove_all_outlines();
+    // Takes every outline of the mod down. `retry` marks the periodic retry while highlighting is off: there
+    // a function that keeps faulting is called a few times only, as in a pass; a one-off take-down (the
+    // hotkey, lost control, unload) tries every outline.
+    void remove_all_outlines(bool retry = false);
     void run_highlight_pass();
     void apply_outline_parameters();
     const OutlineParameterNames& outline_parameter_names();

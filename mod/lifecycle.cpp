@@ -44,7 +44,8 @@ void LanternwickMod::on_unreal_init() {
 void LanternwickMod::register_hooks() {
     RC::Unreal::Hook::FCallbackOptions options;
     options.bOnce = false;
-    options.bReadonly = false;
+    // The callback only observes the engine's tick: it neither sets a return value nor changes an argument.
+    options.bReadonly = true;
     options.OwnerModName = ModName;
     options.HookName = L"LWN_Tick";
     const RC::Unreal::Hook::GlobalCallbackId id = RC::Unreal::Hook::RegisterEngineTickPostCallback(

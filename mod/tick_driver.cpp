@@ -29,14 +29,20 @@ bool find_last_instance(FWeakObjectPtr& handle, const wchar_t* class_name) {
     return true;
 }
 
+// A key counts as down only while the game's window has the focus: a key pressed in another program is
+// not meant for the game.
+bool key_down_in_game(std::uint32_t key, bool focused) {
+    return focused && key != 0 && Platform::key_down(key);
+}
+
 // The toggle key: in toggle mode a press flips the switch and writes it back; in hold mode the key is the
 // switch.
-void poll_toggle_key(LanternwickMod& mod) {
+void poll_toggle_key(LanternwickMod& mod, bool focused) {
     const Settings& settings = mod.settings;
     if (settings.toggle_key == 0) {
         return;
     }
-    const bool down = Platform::key_down(settings.toggle_key);
+    const bool down = key_down_in_game(settings.toggle_key, focused);
     if (settings.hotkey_mode == HotkeyMode::Hold) {
         // On while held: nothing is written and nothing logged per press; a release takes the outlines
         // down at once, as switching off does.
@@ -55,11 +61,11 @@ void poll_toggle_key(LanternwickMod& mod) {
 }
 
 // The report key: a press writes the report.
-void poll_report_key(LanternwickMod& mod) {
+void poll_report_key(LanternwickMod& mod, bool focused) {
     if (mod.settings.dump_key == 0) {
         return;
     }
-    const bool down = Platform::key_down(mod.settings.dump_key);
+    const bool down = key_down_in_game(mod.settings.dump_key, focused);
     if (down && !mod.dump_key_was_down) {
         mod.dump_diagnostics();
     }
@@ -77,8 +83,9 @@ void reload_changed_settings(LanternwickMod& mod) {
     // The keys may have changed: their edges start again from the state the keys are in now, so that a
     // key already down neither toggles nor counts as held under the old name.
     const Settings& settings = mod.settings;
-    mod.hotkey_was_down = settings.toggle_key != 0 && Platform::key_down(settings.toggle_key);
-    mod.dump_key_was_down = settings.dump_key != 0 && Platform::key_down(settings.dump_key);
+    const bool focused = Platform::game_has_focus();
+    mod.hotkey_was_down = key_down_in_game(settings.toggle_key, focused);
+    mod.dump_key_was_down = key_down_in_game(settings.dump_key, focused);
 }
 
 void resolve_missing_unlootable_classes(Symbols& symbols) {
@@ -214,8 +221,9 @@ bool LanternwickMod::highlighting_on() const {
 void LanternwickMod::on_tick() {
     const GuardScope faults(fault_log);
     ++tick_count;
-    poll_toggle_key(*this);
-    poll_report_key(*this);
+    const bool focused = (settings.toggle_key != 0 || settings.dump_key != 0) && Platform::game_has_focus();
+    poll_toggle_key(*this, focused);
+    poll_report_key(*this, focused);
     update_player_state();
     if (tick_count % kPeriod != 0) {
         return;
@@ -224,7 +232,7 @@ void LanternwickMod::on_tick() {
     reload_changed_settings(*this);
     if (!highlighting_on()) {
         if (!outlines.outlined_actors.empty()) {
-            remove_all_outlines();
+            remove_all_outlines(true);
         }
         // In hold mode the key comes and goes: the lookups and the player search go on while it is up, so
         // that holding it shows the outlines at the next pass instead of after a new search and its grace.

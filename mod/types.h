@@ -28,8 +28,9 @@ inline constexpr std::uint8_t kStencilDefault = 1;
 inline constexpr std::uint8_t kStencilForbidden = 4;
 
 // What became of one AddOutline or QueueRemoveOutline: the game took it, there was nothing to call it on
-// (the target or the outline subsystem is gone, or the function is missing), or the call faulted.
-enum class OutlineCallResult { Accepted, Skipped, Faulted };
+// (the target or the outline subsystem is gone, or the function is missing), the call faulted, or the guard
+// refused to make it (the function's parameter block outgrew the mod's).
+enum class OutlineCallResult { Accepted, Skipped, Faulted, Refused };
 
 struct OutlineRecord {
     RC::Unreal::FWeakObjectPtr target;

@@ -11,6 +11,10 @@ namespace Lanternwick::Platform {
 // Whether the key with this Windows virtual-key code is down now (bit 15 of GetAsyncKeyState).
 bool key_down(std::uint32_t virtual_key);
 
+// Whether the game's window has the focus, so that a key press is meant for the game: the foreground
+// window belongs to this process. A key pressed in another program is none of the mod's business.
+bool game_has_focus();
+
 // Full file name of the library that holds the mod's code, or nothing when it cannot be had or is
 // 260 wide characters or longer.
 std::optional<std::wstring> own_library_path();

@@ -15,13 +15,18 @@
 #include <cstring>
 #include <filesystem>
 
-// Provided by the reference host in place of the Windows call.
+// Provided by the reference host in place of the Windows calls.
 extern "C" short GetAsyncKeyState(int virtual_key);
+extern "C" int LanternwickHostFocus();
 
 namespace Lanternwick::Platform {
 
 bool key_down(std::uint32_t virtual_key) {
     return (static_cast<unsigned short>(GetAsyncKeyState(static_cast<int>(virtual_key))) & 0x8000u) != 0;
+}
+
+bool game_has_focus() {
+    return LanternwickHostFocus() != 0;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // Windows side of the platform seam. The fault guard is structured exception handling on the guarded
-// step's own frame; key state comes from GetAsyncKeyState, or from the host's own key source when the host
-// library offers one.
+// step's own frame; key state comes from GetAsyncKeyState and the focus from the foreground window, or both
+// from the host's own sources when the host library offers them.
 #include "platform/platform.h"
 
 #include <windows.h>
@@ -35,6 +35,43 @@ KeyStateFn key_source() {
 
 bool key_down(std::uint32_t virtual_key) {
     return (static_cast<unsigned short>(key_source()(static_cast<int>(virtual_key))) & 0x8000u) != 0;
+}
+
+namespace {
+
+using FocusFn = int(WINAPI*)();
+
+// The reference host models the focus of a window it does not have; it exports the answer under this name.
+constexpr char kHostFocusSource[] = "LanternwickHostFocus";
+
+// The foreground window belongs to this process: the game's window, or one of its own (a console the host
+// opened, for instance).
+int WINAPI foreground_is_ours() {
+    HWND foreground = GetForegroundWindow();
+    if (foreground == nullptr) {
+        return 0;
+    }
+    DWORD process = 0;
+    GetWindowThreadProcessId(foreground, &process);
+    return process == GetCurrentProcessId() ? 1 : 0;
+}
+
+FocusFn focus_source() {
+    static const FocusFn source = [] {
+        if (HMODULE host = GetModuleHandleW(kHostLibrary); host != nullptr) {
+            if (FARPROC found = GetProcAddress(host, kHostFocusSource); found != nullptr) {
+                return reinterpret_cast<FocusFn>(reinterpret_cast<void (*)()>(found));
+            }
+        }
+        return static_cast<FocusFn>(&foreground_is_ours);
+    }();
+    return source;
+}
+
+} // namespace
+
+bool game_has_focus() {
+    return focus_source()() != 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace Lanternwick {
 namespace {
@@ -13,6 +14,10 @@ namespace {
 constexpr std::size_t kCommentColumn = 31;
 
 std::string number_text(float value) {
+    // Whole numbers in their plain digits (100000, not 1e+05).
+    if (value > -1e15f && value < 1e15f && value == std::trunc(value)) {
+        return std::to_string(static_cast<long long>(value));
+    }
     char buffer[32];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return error == std::errc() ? std::string(buffer, end) : std::string("?");
@@ -23,8 +28,7 @@ std::string allowed_values(const SettingKey& key) {
     case SettingType::Switch:
         return "true or false";
     case SettingType::Number:
-        return std::isinf(key.max) ? number_text(key.min) + " or more"
-                                   : number_text(key.min) + " to " + number_text(key.max);
+        return "any number, usually " + number_text(key.min) + " to " + number_text(key.max);
     case SettingType::Hotkey:
         return key.id == SettingId::DumpKey ? "a key name, or 0 for none" : "a key name";
     case SettingType::Mode:

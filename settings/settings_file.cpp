@@ -85,7 +85,9 @@ void load_settings_from(Settings& settings, const std::wstring& path) {
         // Holding the key shows the outlines; the stored switch is not the player's to keep in that mode,
         // and a refused file is never written.
         if (settings.hotkey_mode == HotkeyMode::Toggle && !text.refused) {
-            save_toggle_state_to(settings, path, settings.highlight_enabled);
+            for (std::wstring& line : save_toggle_state_to(settings, path, settings.highlight_enabled)) {
+                settings.settings_notes.push_back(std::move(line));
+            }
         }
     }
 

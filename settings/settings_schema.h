@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -14,7 +13,7 @@ namespace Lanternwick {
 
 enum class SettingType : std::uint8_t {
     Switch, // true/false, yes/no or a number; 0 is false
-    Number, // a number, kept within [min, max]
+    Number, // a number, used as written; outside [min, max] it is named in a note
     Hotkey, // a key name: F1 to F24, A to Z, 0 to 9 or a name of the hotkey table
     Mode,   // toggle or hold
 };
@@ -61,15 +60,18 @@ struct SettingKey {
     SettingType type;
     // As written in the file; empty when the key has no default (nothing is set unless the line is there).
     std::string_view default_value;
-    float min = 0.0f; // Number only
+    // Number only: the usual values. The mod passes any finite number on as written (the game decides what
+    // it makes of it) and names one outside these in a note, since it is more likely a slip than a wish.
+    float min = 0.0f;
     float max = 0.0f;
     std::string_view example; // the value the example file shows
     ExampleForm form = ExampleForm::Set;
     std::string_view description;
 };
 
-inline constexpr float kNoUpperLimit = std::numeric_limits<float>::infinity();
-inline constexpr float kMaxRange = 10000.0f;
+inline constexpr float kUsualMaxRange = 10000.0f;
+inline constexpr float kUsualMaxThickness = 100.0f;
+inline constexpr float kUsualMaxDistance = 100000.0f;
 
 // The dump key value that means "no report key" (the digit key 0 cannot be the report key).
 inline constexpr std::string_view kNoKeyValue = "0";
@@ -83,7 +85,7 @@ inline constexpr std::array<SettingKey, 29> kSettingKeys{{
      "held"},
     {SettingId::DumpKey, "DumpKey", SettingType::Hotkey, "F10", 0, 0, "F10", ExampleForm::Set,
      "key that writes a diagnostic report to the log; 0 for none"},
-    {SettingId::Range, "Range", SettingType::Number, "500", 1, kMaxRange, "500", ExampleForm::Set,
+    {SettingId::Range, "Range", SettingType::Number, "500", 1, kUsualMaxRange, "500", ExampleForm::Set,
      "radius around the player, in world units, within which objects are outlined"},
     {SettingId::StartEnabled, "StartEnabled", SettingType::Switch, "", 0, 0, "true",
      ExampleForm::CommentedOut,
@@ -130,14 +132,16 @@ inline constexpr std::array<SettingKey, 29> kSettingKeys{{
      ExampleForm::Set, "outline opacity close to the camera; without this line the game's own value stays"},
     {SettingId::OutlineFarthestAlpha, "OutlineFarthestAlpha", SettingType::Number, "", 0, 1, "0.75",
      ExampleForm::Set, "outline opacity far from the camera"},
-    {SettingId::OutlineClosestThickness, "OutlineClosestThickness", SettingType::Number, "", 0, kNoUpperLimit,
-     "3.0", ExampleForm::Set, "outline thickness close to the camera"},
+    {SettingId::OutlineClosestThickness, "OutlineClosestThickness", SettingType::Number, "", 0,
+     kUsualMaxThickness, "3.0", ExampleForm::Set, "outline thickness close to the camera"},
     {SettingId::OutlineFarthestThickness, "OutlineFarthestThickness", SettingType::Number, "", 0,
-     kNoUpperLimit, "1.0", ExampleForm::Set, "outline thickness far from the camera"},
-    {SettingId::OutlineClosestDistance, "OutlineClosestDistance", SettingType::Number, "", 0, kNoUpperLimit,
-     "100", ExampleForm::Set, "distance at which the closest values apply, in world units"},
-    {SettingId::OutlineFarthestDistance, "OutlineFarthestDistance", SettingType::Number, "", 0, kNoUpperLimit,
-     "2000", ExampleForm::Set, "distance at which the farthest values apply, in world units"},
+     kUsualMaxThickness, "1.0", ExampleForm::Set, "outline thickness far from the camera"},
+    {SettingId::OutlineClosestDistance, "OutlineClosestDistance", SettingType::Number, "", 0,
+     kUsualMaxDistance, "100", ExampleForm::Set,
+     "distance at which the closest values apply, in world units"},
+    {SettingId::OutlineFarthestDistance, "OutlineFarthestDistance", SettingType::Number, "", 0,
+     kUsualMaxDistance, "2000", ExampleForm::Set,
+     "distance at which the farthest values apply, in world units"},
 }};
 
 constexpr bool rows_follow_their_ids() {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace Lanternwick {
 namespace {
@@ -30,15 +31,16 @@ bool is_digit(char c) {
 
 // Shortest text that reads back as the same float, without the locale's say.
 std::string number_text(float value) {
+    // Whole numbers in their plain digits (100000, not 1e+05).
+    if (value > -1e15f && value < 1e15f && value == std::trunc(value)) {
+        return std::to_string(static_cast<long long>(value));
+    }
     char buffer[32];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return error == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 
-std::string range_text(const SettingKey& key) {
-    if (std::isinf(key.max)) {
-        return number_text(key.min) + " or more";
-    }
+std::string usual_text(const SettingKey& key) {
     return number_text(key.min) + " to " + number_text(key.max);
 }
 
@@ -106,7 +108,7 @@ public:
             read_hotkey(*row, value);
             return;
         case SettingType::Mode:
-            read_mode(value);
+            read_mode(*row, value);
             return;
         case SettingType::Switch:
         case SettingType::Number:
@@ -119,6 +121,7 @@ private:
     bool listing() const { return into_.mistakes.size() < kListedMistakes; }
 
     void note(std::string message) {
+        noted_ = true;
         if (!listing()) {
             ++into_.unlisted_mistakes;
             return;
@@ -154,9 +157,10 @@ private:
             note("not a key name (names are " + accepted_key_names() + "); no " +
                  (row.id == SettingId::DumpKey ? "report key" : "hotkey") + " now");
         }
+        note_repeat(row);
     }
 
-    void read_mode(std::string_view value) {
+    void read_mode(const SettingKey& row, std::string_view value) {
         const std::string lower = ascii_lowered(value);
         if (lower == "toggle") {
             into_.hotkey_mode = HotkeyMode::Toggle;
@@ -164,14 +168,15 @@ private:
             into_.hotkey_mode = HotkeyMode::Hold;
         } else {
             note("expects toggle or hold; the line is skipped");
+            return;
         }
+        note_repeat(row);
     }
 
     void read_number(const SettingKey& row, std::string_view value) {
-        const std::string key(row.name);
         if (const auto word = boolean_word(value)) {
-            into_.key_values[key] =
-                row.type == SettingType::Number ? std::clamp(*word, row.min, row.max) : *word;
+            note_unusual(row, *word);
+            store(row, *word);
             return;
         }
         const auto number = leading_number(value);
@@ -184,32 +189,58 @@ private:
             note("a number too large or too small for a float; the line is skipped");
             return;
         }
-        const auto meant = decimal_comma(value, number->length);
-        float used = number->value;
+        const float used = number->value;
         if (row.type == SettingType::Number) {
             if (std::isnan(used)) {
                 note("not a number; the line is skipped");
                 return;
             }
-            used = std::clamp(used, row.min, row.max);
             if (std::isinf(used)) {
                 note("not a finite number; the line is skipped");
                 return;
             }
         }
-        into_.key_values[key] = used;
-        if (meant) {
-            note("decimal comma: read as " + number_text(number->value) +
-                 (used != number->value ? ", " + number_text(used) + " used" : std::string()) + "; for " +
-                 *meant + " write a point");
-        } else if (used != number->value) {
-            note("outside " + range_text(row) + "; " + number_text(used) + " used");
+        if (const auto meant = decimal_comma(value, number->length)) {
+            note("decimal comma: read as " + number_text(used) + "; for " + *meant + " write a point");
+        } else {
+            note_unusual(row, used);
+        }
+        store(row, used);
+    }
+
+    // A number outside the key's usual values is used as written; the note says so, in case it was a slip.
+    void note_unusual(const SettingKey& row, float used) {
+        if (row.type == SettingType::Number && (used < row.min || used > row.max)) {
+            note(number_text(used) + " is outside the usual " + usual_text(row) + "; used as written");
+        }
+    }
+
+    // Keeps the line's number; the last line with a key wins, and a key set again is named with the line
+    // that set it before (after any other note on the line, in the same note).
+    void store(const SettingKey& row, float number) {
+        into_.key_values[std::string(row.name)] = number;
+        note_repeat(row);
+    }
+
+    void note_repeat(const SettingKey& row) {
+        const auto [earlier, first] = into_.key_lines.try_emplace(std::string(row.name), number_);
+        if (first) {
+            return;
+        }
+        const std::size_t before = std::exchange(earlier->second, number_);
+        const std::string message = repeated_key_message(row.name, before);
+        if (!noted_) {
+            note(message);
+        } else if (!into_.mistakes.empty() && into_.mistakes.back().line == number_) {
+            // One note per line: this is said in the note the line has already.
+            into_.mistakes.back().message += "; " + message;
         }
     }
 
     std::string_view line_;
     std::size_t number_;
     SettingsText& into_;
+    bool noted_ = false;
 };
 
 } // namespace
@@ -247,6 +278,11 @@ std::optional<LeadingNumber> leading_number(std::string_view text) {
     number.length = static_cast<std::size_t>(result.ptr - text.data());
     number.overflow = result.ec == std::errc::result_out_of_range;
     return number;
+}
+
+std::string repeated_key_message(std::string_view key, std::size_t earlier_line) {
+    return std::string(key) + " is also set on line " + std::to_string(earlier_line) +
+           "; the later line counts";
 }
 
 void parse_settings_line(std::string_view line, std::size_t number, SettingsText& into) {

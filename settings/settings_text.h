@@ -13,8 +13,7 @@
 
 namespace Lanternwick {
 
-// Every number the file gives, by key, unknown keys included; the last line with a key wins. Values of known
-// number keys are already kept within their range.
+// Every number the file gives, by key, unknown keys included; the last line with a key wins.
 using KeyValues = std::unordered_map<std::string, float>;
 
 enum class HotkeyMode : std::uint8_t { Toggle, Hold };
@@ -40,9 +39,15 @@ struct SettingsText {
     std::optional<HotkeyMode> hotkey_mode;
     std::vector<SettingsMistake> mistakes; // the first kListedMistakes, in line order
     std::size_t unlisted_mistakes = 0;     // lines with a mistake after those
+    // The line that last set each known key (the one that counts).
+    std::unordered_map<std::string, std::size_t> key_lines;
     // Why the whole text was not read (it is not text the mod can read as written); nothing else is then set.
     std::optional<std::string> refused;
 };
+
+// What the note on a line that sets a key again says: the line that set it before, and that the later one
+// counts.
+std::string repeated_key_message(std::string_view key, std::size_t earlier_line);
 
 // Takes one line (without its line feed) apart into `into`; number is its line number, for the notes.
 void parse_settings_line(std::string_view line, std::size_t number, SettingsText& into);

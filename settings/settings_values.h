@@ -37,6 +37,8 @@ struct Settings {
     KeyValues key_values;
     // The lines of the last load that tell what the file got wrong.
     std::vector<std::wstring> settings_notes;
+    // The last write-back found the file there but could not write it (said once until one succeeds).
+    bool write_back_failing = false;
     // The file's write time at the last load or write-back.
     std::int64_t loaded_write_time = 0;
     // Whether the log has said that the file is missing, since it last went missing.

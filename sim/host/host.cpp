@@ -57,6 +57,7 @@ Host::Host(World& world, Options options) : impl_(std::make_unique<Impl>(world, 
     }
     impl_->previous_host = g_current_host;
     g_current_host = this;
+    set_focus(true);
 }
 
 Host::~Host() {

@@ -60,6 +60,9 @@ public:
     // --- keys (process-wide, like the operating system's)
     static void set_key_down(std::uint32_t virtual_key, bool down);
     static bool key_down(std::uint32_t virtual_key);
+    // Whether the game's window has the focus; a new host starts with it in front.
+    static void set_focus(bool focused);
+    static bool has_focus();
 
     // --- the mod
     // Loads <mod_folder>/dlls/main.so (main.dll on Windows) and resolves start_mod and uninstall_mod.

@@ -1,4 +1,5 @@
-// Key state, process-wide like the operating system's, and the key query the mod calls on Linux.
+// Key state and the focus of the game's window, process-wide like the operating system's, and the queries
+// the mod calls for them.
 #include "sim/host/host.h"
 
 #include <array>
@@ -8,6 +9,15 @@ namespace Lanternwick::Sim {
 
 namespace {
 std::array<std::atomic<bool>, 256> g_keys_down{};
+std::atomic<bool> g_focus{true};
+} // namespace
+
+void Host::set_focus(bool focused) {
+    g_focus = focused;
+}
+
+bool Host::has_focus() {
+    return g_focus;
 }
 
 void Host::set_key_down(std::uint32_t virtual_key, bool down) {
@@ -21,6 +31,12 @@ bool Host::key_down(std::uint32_t virtual_key) {
 }
 
 } // namespace Lanternwick::Sim
+
+// Whether the game's window has the focus (1) or another program's (0); the mod asks for it on Linux, and
+// looks for it in the host library on Windows (x86-64 has one calling convention).
+extern "C" SIM_API int LanternwickHostFocus() {
+    return Lanternwick::Sim::Host::has_focus() ? 1 : 0;
+}
 
 #if !defined(_WIN32)
 // Bit 15 set while the key is down, as on Windows.

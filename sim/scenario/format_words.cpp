@@ -12,6 +12,7 @@ constexpr std::string_view kEventNames[] = {
     "key_down",
     "key_up",
     "press",
+    "focus",
     "move",
     "destroy",
     "spawn",

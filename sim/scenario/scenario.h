@@ -91,6 +91,7 @@ enum class EventKind {
     KeyDown,
     KeyUp,
     Press,
+    Focus,
     Move,
     Destroy,
     Spawn,

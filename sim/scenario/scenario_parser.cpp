@@ -564,6 +564,15 @@ private:
                                           : EventKind::Press;
             e.key = key(r);
             e.hold = static_cast<std::uint64_t>(r.integer("hold", 1, kMaxTicks).value_or(1));
+        } else if (action == "focus") {
+            FieldReader r = reader({"focus"});
+            start(r);
+            e.kind = EventKind::Focus;
+            auto focused = r.boolean("focus");
+            if (!focused) {
+                r.missing("focus");
+            }
+            e.flag = *focused;
         } else if (action == "move") {
             FieldReader r = reader({"id", "location"});
             start(r);

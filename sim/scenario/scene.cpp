@@ -401,6 +401,9 @@ void Scene::apply(const SceneEvent& e, Install& install,
             Host::set_key_down(e.key, true);
             release_at.emplace(e.tick + e.hold, e.key);
             break;
+        case EventKind::Focus:
+            Host::set_focus(e.flag);
+            break;
         case EventKind::Move:
             game_.move(actor(e.target, e.line), e.location);
             break;

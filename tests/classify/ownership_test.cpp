@@ -121,6 +121,22 @@ TEST_F(ClassifyOwnership, UnreadyItemIsNotAskedAndTheAnswerIsKept) {
     EXPECT_EQ(game.world.call_count(own_item), 1u);
 }
 
+// A function whose parameter block outgrew the mod's is refused by the guard: nothing faulted, so nothing
+// says so and nothing is blacklisted; the guard names the function once.
+TEST_F(ClassifyOwnership, RefusedQueryIsNeitherAFaultNorABlacklisting) {
+    relations[chest] = 0x10;
+    mod.symbols.own_object_fn = game.define_function(
+        subsystem_class, L"GetOwnershipRelationOfInteractiveObjectInWorld2", 400, 16, relation_native());
+    EXPECT_FALSE(mod.query_ownership(chest, false));
+    EXPECT_FALSE(mod.query_ownership(chest, false));
+    EXPECT_TRUE(game.lines_with(L"blacklisted").empty());
+    EXPECT_TRUE(game.lines_with(L"faulted").empty());
+    EXPECT_EQ(game.lines_with(L"parameter block").size(), 1u);
+
+    mod.symbols.own_object_fn = own_object;
+    EXPECT_TRUE(mod.query_ownership(chest, false));
+}
+
 TEST_F(ClassifyOwnership, FaultingObjectIsBlacklistedOnce) {
     relations[chest] = 0x20;
     game.world.set_fault(own_object, Sim::FaultKind::AccessViolation);

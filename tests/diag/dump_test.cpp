@@ -181,7 +181,7 @@ TEST(Dump, ListsObjectsCharactersAndWhatTheyHold) {
     EXPECT_EQ(w.m().outlines.outlined_actors.size(), 1u);
 }
 
-// Listings whose counts are out of bounds are skipped whole.
+// Listings whose counts are out of bounds are skipped whole; a slot out of bounds only leaves that slot out.
 TEST(Dump, ListingsOutOfBoundsAreSkipped) {
     const struct {
         const char* name;
@@ -193,7 +193,7 @@ TEST(Dump, ListingsOutOfBoundsAreSkipped) {
         {"within bounds", std::nullopt, 1, 1, 2},
         {"inventory of 4097", 4097, 1, 1, 1},
         {"65 slots", std::nullopt, 65, 1, 1},
-        {"257 entries in a slot", std::nullopt, 1, 257, 1},
+        {"257 entries in the only slot", std::nullopt, 1, 257, 1},
     };
     using namespace Sim::GameLayout;
     for (const auto& c : cases) {
@@ -215,6 +215,42 @@ TEST(Dump, ListingsOutOfBoundsAreSkipped) {
             item_lines += line.starts_with(L"[LWK][DIAG]     item") ? 1 : 0;
         }
         EXPECT_EQ(item_lines, c.item_lines);
+    }
+}
+
+TEST(Dump, ASlotThatCannotBeReadIsLeftOutOfTheListingAndTheOthersListed) {
+    const struct {
+        const char* name;
+        std::int32_t entry_count;
+        bool implausible_entries;
+    } cases[] = {
+        {"257 entries", 257, false},
+        {"a negative count", -1, false},
+        {"an implausible entry array", 1, true},
+    };
+    using namespace Sim::GameLayout;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HighlightWorld w;
+        Sim::CharacterDesc desc;
+        desc.state = LifeState::Dead;
+        desc.has_container = true;
+        desc.slots = {w.slot(0, 1), w.slot(5, 1), w.slot(6, 1)};
+        UObject* corpse = w.game.spawn_character(desc);
+        UObject* module = w.game.container_module(corpse);
+        auto* first_slot = w.world.read<std::byte*>(module, kModuleSlots);
+        w.world.write(first_slot, kSlotEntryCount, c.entry_count);
+        if (c.implausible_entries) {
+            w.world.write(first_slot, kSlotEntries, std::uintptr_t{0x1234});
+        }
+        std::vector<std::wstring> listed;
+        for (const std::wstring& line : dump(w)) {
+            if (line.starts_with(L"[LWK][DIAG]     item")) {
+                listed.push_back(line.substr(line.find(L"slotType=")));
+            }
+        }
+        EXPECT_EQ(listed, (std::vector<std::wstring>{L"slotType=5 | cls ItMi_Gold_C\n",
+                                                     L"slotType=6 | cls ItMi_Gold_C\n"}));
     }
 }
 

@@ -279,5 +279,49 @@ TEST(HighlightPass, NewTargetAtAReusedAddressIsOutlined) {
     EXPECT_EQ(summary(w.calls_for(new_target)), (Changes{{true, 1}}));
 }
 
+// An outline function that faults on every call (a game update broke it) is called a few times a pass,
+// not once per record: each caught fault costs the game thread. Once it works again, every record is
+// placed in the next pass. The same holds for removals, in a pass and in the retry of the take-down while
+// highlighting is off.
+TEST(HighlightPass, AnOutlineFunctionThatKeepsFaultingIsCalledAFewTimesAPass) {
+    HighlightWorld w;
+    constexpr std::size_t kChests = 1100;
+    std::vector<UObject*> chests;
+    for (std::size_t i = 0; i < kChests; ++i) {
+        chests.push_back(w.spawn_interactive(L"BP_Chest_C", 1));
+    }
+    const auto faults_in = [&](const auto& step) {
+        const std::uint32_t before = w.m().fault_log.count();
+        const GuardScope scope(w.m().fault_log);
+        step();
+        return w.m().fault_log.count() - before;
+    };
+    const std::wstring add = L"/Script/G1R.OutlineSubsystem:AddOutline";
+    const std::wstring remove = L"/Script/G1R.OutlineSubsystem:QueueRemoveOutline";
+
+    w.game.set_fault(add, Sim::FaultKind::AccessViolation);
+    for (int pass = 0; pass < 20; ++pass) {
+        EXPECT_EQ(faults_in([&] { w.pass(); }), 3u) << "pass " << pass;
+    }
+    w.game.set_fault(add, Sim::FaultKind::None);
+    w.pass();
+    EXPECT_EQ(w.adds(), kChests);
+    w.forget_calls();
+    w.pass();
+    EXPECT_TRUE(w.calls().empty()) << "every record was confirmed";
+
+    w.game.set_fault(remove, Sim::FaultKind::AccessViolation);
+    EXPECT_EQ(faults_in([&] { w.m().remove_all_outlines(true); }), 3u) << "the retry while switched off";
+    EXPECT_EQ(w.m().outlines.outlined_actors.size(), kChests) << "the removals are still owed";
+    for (UObject* chest : chests) {
+        w.game.move(chest, kFarAway);
+    }
+    EXPECT_EQ(faults_in([&] { w.pass(); }), 3u);
+    w.game.set_fault(remove, Sim::FaultKind::None);
+    w.pass();
+    EXPECT_EQ(w.removals(), kChests);
+    EXPECT_TRUE(w.m().outlines.outlined_actors.empty());
+}
+
 } // namespace
 } // namespace Lanternwick

@@ -47,7 +47,7 @@ TEST(Lifecycle, EngineInitRegistersOneTickCallback) {
     ASSERT_EQ(w.host.registered_options().size(), 1u);
     const auto& options = w.host.registered_options().front();
     EXPECT_FALSE(options.bOnce);
-    EXPECT_FALSE(options.bReadonly);
+    EXPECT_TRUE(options.bReadonly);
     EXPECT_EQ(options.OwnerModName, L"Lanternwick");
     EXPECT_EQ(options.HookName, L"LWN_Tick");
     w.run_ticks(3);

@@ -20,6 +20,7 @@ protected:
         for (std::uint32_t key : {kF1, kF9, kF10}) {
             Host::set_key_down(key, false);
         }
+        Host::set_focus(true);
     }
 };
 
@@ -36,6 +37,29 @@ TEST_F(TickDriver, HoldingTheToggleKeyTogglesOnce) {
     w.run_ticks(2);
     EXPECT_TRUE(mod.settings.highlight_enabled);
     EXPECT_EQ(w.lines_containing(L"[LWK] highlighting ON (hotkey)\n"), 1u);
+}
+
+// A key pressed while another program has the focus (a browser in front of the game) is not meant for the
+// game: no toggle, no write-back, no report.
+TEST_F(TickDriver, KeysActOnlyWhileTheGameHasTheFocus) {
+    ModWorld w;
+    LanternwickMod& mod = w.start();
+    Host::set_focus(false);
+    Host::set_key_down(kF1, true);
+    Host::set_key_down(kF10, true);
+    w.run_ticks(40);
+    EXPECT_TRUE(mod.settings.highlight_enabled);
+    EXPECT_EQ(w.lines_containing(L"(hotkey)"), 0u);
+    EXPECT_EQ(w.lines_containing(L"[LWK][DIAG]"), 0u);
+
+    Host::set_key_down(kF1, false);
+    Host::set_key_down(kF10, false);
+    Host::set_focus(true);
+    w.run_ticks(1);
+    Host::set_key_down(kF1, true);
+    w.run_ticks(1);
+    EXPECT_FALSE(mod.settings.highlight_enabled);
+    EXPECT_EQ(w.lines_containing(L"[LWK] highlighting OFF (hotkey)\n"), 1u);
 }
 
 TEST_F(TickDriver, NoHotkeyWhenTheKeyIsZero) {
@@ -245,8 +269,9 @@ TEST_F(TickDriver, SymbolLinesAtEngineInit) {
     }
 }
 
-// A kind that is switched off is decided before its contents are read: its count is neither taken nor kept.
-TEST_F(TickDriver, SwitchedOffKindsAreNotCounted) {
+// Containers and loot bodies are counted before their switch is tested, so their count is kept while the
+// switch is off; a pouch is never counted.
+TEST_F(TickDriver, ContainersAndLootBodiesAreCountedWhileSwitchedOff) {
     const struct {
         const char* name;
         const wchar_t* class_name;
@@ -255,10 +280,11 @@ TEST_F(TickDriver, SwitchedOffKindsAreNotCounted) {
     } cases[] = {
         {"container", L"BP_Chest_C", [](LanternwickMod&) {}, true},
         {"container, containers off", L"BP_Chest_C",
-         [](LanternwickMod& mod) { mod.settings.highlight_containers = false; }, false},
+         [](LanternwickMod& mod) { mod.settings.highlight_containers = false; }, true},
         {"loot body", L"BP_LootBody_Wolf_C", [](LanternwickMod&) {}, true},
         {"loot body, corpses off", L"BP_LootBody_Wolf_C",
-         [](LanternwickMod& mod) { mod.settings.highlight_corpses = false; }, false},
+         [](LanternwickMod& mod) { mod.settings.highlight_corpses = false; }, true},
+        {"pouch", L"BP_Pouch_C", [](LanternwickMod&) {}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,6 +58,18 @@ const EndToEnd kEndToEnd[] = {
       "[SIM]   stolen_gold (WorldItem_OwnedGold) stencil=4 (placed by the mod)\n"},
      {},
      {{"[LWK][DIAG] ===== end =====\n", 1}, {"[LWK] highlighting OFF (hotkey)\n", 1}}},
+    {"KeysActOnlyWhileTheGameHasTheFocus",
+     R"({ "ticks": 200, "settings": [ "Range=300" ], "events": [
+          { "tick": 10, "do": "focus", "focus": false },
+          { "tick": 20, "do": "press", "key": "F1" },
+          { "tick": 40, "do": "press", "key": "F10" },
+          { "tick": 60, "do": "focus", "focus": true },
+          { "tick": 80, "do": "press", "key": "F1" } ] })",
+     {"--print-settings"},
+     kRunPassed,
+     {"[LWK] highlighting OFF (hotkey)\n", "HighlightEnabled=false"},
+     {},
+     {{"[LWK] highlighting", 1}, {"[LWK][DIAG]", 0}}},
     {"SeedAndOptionsComeFirst",
      R"({ "ticks": 5 })",
      {"--seed", "42"},
@@ -244,9 +256,8 @@ const EndToEnd kEndToEnd[] = {
       "ignored\n"
       "[LWK] settings.ini line 3: \"OutlineFarthestAlpha=0,75\" — decimal comma: read as 0; for 0.75 write a "
       "point\n",
-      "[LWK] settings.ini changed — applied live.\n[LWK] settings.ini line 1: \"Range=0\" — outside 1 to "
-      "10000; 1 "
-      "used\n"},
+      "[LWK] settings.ini changed — applied live.\n[LWK] settings.ini line 1: \"Range=0\" — 0 is outside "
+      "the usual 1 to 10000; used as written\n"},
      {},
      {{"[LWK] settings.ini line", 3}, {"[LWK] settings.ini changed — applied live.\n", 2}}},
     {"WrongExpectationNamesTheObjectAndWhatTheTableHolds",

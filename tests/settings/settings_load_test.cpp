@@ -4,6 +4,7 @@
 #include "settings/settings_read.h"
 #include "settings/settings_schema.h"
 #include "settings/write_back.h"
+#include "sim/scenario/immutable_attribute.h"
 #include "tests/settings/temp_folder.h"
 #include "tests/support/mod_world.h"
 
@@ -106,6 +107,67 @@ TEST_F(SettingsLoad, FirstLoadDecidesTheStartStateAndWritesItBack) {
         EXPECT_EQ(read_bytes(file), c.written) << c.label;
         EXPECT_FALSE(settings_changed_at(mod().settings, path())) << c.label;
     }
+}
+
+// The key written as the example file writes it (spaces around "=") is not matched by the write-back, so
+// the first load appends the plain line: the note names both lines and the one that counts.
+TEST_F(SettingsLoad, AppendedSwitchLineIsNamedBesideTheLineItOverrides) {
+    write_bytes(file, "HighlightEnabled = false   # note\nRange=300\n");
+    load();
+    EXPECT_FALSE(mod().settings.highlight_enabled);
+    EXPECT_EQ(read_bytes(file),
+              "HighlightEnabled = false   # note\r\nRange=300\r\nHighlightEnabled=false\r\n");
+    EXPECT_EQ(mod().settings.settings_notes,
+              std::vector<std::wstring>{L"[LWK] settings.ini line 3: \"HighlightEnabled=false\" — "
+                                        L"HighlightEnabled is also set on line 1; the later line counts\n"});
+
+    // The next start reads both lines, and says the same.
+    w.mod = std::make_unique<LanternwickMod>();
+    load();
+    EXPECT_EQ(mod().settings.settings_notes,
+              std::vector<std::wstring>{L"[LWK] settings.ini line 3: \"HighlightEnabled=false\" — "
+                                        L"HighlightEnabled is also set on line 1; the later line counts\n"});
+}
+
+// A file that cannot be written is said once, not at every write-back, and again after a write that
+// succeeded.
+TEST_F(SettingsLoad, FileThatCannotBeWrittenIsSaidOnce) {
+    // Read-only by permissions, or, for a user they do not stop, by the immutable attribute.
+    const bool by_permissions = Testing::write_permission_enforced(folder);
+    const auto writable = [&](bool can) -> std::optional<std::string> {
+        if (by_permissions) {
+            fs::permissions(file,
+                            can ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::owner_read);
+            return std::nullopt;
+        }
+#if defined(__linux__)
+        return Sim::set_immutable(file, !can);
+#else
+        return "write permissions are not enforced for this user";
+#endif
+    };
+    const std::vector<std::wstring> said{
+        L"[LWK] settings.ini cannot be written (read-only, or held by another "
+        L"program) — the highlighting switch is not saved in it\n"};
+    write_bytes(file, "HighlightEnabled=true\n");
+    if (auto refused = writable(false)) {
+        GTEST_SKIP() << *refused;
+    }
+    load();
+    EXPECT_EQ(mod().settings.settings_notes, said);
+    EXPECT_TRUE(save_toggle_state_to(mod().settings, path(), false).empty());
+    EXPECT_TRUE(save_toggle_state_to(mod().settings, path(), true).empty());
+
+    writable(true);
+    EXPECT_TRUE(save_toggle_state_to(mod().settings, path(), false).empty());
+    EXPECT_EQ(read_bytes(file), "HighlightEnabled=false\r\n");
+    writable(false);
+    EXPECT_EQ(save_toggle_state_to(mod().settings, path(), true), said);
+    writable(true);
+
+    // A missing file is no failure: the mod never creates it.
+    fs::remove(file);
+    EXPECT_TRUE(save_toggle_state_to(mod().settings, path(), true).empty());
 }
 
 TEST_F(SettingsLoad, LaterLoadsReadTheSwitchIgnoreStartEnabledAndWriteNothing) {
@@ -253,7 +315,7 @@ TEST_F(SettingsLoad, MistakesBecomeLogLinesAndTheValuesUsedAreTheOnesNamed) {
                       "ColourForbiddenG=7\n");
     load();
     const std::vector<std::wstring> expected = {
-        L"[LWK] settings.ini line 1: \"Range=0\" — outside 1 to 10000; 1 used\n",
+        L"[LWK] settings.ini line 1: \"Range=0\" — 0 is outside the usual 1 to 10000; used as written\n",
         L"[LWK] settings.ini line 3: \"OutlineFarthestAlpha=0,75\" — decimal comma: read as 0; for 0.75 "
         L"write a "
         L"point\n",
@@ -264,13 +326,14 @@ TEST_F(SettingsLoad, MistakesBecomeLogLinesAndTheValuesUsedAreTheOnesNamed) {
         L"HOME, END, INSERT, DELETE, DEL, PAGEUP, PAGEDOWN, TAB, BACKSPACE, PAUSE, CAPSLOCK, SCROLLLOCK, "
         L"NUMLOCK, "
         L"SPACE, UP, DOWN, LEFT, RIGHT, NUMPAD0 to NUMPAD9); no hotkey now\n",
-        L"[LWK] settings.ini line 6: \"ColourForbiddenG=7\" — outside 0 to 1; 1 used\n",
+        L"[LWK] settings.ini line 6: \"ColourForbiddenG=7\" — 7 is outside the usual 0 to 1; used as "
+        L"written\n",
     };
     EXPECT_EQ(mod().settings.settings_notes, expected);
-    EXPECT_EQ(mod().settings.range, 1.0f); // the first line, behind the byte-order mark, applies
+    EXPECT_EQ(mod().settings.range, 0.0f); // the first line, behind the byte-order mark, applies
     EXPECT_EQ(mod().settings.key_values.at("OutlineFarthestAlpha"), 0.0f);
     EXPECT_EQ(mod().settings.colour_default.r, 1.0f);
-    EXPECT_EQ(mod().settings.colour_forbidden.g, 1.0f);
+    EXPECT_EQ(mod().settings.colour_forbidden.g, 7.0f);
     EXPECT_EQ(mod().settings.toggle_key, 0u);
     // The byte-order mark stays in front of the first line through the write-back.
     EXPECT_TRUE(read_bytes(file).starts_with("\xEF\xBB\xBFRange=0\r\n"));
@@ -324,7 +387,7 @@ TEST_F(SettingsLoad, RefusedFilesAreNamedAndNeverWritten) {
     EXPECT_EQ(mod().settings.settings_notes,
               std::vector<std::wstring>{
                   L"[LWK] settings.ini not read — it is not a regular file; the mod leaves it as it is\n"});
-    EXPECT_FALSE(write_bool_setting(path(), "HighlightEnabled", true));
+    EXPECT_FALSE(write_bool_setting(path(), "HighlightEnabled", true).written());
 }
 
 #if !defined(_WIN32)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdint>
 #include <string>
@@ -86,7 +88,20 @@ TEST(SettingsText, LinesGiveKeysAndNumbers) {
          "[General]\nfree text\n\n",
          {},
          {{1, "not a setting"}, {2, "not a setting"}}},
-        {"last line wins", "Range=1\nRange=2\r\nRange=oops", {{"Range", 2.0f}}, {{3, "not a number"}}},
+        {"last line wins, and the repeat is named",
+         "Range=1\nRange=2\r\nRange=oops",
+         {{"Range", 2.0f}},
+         {{2, "Range is also set on line 1; the later line counts"}, {3, "not a number"}}},
+        {"a spaced key line and the plain one appended after it",
+         "HighlightEnabled = true   # note\nHighlightItems=1\nHighlightEnabled=false",
+         {{"HighlightEnabled", 0.0f}, {"HighlightItems", 1.0f}},
+         {{3, "HighlightEnabled is also set on line 1; the later line counts"}}},
+        {"a repeat on a line noted already: one note says both",
+         "Range=5\nRange=-3\nRange=4,5",
+         {{"Range", 4.0f}},
+         {{2, "-3 is outside the usual 1 to 10000; used as written; Range is also set on line 1; the later "
+              "line counts"},
+          {3, "decimal comma: read as 4; for 4.5 write a point; Range is also set on line 2"}}},
         {"CR LF lines", "Range=1\r\nHighlightItems=2\r\n", {{"Range", 1.0f}, {"HighlightItems", 2.0f}}},
         {"decimal comma: what was read is used and the point named",
          "OutlineFarthestAlpha=0,75\nRange=1,5\nHighlightItems=0,5",
@@ -94,32 +109,38 @@ TEST(SettingsText, LinesGiveKeysAndNumbers) {
          {{1, "decimal comma: read as 0; for 0.75 write a point"},
           {2, "decimal comma: read as 1; for 1.5 write a point"},
           {3, "decimal comma: read as 0; for 0.5 write a point"}}},
-        {"decimal comma and out of range",
+        {"decimal comma and an unusual value",
          "Range=-2,5",
-         {{"Range", 1.0f}},
-         {{1, "decimal comma: read as -2, 1 used; for -2.5 write a point"}}},
-        {"out of range: the nearest allowed value",
-         "Range=0\nRange2=0\nColourDefaultR=2\nColourForbiddenG=-0.5\nOutlineFarthestAlpha=1.5\n"
-         "OutlineClosestThickness=-3\nOutlineFarthestDistance=-1\nColourDefaultB=inf",
-         {{"Range", 1.0f},
+         {{"Range", -2.0f}},
+         {{1, "decimal comma: read as -2; for -2.5 write a point"}}},
+        {"unusual values are used as written and named",
+         "Range=20000\nRange2=0\nColourDefaultR=2\nColourForbiddenG=-0.5\nOutlineFarthestAlpha=1.5\n"
+         "OutlineClosestThickness=-3\nOutlineFarthestDistance=1e30\nColourDefaultB=inf\nOutlineClosestAlpha=-"
+         "inf",
+         {{"Range", 20000.0f},
           {"Range2", 0.0f},
-          {"ColourDefaultR", 1.0f},
-          {"ColourForbiddenG", 0.0f},
-          {"OutlineFarthestAlpha", 1.0f},
-          {"OutlineClosestThickness", 0.0f},
-          {"OutlineFarthestDistance", 0.0f},
-          {"ColourDefaultB", 1.0f}},
-         {{1, "outside 1 to 10000; 1 used"},
+          {"ColourDefaultR", 2.0f},
+          {"ColourForbiddenG", -0.5f},
+          {"OutlineFarthestAlpha", 1.5f},
+          {"OutlineClosestThickness", -3.0f},
+          {"OutlineFarthestDistance", 1e30f}},
+         {{1, "20000 is outside the usual 1 to 10000; used as written"},
           {2, "unknown key"},
-          {3, "outside 0 to 1; 1 used"},
-          {4, "outside 0 to 1; 0 used"},
-          {5, "outside 0 to 1; 1 used"},
-          {6, "outside 0 or more; 0 used"},
-          {7, "outside 0 or more; 0 used"},
-          {8, "outside 0 to 1; 1 used"}}},
-        {"range edges are allowed",
-         "Range=1\nRange=10000\nColourDefaultR=0\nOutlineFarthestDistance=1e30",
-         {{"Range", 10000.0f}, {"ColourDefaultR", 0.0f}, {"OutlineFarthestDistance", 1e30f}}},
+          {3, "2 is outside the usual 0 to 1; used as written"},
+          {4, "-0.5 is outside the usual 0 to 1; used as written"},
+          {5, "1.5 is outside the usual 0 to 1; used as written"},
+          {6, "-3 is outside the usual 0 to 100; used as written"},
+          {7, "1e+30 is outside the usual 0 to 100000; used as written"},
+          {8, "not a finite number"},
+          {9, "not a finite number"}}},
+        {"the edges of the usual values pass without a note",
+         "Range=1\nOutlineClosestDistance=100000\nColourDefaultR=0\nOutlineFarthestThickness=100\n"
+         "OutlineFarthestAlpha=yes",
+         {{"Range", 1.0f},
+          {"OutlineClosestDistance", 100000.0f},
+          {"ColourDefaultR", 0.0f},
+          {"OutlineFarthestThickness", 100.0f},
+          {"OutlineFarthestAlpha", 1.0f}}},
         {"no number a range can hold",
          "Range=nan\nOutlineClosestThickness=inf",
          {},
@@ -131,7 +152,11 @@ TEST(SettingsText, LinesGiveKeysAndNumbers) {
          {{1, "not a key name (names are F1 to F24, A to Z, 0 to 9, HOME"}},
          0},
         {"ToggleKey empty is skipped", "ToggleKey=", {}, {{1, "no value after"}}},
-        {"ToggleKey last line wins", "ToggleKey=F2\nToggleKey=Home", {}, {}, 0x24},
+        {"ToggleKey last line wins",
+         "ToggleKey=F2\nToggleKey=Home",
+         {},
+         {{2, "ToggleKey is also set on line 1; the later line counts"}},
+         0x24},
         {"ToggleKey in another case is an unknown key",
          "togglekey=5",
          {{"togglekey", 5.0f}},
@@ -243,8 +268,77 @@ TEST(SettingsText, ColourComponentsAreSetOnlyWhenGiven) {
                      SettingId::ColourForbiddenB, colour);
     EXPECT_EQ(colour.r, 0.25f);
     EXPECT_EQ(colour.g, 0.5f);
-    EXPECT_EQ(colour.b, 1.0f); // kept within what the material takes
+    EXPECT_EQ(colour.b, 2.0f); // as written: an HDR colour
     EXPECT_EQ(colour.a, 1.0f); // the file sets no alpha
+}
+
+// The nearest-key suggestion works out only what it needs of the edit distance; it must suggest exactly
+// what the whole distance table would. The reference here is the plain table.
+std::size_t full_edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::optional<std::string_view> reference_closest(std::string_view name) {
+    if (name.empty() || name.size() > 40) {
+        return std::nullopt;
+    }
+    std::optional<std::string_view> best;
+    std::size_t best_distance = 0;
+    for (const SettingKey& key : kSettingKeys) {
+        const std::size_t distance = full_edit_distance(name, key.name);
+        if (distance <= 1 + key.name.size() / 8 && (!best || distance < best_distance)) {
+            best = key.name;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+TEST(SettingsText, NearestKeyIsTheOneTheWholeDistanceTableGives) {
+    std::vector<std::string> names = {"",
+                                      "range",
+                                      "Rang",
+                                      "Rnage",
+                                      "HighlightEnabeld",
+                                      "ColourDefaultX",
+                                      "OutlineClosestAlphaXXXX",
+                                      std::string(40, 'a'),
+                                      std::string(41, 'a')};
+    // Every key with one to four edits at every place: deleted, replaced, inserted, swapped, repeated.
+    for (const SettingKey& key : kSettingKeys) {
+        const std::string name(key.name);
+        for (std::size_t at = 0; at < name.size(); ++at) {
+            std::string deleted = name;
+            deleted.erase(at, 1);
+            std::string replaced = name;
+            replaced[at] = '#';
+            std::string inserted = name;
+            inserted.insert(at, "zq");
+            std::string swapped = name;
+            std::swap(swapped[at], swapped[(at + 1) % name.size()]);
+            std::string cut = name.substr(0, at) + "xyz";
+            names.insert(names.end(),
+                         {deleted, replaced, inserted, swapped, cut, swapped + "Q", "Q" + deleted});
+        }
+    }
+    for (const std::string& name : names) {
+        EXPECT_EQ(closest_setting(name), reference_closest(name)) << name;
+    }
 }
 
 } // namespace

@@ -58,22 +58,23 @@ protected:
 
 TEST_F(SettingsWriteBackFile, RewritesTheFileAndLeavesNothingElse) {
     write_bytes(file, "Range=750\nHighlightEnabled=true # on\n");
-    EXPECT_TRUE(write_bool_setting(file.wstring(), "HighlightEnabled", false));
+    EXPECT_TRUE(write_bool_setting(file.wstring(), "HighlightEnabled", false).written());
     EXPECT_EQ(read_bytes(file), "Range=750\r\nHighlightEnabled=false\r\n");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.ini"});
 }
 
 TEST_F(SettingsWriteBackFile, MissingFileIsNotCreated) {
-    EXPECT_FALSE(write_bool_setting(file.wstring(), "HighlightEnabled", true));
+    EXPECT_EQ(write_bool_setting(file.wstring(), "HighlightEnabled", true).status, WriteBackStatus::NoFile);
     EXPECT_TRUE(folder.entries().empty());
 }
 
-TEST_F(SettingsWriteBackFile, FailedReplacementLeavesTheOldFileWholeAndNoTemporaryFile) {
-    const std::string original = "Range=750\nHighlightEnabled=true\n";
-    write_bytes(file, original);
+// Where the system refuses the replacement (on Windows: another program holds the file open without
+// letting it be deleted), the file is rewritten in place, and no temporary file stays.
+TEST_F(SettingsWriteBackFile, RefusedReplacementFallsBackToARewriteInPlace) {
+    write_bytes(file, "Range=750\nHighlightEnabled=true\n");
     const auto refuse = [](const std::wstring&, const std::wstring&) { return false; };
-    EXPECT_FALSE(write_bool_setting(file.wstring(), "HighlightEnabled", false, refuse));
-    EXPECT_EQ(read_bytes(file), original);
+    EXPECT_TRUE(write_bool_setting(file.wstring(), "HighlightEnabled", false, refuse).written());
+    EXPECT_EQ(read_bytes(file), "Range=750\r\nHighlightEnabled=false\r\n");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.ini"});
 }
 
@@ -99,11 +100,11 @@ TEST_F(SettingsWriteBackFile, ReadOnlyFileIsLeftAlone) {
     }
     write_bytes(file, "HighlightEnabled=true\n");
     fs::permissions(file, fs::perms::owner_read);
-    EXPECT_FALSE(write_bool_setting(file.wstring(), "HighlightEnabled", false));
+    EXPECT_EQ(write_bool_setting(file.wstring(), "HighlightEnabled", false).status, WriteBackStatus::Failed);
     EXPECT_EQ(read_bytes(file), "HighlightEnabled=true\n");
 }
 
-TEST_F(SettingsWriteBackFile, FolderWithoutWriteAccessLeavesTheFileUnchanged) {
+TEST_F(SettingsWriteBackFile, FolderWithoutWriteAccessGetsTheFileRewrittenInPlace) {
 #if defined(_WIN32)
     GTEST_SKIP() << "a folder's read-only attribute does not stop files being made in it on Windows";
 #endif
@@ -112,10 +113,27 @@ TEST_F(SettingsWriteBackFile, FolderWithoutWriteAccessLeavesTheFileUnchanged) {
     }
     write_bytes(file, "HighlightEnabled=true\n");
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(write_bool_setting(file.wstring(), "HighlightEnabled", false));
+    EXPECT_TRUE(write_bool_setting(file.wstring(), "HighlightEnabled", false).written());
     fs::permissions(folder.path(), fs::perms::owner_all);
-    EXPECT_EQ(read_bytes(file), "HighlightEnabled=true\n");
+    EXPECT_EQ(read_bytes(file), "HighlightEnabled=false\r\n");
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.ini"});
+}
+
+// The key written with a space before "=" is not replaced; the appended line now counts, and the note on
+// it names both lines. Once the appended line is there, it is the one replaced, without a new note.
+TEST_F(SettingsWriteBackFile, AppendedLineThatRepeatsTheKeyIsNamed) {
+    write_bytes(file, "Range=750\nHighlightEnabled = true   # note\n# HighlightEnabled=true\n");
+    const WriteBackResult first = write_bool_setting(file.wstring(), "HighlightEnabled", false);
+    ASSERT_TRUE(first.repeated.has_value());
+    EXPECT_EQ(first.repeated->line, 4u);
+    EXPECT_EQ(first.repeated->text, "HighlightEnabled=false");
+    EXPECT_EQ(first.repeated->message, "HighlightEnabled is also set on line 2; the later line counts");
+    EXPECT_FALSE(write_bool_setting(file.wstring(), "HighlightEnabled", true).repeated.has_value());
+    EXPECT_EQ(read_bytes(file), "Range=750\r\nHighlightEnabled = true   # note\r\n# "
+                                "HighlightEnabled=true\r\nHighlightEnabled=true\r\n");
+
+    write_bytes(file, "Range=750\n");
+    EXPECT_FALSE(write_bool_setting(file.wstring(), "HighlightEnabled", true).repeated.has_value());
 }
 
 #if defined(__linux__)
@@ -126,7 +144,7 @@ TEST_F(SettingsWriteBackFile, ImmutableFileIsLeftAlone) {
     if (auto refused = Sim::set_immutable(file, true)) {
         GTEST_SKIP() << "the file system refuses the immutable attribute: " << *refused;
     }
-    const bool written = write_bool_setting(file.wstring(), "HighlightEnabled", false);
+    const bool written = write_bool_setting(file.wstring(), "HighlightEnabled", false).written();
     Sim::set_immutable(file, false);
     EXPECT_FALSE(written);
     EXPECT_EQ(read_bytes(file), "HighlightEnabled=true\n");
@@ -140,7 +158,7 @@ TEST_F(SettingsWriteBackFile, LinkAndAccessRightsOfTheFileStay) {
     write_bytes(real, "HighlightEnabled=true\n");
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(real, file);
-    EXPECT_TRUE(write_bool_setting(file.wstring(), "HighlightEnabled", false));
+    EXPECT_TRUE(write_bool_setting(file.wstring(), "HighlightEnabled", false).written());
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_EQ(read_bytes(real), "HighlightEnabled=false\r\n");
     EXPECT_EQ(fs::status(real).permissions(),

@@ -76,7 +76,8 @@ TEST_F(WriteBackWindows, FileHeldOpenByAnotherProgram) {
     } cases[] = {
         {"reader sharing everything", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
          false},
-        {"reader that denies deleting", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+        // The replacement is refused; the rewrite in place goes through.
+        {"reader that denies deleting", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
         {"reader that denies writing", GENERIC_READ, FILE_SHARE_READ, true},
         {"writer that denies everything", GENERIC_READ | GENERIC_WRITE, 0, true},
     };
@@ -87,7 +88,7 @@ TEST_F(WriteBackWindows, FileHeldOpenByAnotherProgram) {
             OpenHandle other(file, c.access, c.share);
             ASSERT_TRUE(other.is_open()) << c.label;
             EXPECT_TRUE(Platform::file_write_time(file.wstring()).has_value()) << c.label;
-            written = write_bool_setting(file.wstring(), "HighlightEnabled", false);
+            written = write_bool_setting(file.wstring(), "HighlightEnabled", false).written();
         }
         if (c.refused) {
             EXPECT_FALSE(written) << c.label;
