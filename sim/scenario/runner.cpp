@@ -7,6 +7,7 @@
 #include "sim/scenario/install.h"
 #include "sim/scenario/json_document.h"
 #include "sim/scenario/outcome_checks.h"
+#include "sim/scenario/rules_oracle.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scene.h"
 #include "sim/scenario/scene_map.h"
@@ -384,6 +385,7 @@ int run_scenario(const RunOptions& options) {
     phases.mark(world, "building the scene");
     OutcomeChecks outcomes(game, scene, scenario.expectations,
                            [&install] { return install->read_settings(); });
+    RulesOracle oracle(game, scene, scenario, [&install] { return install->read_settings(); });
 
     if (options.trace == TraceMode::All) {
         world.set_call_trace(
@@ -432,7 +434,10 @@ int run_scenario(const RunOptions& options) {
     std::optional<std::uint64_t> first_leak_tick;
     const CrashReport crash_report(world, current_tick);
     CrashReport::set_epilogue(options.reproduce ? *options.reproduce + "\n" : std::string());
-    host.set_line_observer([&](std::wstring_view line) { outcomes.on_log_line(line, current_tick.load()); });
+    host.set_line_observer([&](std::wstring_view line) {
+        outcomes.on_log_line(line, current_tick.load());
+        oracle.on_log_line(line, current_tick.load());
+    });
     try {
         mod_turn([&] { host.start_mod(); });
         phases.mark(world, "start_mod");
@@ -449,13 +454,16 @@ int run_scenario(const RunOptions& options) {
                 if (event.kind == EventKind::KeyDown || event.kind == EventKind::Press) {
                     keys_touched.insert(event.key);
                 }
+                oracle.before_event(event, tick);
                 scene.apply(event, *install, releases);
+                oracle.after_event(tick);
             }
             mod_turn([&] {
                 host.tick();
                 game.tick();
             });
             outcomes.after_tick(tick);
+            oracle.after_tick(tick);
             if (options.trace != TraceMode::Off) {
                 print_trace(game, scene, "tick " + std::to_string(tick));
             } else {
@@ -571,7 +579,11 @@ int run_scenario(const RunOptions& options) {
     for (const std::string& failure : outcomes.failures()) {
         complain(failure);
     }
-    if ((failed || !outcomes.failures().empty()) && options.reproduce) {
+    for (const std::string& failure : oracle.failures()) {
+        complain(failure);
+    }
+    say(oracle.summary());
+    if ((failed || !outcomes.failures().empty() || !oracle.failures().empty()) && options.reproduce) {
         complain(*options.reproduce);
     }
     if (failed) {
@@ -580,8 +592,12 @@ int run_scenario(const RunOptions& options) {
     if (!outcomes.failures().empty()) {
         return kRunOutcomeFailed;
     }
+    if (!oracle.failures().empty()) {
+        return kRunRulesFailed;
+    }
     say("passed: " + std::to_string(ticks) +
-        " ticks, no contract violation, every engine array freed, the outlines as expected");
+        " ticks, no contract violation, every engine array freed, the outlines as expected and as the "
+        "rules say");
     return kRunPassed;
 }
 
