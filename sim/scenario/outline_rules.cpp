@@ -233,7 +233,8 @@ Verdict OutlineRules::verdict(UObject* actor) const {
     if (std::abs(away - range) <= kRangeMargin) {
         return unsure("at the range's edge (" + where + ")");
     }
-    if (range < 0.0 || away > range) {
+    // The game's search finds nothing with a radius below 0 (or not a number).
+    if (!(range >= 0.0) || away > range) {
         return none("out of range (" + where + ")");
     }
     Verdict verdict = game_.is_character(actor) ? character_verdict(actor) : object_verdict(actor);

@@ -100,8 +100,8 @@ void RulesOracle::disturb(const UObject* actor, std::uint64_t until) {
 
 void RulesOracle::disturb_named(const TargetRef& target, std::uint64_t tick) {
     if (target.kind == TargetRef::Kind::Player) {
-        player_known_ = false;
-        disturb_all(tick + kPlayerWindow);
+        player_found_at_.reset();
+        disturb_all(tick + kPassesWindow);
     } else if (target.kind == TargetRef::Kind::Id) {
         for (const UObject* actor : scene_.actors_named(target.id)) {
             disturb(actor, tick + kWindow);
@@ -204,8 +204,8 @@ void RulesOracle::before_event(const SceneEvent& event, std::uint64_t tick) {
         break;
     case EventKind::SpawnPlayer:
     case EventKind::ChangeLevel:
-        player_known_ = false;
-        disturb_all(tick + kPlayerWindow);
+        player_found_at_.reset();
+        disturb_all(tick + kPassesWindow);
         break;
     case EventKind::CreateSubsystem:
         if (game_.subsystem(event.subsystem) != nullptr) {
@@ -240,8 +240,10 @@ void RulesOracle::on_log_line(std::wstring_view line, std::uint64_t tick) {
         if (const auto text = read_settings_ ? read_settings_() : std::nullopt) {
             load_rule_settings(settings_, *text, false);
         }
-        // Loot counts and dead-or-defeated answers kept from before were taken under the old settings.
-        if (settings_.trophies != before.trophies || settings_.defeated != before.defeated) {
+        // Loot counts and dead-or-defeated answers kept from before were taken under the old settings, and
+        // ownership answers kept from before the forbidden colour was last on may be out of date.
+        if (settings_.trophies != before.trophies || settings_.defeated != before.defeated ||
+            settings_.forbidden != before.forbidden) {
             disturb_all(tick + kWindow);
         } else if (!(settings_ == before)) {
             disturb_all(tick + kPassesWindow);
@@ -261,11 +263,12 @@ RulesOracle::Condition RulesOracle::condition(std::uint64_t tick) {
         }
     }
     if (player != nullptr && unreachable_.contains(player)) {
-        return {Mode::Unknown, "the player is being collected", kPlayerWindow};
+        player_found_at_.reset();
+        return {Mode::Unknown, "the player is being collected"};
     }
     if (player == nullptr || !world.is_alive(player)) {
-        player_known_ = false;
-        return {Mode::Off, "there is no player", kPlayerWindow};
+        player_found_at_.reset();
+        return {Mode::Off, "there is no player"};
     }
     // A camera the mod cannot ask, or one on an object it cannot use, leaves the player in control.
     const std::set<std::wstring>& omitted = game_.options().omit;
@@ -281,10 +284,7 @@ RulesOracle::Condition RulesOracle::condition(std::uint64_t tick) {
     const bool on = settings_.hold_mode && settings_.toggle_key != 0 ? Host::key_down(settings_.toggle_key)
                                                                      : settings_.enabled;
     if (!on) {
-        // While switched off (by the switch, not by a held key) the mod stops looking for a lost player.
-        const bool searches = settings_.hold_mode && settings_.toggle_key != 0;
-        return {Mode::Off, "highlighting is switched off",
-                player_known_ || searches ? kPassesWindow : kPlayerWindow};
+        return {Mode::Off, "highlighting is switched off"};
     }
     for (Subsystem which : {Subsystem::Outline, Subsystem::NearbyActors}) {
         if (game_.subsystem(which) == nullptr) {
@@ -318,14 +318,25 @@ void RulesOracle::after_tick(std::uint64_t tick) {
     if (tick % kPassPeriod != 0) {
         return;
     }
+    note_player_search(tick);
     ++passes_;
     if (now.mode == Mode::Off && tick >= *off_since_ + kPassPeriod) {
         ++off_passes_;
         judge_off(tick, now.why);
-    } else if (now.mode == Mode::Running && tick >= quiet_from_) {
-        player_known_ = true;
+    } else if (now.mode == Mode::Running && tick >= quiet_from_ && player_found_at_ &&
+               tick >= *player_found_at_ + kPlayerWindow) {
         ++running_passes_;
         judge(tick);
+    }
+}
+
+void RulesOracle::note_player_search(std::uint64_t tick) {
+    // While switched off by the switch (not by a key held up) the mod does not look for a lost player.
+    const bool searches = (settings_.hold_mode && settings_.toggle_key != 0) || settings_.enabled;
+    UObject* player = game_.player();
+    if (!player_found_at_ && searches && player != nullptr && game_.world().is_alive(player) &&
+        !unreachable_.contains(player)) {
+        player_found_at_ = tick;
     }
 }
 

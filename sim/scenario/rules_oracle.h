@@ -37,9 +37,8 @@ public:
     // at the second (a pass outlines only what the one before it found, while forbidden objects are
     // coloured).
     static constexpr std::uint64_t kPassesWindow = 60;
-    // After the player appeared: the mod finds it at the next thirtieth tick, waits 180 ticks and then
-    // needs two passes.
-    static constexpr std::uint64_t kPlayerWindow = 240;
+    // After the mod found the player: it waits 180 ticks, then needs two passes.
+    static constexpr std::uint64_t kPlayerWindow = 210;
     static constexpr std::uint64_t kPassPeriod = 30;
 
     // read_settings gives the settings file's text now; the first call is the mod's first load.
@@ -80,6 +79,7 @@ private:
     bool unsettled(std::wstring_view function, std::uint64_t tick) const;
     bool ever_faulted(std::wstring_view function) const;
     Condition condition(std::uint64_t tick);
+    void note_player_search(std::uint64_t tick);
     void judge(std::uint64_t tick);
     // Every outline of the mod must have come down.
     void judge_off(std::uint64_t tick, const std::string& why);
@@ -92,10 +92,11 @@ private:
     SettingsReader read_settings_;
     RuleSettings settings_;
     std::optional<std::string> never_judged_; // why this run cannot be judged at all
-    std::uint64_t quiet_from_ = kPlayerWindow;
+    std::uint64_t quiet_from_ = 0;
     std::optional<std::uint64_t> off_since_;
-    // The mod must have found the player now in the game: a pass has been judged since it appeared.
-    bool player_known_ = false;
+    // The thirtieth tick at which the mod finds the player now in the game: the first one at which it
+    // looks for it.
+    std::optional<std::uint64_t> player_found_at_;
     std::unordered_map<const UObject*, std::uint64_t> object_quiet_from_;
     std::set<const UObject*> unreachable_;
     std::map<std::wstring, FaultState, std::less<>> faults_;

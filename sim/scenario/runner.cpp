@@ -495,6 +495,7 @@ int run_scenario(const RunOptions& options) {
     if (!scenario_error && !stopped && not_played != 0) {
         say(std::to_string(not_played) + " event(s) after tick " + std::to_string(ticks) + " not played");
     }
+    say(oracle.summary());
 
     if (options.trace != TraceMode::Off || !options.scenario) {
         print_outline_table(game, scene, options.trace != TraceMode::Off ? "[TRACE] " : "[SIM] ", tick);
@@ -582,7 +583,6 @@ int run_scenario(const RunOptions& options) {
     for (const std::string& failure : oracle.failures()) {
         complain(failure);
     }
-    say(oracle.summary());
     if ((failed || !outcomes.failures().empty() || !oracle.failures().empty()) && options.reproduce) {
         complain(*options.reproduce);
     }
