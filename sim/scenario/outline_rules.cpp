@@ -222,7 +222,7 @@ int OutlineRules::characters_in_reach() const {
     return count;
 }
 
-Verdict OutlineRules::verdict(UObject* actor) const {
+Verdict OutlineRules::verdict(UObject* actor, bool long_quiet) const {
     const UObject* target = game_.outline_target(actor);
     if (target == nullptr || !world_.is_alive(target)) {
         return none("it has no outline target");
@@ -237,12 +237,13 @@ Verdict OutlineRules::verdict(UObject* actor) const {
     if (!(range >= 0.0) || away > range) {
         return none("out of range (" + where + ")");
     }
-    Verdict verdict = game_.is_character(actor) ? character_verdict(actor) : object_verdict(actor);
+    Verdict verdict =
+        game_.is_character(actor) ? character_verdict(actor, long_quiet) : object_verdict(actor);
     verdict.why += " (" + where + ")";
     return verdict;
 }
 
-Verdict OutlineRules::character_verdict(UObject* actor) const {
+Verdict OutlineRules::character_verdict(UObject* actor, bool long_quiet) const {
     if (!settings_.corpses) {
         return none("a character while HighlightCorpses is off");
     }
@@ -255,7 +256,8 @@ Verdict OutlineRules::character_verdict(UObject* actor) const {
     if (doubts_.life) {
         return unsure("a character, while IsDead or IsDefeated faulted lately");
     }
-    if (characters_in_reach() > kCharactersOneBudgetCovers) {
+    const int crowd = characters_in_reach();
+    if (crowd > kCharactersFourBudgetsCover || (crowd > kCharactersOneBudgetCovers && !long_quiet)) {
         return unsure("a character among more than one pass's query budget covers");
     }
     const LifeState state = game_.life_state(actor);

@@ -33,13 +33,18 @@ class OutlineRules {
 public:
     // An object this close to the range's edge is left unjudged.
     static constexpr double kRangeMargin = 1.0;
-    // More characters than this in reach, and one pass's 32 queries may not reach them all.
+    // More characters than this in reach, and one pass's 32 queries may not reach them all: a character
+    // whose answer is missing or out of date may wait some passes for its turn.
     static constexpr int kCharactersOneBudgetCovers = 16;
+    // Up to this many, every character's turn comes within four passes of its answer going out of date
+    // (each asks at most twice in four passes, which four budgets cover).
+    static constexpr int kCharactersFourBudgetsCover = 64;
 
     OutlineRules(Game& game, const RuleSettings& settings, const RuleDoubts& doubts);
 
-    // For a live actor other than the player.
-    Verdict verdict(UObject* actor) const;
+    // For a live actor other than the player. long_quiet: nothing has disturbed it or the world for long
+    // enough that a crowd of characters has had its turns.
+    Verdict verdict(UObject* actor, bool long_quiet) const;
     double distance_to_player(UObject* actor) const;
 
 private:
@@ -57,7 +62,7 @@ private:
     bool forbidden(UObject* actor, bool is_item) const;
     bool junk_weapon(const UClass* cls) const;
     Verdict object_verdict(UObject* actor) const;
-    Verdict character_verdict(UObject* actor) const;
+    Verdict character_verdict(UObject* actor, bool long_quiet) const;
     Verdict loot_verdict(UObject* character) const;
     Verdict outline_step(UObject* actor, Kind kind, const std::string& what) const;
     int characters_in_reach() const;

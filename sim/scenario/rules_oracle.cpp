@@ -372,12 +372,17 @@ void RulesOracle::judge_actor(const OutlineRules& rules, UObject* actor, std::ui
         verdict = Verdict{Expect::NoOutline, 0, "the player character"};
     } else if (unreachable_.contains(actor)) {
         verdict = Verdict{Expect::NoOutline, 0, "being collected (unreachable)"};
-    } else if (const auto from = object_quiet_from_.find(actor);
-               from != object_quiet_from_.end() && tick < from->second) {
-        ++skipped_;
-        return;
     } else {
-        verdict = rules.verdict(actor);
+        const auto from = object_quiet_from_.find(actor);
+        const std::uint64_t quiet_from =
+            std::max(quiet_from_, from != object_quiet_from_.end() ? from->second : std::uint64_t{0});
+        if (tick < quiet_from) {
+            ++skipped_;
+            return;
+        }
+        const bool long_quiet =
+            tick >= quiet_from + kCrowdWindow && tick >= *player_found_at_ + kPlayerWindow + kCrowdWindow;
+        verdict = rules.verdict(actor, long_quiet);
     }
     compare(actor, target, verdict, tick);
 }

@@ -40,6 +40,9 @@ public:
     // After the mod found the player: it waits 180 ticks, then needs two passes.
     static constexpr std::uint64_t kPlayerWindow = 210;
     static constexpr std::uint64_t kPassPeriod = 30;
+    // Further ticks a crowd of characters needs: eight passes, in which every character has had its turn
+    // at the query budget for both of its answers.
+    static constexpr std::uint64_t kCrowdWindow = 240;
 
     // read_settings gives the settings file's text now; the first call is the mod's first load.
     RulesOracle(Game& game, const Scene& scene, const Scenario& scenario, SettingsReader read_settings);

@@ -51,7 +51,7 @@ TEST(RuleSettings, FollowTheLoadsOfTheFile) {
 #if defined(LWK_PLANTED_DIR)
 // Random worlds are played from seed 1 on until each planted fault has failed one; the mod as built must
 // pass every world played.
-constexpr int kMaxSeed = 40;
+constexpr int kMaxSeed = 100;
 
 TEST(RulesOracleRun, CatchesEveryPlantedFaultWhileTheModPasses) {
     using Testing::run_sim;
