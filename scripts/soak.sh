@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays random worlds of consecutive seeds until the time is up, every check on, and prints the seeds, the
-# ticks and every failure with the command that reproduces it. Exits 1 when any world failed.
+# ticks in each memory mode, every failure with its exit code and the command that reproduces it, and the
+# rules oracle's figures summed over the worlds. Exits 1 when any world failed.
 #
 #   scripts/soak.sh SECONDS [--asan] [--first-seed N] [--ticks N]
 #
@@ -46,18 +47,42 @@ end=$(( $(date +%s) + seconds ))
 first=$seed
 played=0
 failures=0
+declare -A mode_ticks=([packed]=0 [strict]=0)
+declare -A oracle=([passes]=0 [running]=0 [down]=0 [judged]=0 [outlined]=0 [skipped]=0)
+oracle_line='rules oracle: ([0-9]+) passes, ([0-9]+) judged running, ([0-9]+) judged with outlines down; ([0-9]+) objects judged \(([0-9]+) to be outlined\), ([0-9]+) skipped'
 echo "soak: $sim, seeds from $first, $ticks ticks each, for ${seconds}s"
 while (( $(date +%s) < end )); do
     status=0
     timeout 900 "$sim" --random-world "$seed" --ticks "$ticks" >"$out" 2>&1 || status=$?
     played=$(( played + 1 ))
+    if [[ $(grep -m1 '^\[SIM\] options:' "$out") =~ memory\ (packed|strict) ]]; then
+        mode_ticks[${BASH_REMATCH[1]}]=$(( mode_ticks[${BASH_REMATCH[1]}] + ticks ))
+    fi
+    if [[ $(grep -m1 'rules oracle:' "$out") =~ $oracle_line ]]; then
+        i=1
+        for key in passes running down judged outlined skipped; do
+            oracle[$key]=$(( oracle[$key] + BASH_REMATCH[i] ))
+            i=$(( i + 1 ))
+        done
+    fi
     if (( status != 0 )); then
         failures=$(( failures + 1 ))
-        echo "soak: seed $seed failed (exit $status):"
+        case $status in
+        3) kind="a contract violation or unfreed arrays" ;;
+        4) kind="the outcome checks" ;;
+        5) kind="the rules oracle" ;;
+        *) kind="a crash or an error" ;;
+        esac
+        echo "soak: seed $seed failed (exit $status, $kind):"
         grep -E '^(lanternwick-sim:|\[SIM\] crash)|ERROR: AddressSanitizer|runtime error' "$out" | head -20 | sed 's/^/    /'
         echo "    reproduce with: $sim --random-world $seed --ticks $ticks"
     fi
     seed=$(( seed + 1 ))
 done
-echo "soak: $played seeds ($first to $(( seed - 1 ))), $(( played * ticks )) ticks, $failures failed"
+echo "soak: $played seeds ($first to $(( seed - 1 ))), $(( played * ticks )) ticks" \
+    "(packed ${mode_ticks[packed]}, strict ${mode_ticks[strict]}), $failures failed"
+seen=$(( oracle[judged] + oracle[skipped] ))
+echo "soak: rules oracle: ${oracle[passes]} passes, ${oracle[running]} judged running," \
+    "${oracle[down]} judged with outlines down; ${oracle[judged]} objects judged (${oracle[outlined]} to be" \
+    "outlined), ${oracle[skipped]} skipped ($(( seen == 0 ? 0 : oracle[judged] * 100 / seen ))% judged)"
 (( failures == 0 ))

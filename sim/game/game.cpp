@@ -140,6 +140,11 @@ UClass* Game::item_class(std::wstring_view short_name) const {
     return found != nullptr && impl_->item_types.contains(found) ? found : nullptr;
 }
 
+std::optional<std::wstring> Game::item_type(const UClass* item_class) const {
+    const auto found = impl_->item_types.find(item_class);
+    return found != impl_->item_types.end() ? std::optional<std::wstring>(found->second) : std::nullopt;
+}
+
 // --- objects
 
 UObject* Game::spawn_interactive(const InteractiveDesc& desc) {
@@ -297,6 +302,10 @@ void Game::set_inventory(UObject* character, std::vector<UObject*> items) {
 
 void Game::set_inventory_reported_count(UObject* character, std::optional<std::int32_t> count) {
     require_record(*impl_, character).reported_count = count;
+}
+
+std::optional<std::int32_t> Game::inventory_reported_count(UObject* character) const {
+    return require_record(*impl_, character).reported_count;
 }
 
 void Game::set_ready(UObject* world_item, bool ready) {

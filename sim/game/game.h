@@ -206,6 +206,8 @@ public:
     // of /Script/Angelscript (weapons, Sfb_Armor_L an armour).
     UClass* define_item_class(std::wstring_view full_path, std::wstring_view item_type);
     UClass* item_class(std::wstring_view short_name) const;
+    // The type GetItemType answers for instances of the item class; nothing for a class that is not one.
+    std::optional<std::wstring> item_type(const UClass* item_class) const;
 
     // --- objects
     UObject* spawn_interactive(const InteractiveDesc& desc);
@@ -245,6 +247,7 @@ public:
     void set_inventory(UObject* character, std::vector<UObject*> items);
     // GetItems then reports this count (the elements handed out stay the real ones); nullopt undoes it.
     void set_inventory_reported_count(UObject* character, std::optional<std::int32_t> count);
+    std::optional<std::int32_t> inventory_reported_count(UObject* character) const;
     void set_ready(UObject* world_item, bool ready);
     void set_relation(UObject* object, std::uint8_t relation);
     std::uint8_t relation(UObject* object) const;

@@ -10,6 +10,7 @@
 #include "sim/scenario/json_document.h"
 #include "sim/scenario/mod_state_watch.h"
 #include "sim/scenario/outcome_checks.h"
+#include "sim/scenario/rules_oracle.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/scene.h"
 #include "sim/scenario/scene_map.h"
@@ -500,6 +501,7 @@ int run_scenario(const RunOptions& options) {
     phases.mark(world, "building the scene");
     OutcomeChecks outcomes(game, scene, scenario.expectations,
                            [&install] { return install->read_settings(); });
+    RulesOracle oracle(game, scene, scenario, [&install] { return install->read_settings(); });
 
     if (options.trace == TraceMode::All) {
         // A line is about a followed id when the id was asked for while the line was put together.
@@ -568,6 +570,7 @@ int run_scenario(const RunOptions& options) {
     host.set_line_observer([&](std::wstring_view line) {
         outcomes.on_log_line(line, current_tick.load());
         mod_state.on_log_line(line);
+        oracle.on_log_line(line, current_tick.load());
     });
     RunProgress progress(options.progress, ticks, std::cerr);
     try {
@@ -586,18 +589,21 @@ int run_scenario(const RunOptions& options) {
                 if (event.kind == EventKind::KeyDown || event.kind == EventKind::Press) {
                     keys_touched.insert(event.key);
                 }
+                oracle.before_event(event, tick);
                 if (event.kind == EventKind::RunSensor) {
                     // The sensor update calls the mod's hook, whose calls into the game the trace shows.
                     mod_turn([&] { scene.apply(event, *install, releases); });
                 } else {
                     scene.apply(event, *install, releases);
                 }
+                oracle.after_event(tick);
             }
             mod_turn([&] {
                 host.tick();
                 game.tick();
             });
             outcomes.after_tick(tick);
+            oracle.after_tick(tick);
             if (options.trace != TraceMode::Off && options.trace_filter.shows_tick(tick)) {
                 print_trace(game, scene, "tick " + std::to_string(tick), options.trace_filter);
             } else {
@@ -638,6 +644,7 @@ int run_scenario(const RunOptions& options) {
         say(std::to_string(unchecked.size()) + " expectation(s) after tick " + std::to_string(tick) +
             " not checked: " + named_expectations(unchecked));
     }
+    say(oracle.summary());
 
     // The default scene shows its outcome without being asked; a scenario, from a file or generated, does
     // not.
@@ -729,7 +736,10 @@ int run_scenario(const RunOptions& options) {
     for (const std::string& failure : outcomes.failures()) {
         complain(failure);
     }
-    if ((failed || !outcomes.failures().empty()) && options.reproduce) {
+    for (const std::string& failure : oracle.failures()) {
+        complain(failure);
+    }
+    if ((failed || !outcomes.failures().empty() || !oracle.failures().empty()) && options.reproduce) {
         complain(*options.reproduce);
     }
     if (failed) {
@@ -738,15 +748,20 @@ int run_scenario(const RunOptions& options) {
     if (!outcomes.failures().empty()) {
         return kRunOutcomeFailed;
     }
+    if (!oracle.failures().empty()) {
+        return kRunRulesFailed;
+    }
     if (!unchecked.empty()) {
         say("passed: " + std::to_string(ticks) + " ticks, no contract violation, every engine array freed, " +
             std::to_string(scenario.expectations.size() - unchecked.size()) + " of " +
             std::to_string(scenario.expectations.size()) + " expectations checked; " +
-            std::to_string(unchecked.size()) + " after tick " + std::to_string(tick) + " not checked");
+            std::to_string(unchecked.size()) + " after tick " + std::to_string(tick) +
+            " not checked; the outlines as the rules say");
         return kRunPassed;
     }
     say("passed: " + std::to_string(ticks) +
-        " ticks, no contract violation, every engine array freed, the outlines as expected");
+        " ticks, no contract violation, every engine array freed, the outlines as expected and as the "
+        "rules say");
     return kRunPassed;
 }
 

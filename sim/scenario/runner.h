@@ -24,6 +24,9 @@ inline constexpr int kRunFailed = 3;     // a contract violation, or engine arra
 // The outlines are not what the player should see: an expectation failed, a report's record disagreed
 // with the game's outline table, or the mod left an outline behind after it was unloaded.
 inline constexpr int kRunOutcomeFailed = 4;
+// The outlines disagree with what the rules say for the objects around the player after a quiet stretch
+// (sim/scenario/rules_oracle.h); every other check passed.
+inline constexpr int kRunRulesFailed = 5;
 
 // What the trace shows: nothing, the outline calls and the table at the end, or also every other call the
 // host passes into the game.

@@ -1,0 +1,87 @@
+// The runner's rules oracle: the settings it follows as the mod loads them, and, end to end, copies of the
+// mod with one wrong outline rule planted each (tests/CMakeLists.txt) fail it within a few random worlds
+// while the mod as built passes the same worlds.
+#include "sim/scenario/rule_settings.h"
+#include "sim/scenario/runner.h"
+#include "tests/scenario/sim_process.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace Lanternwick::Sim {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(RuleSettings, FollowTheLoadsOfTheFile) {
+    const struct {
+        const char* name;
+        const char* first;
+        const char* later; // nothing: one load only
+        float range;
+        bool enabled;
+        bool filter_empty_loot;
+    } cases[] = {
+        {"defaults without keys", "", nullptr, 500.0f, true, true},
+        {"Range as written, beyond what the material takes", "Range=20000", nullptr, 20000.0f, true, true},
+        {"a negative Range as written", "Range = -5 # too close", nullptr, -5.0f, true, true},
+        {"an unreadable Range is skipped", "Range=300\nRange=1e999", nullptr, 300.0f, true, true},
+        {"StartEnabled decides the first load", "StartEnabled=false\nHighlightEnabled=true", nullptr, 500.0f,
+         false, true},
+        {"HighlightEnabled=0 starts off", "HighlightEnabled=0", nullptr, 500.0f, false, true},
+        {"a later load ignores StartEnabled", "", "StartEnabled=false", 500.0f, true, true},
+        {"a later load reads HighlightEnabled", "", "HighlightEnabled=no", 500.0f, false, true},
+        {"a key left out keeps its value", "Range=700\nFilterEmptyLoot=false", "HighlightItems=true", 700.0f,
+         true, false},
+    };
+    for (const auto& c : cases) {
+        RuleSettings settings;
+        load_rule_settings(settings, c.first, true);
+        if (c.later != nullptr) {
+            load_rule_settings(settings, c.later, false);
+        }
+        EXPECT_EQ(settings.range, c.range) << c.name;
+        EXPECT_EQ(settings.enabled, c.enabled) << c.name;
+        EXPECT_EQ(settings.filter_empty_loot, c.filter_empty_loot) << c.name;
+    }
+}
+
+#if defined(LWK_PLANTED_DIR)
+// Random worlds are played from seed 1 on until each planted fault has failed one; the mod as built must
+// pass every world played.
+constexpr int kMaxSeed = 100;
+
+TEST(RulesOracleRun, CatchesEveryPlantedFaultWhileTheModPasses) {
+    using Testing::run_sim;
+    using Testing::ScratchFolder;
+    const char* const faults[] = {"empty_containers_outlined", "forbidden_stencil_unused",
+                                  "defeated_outlined_when_off", "junk_counted_as_loot"};
+    ScratchFolder scratch;
+    int seeds_played = 0;
+    for (const char* fault : faults) {
+        const std::string mods = std::string(LWK_PLANTED_DIR) + "/" + fault + "/mods";
+        int caught_at = 0;
+        for (int seed = 1; seed <= kMaxSeed && caught_at == 0; ++seed) {
+            const auto run = run_sim(scratch, {"--random-world", std::to_string(seed), "--mods-dir", mods});
+            if (run.exit_code == kRunRulesFailed) {
+                caught_at = seed;
+                EXPECT_THAT(run.err, HasSubstr("lanternwick-sim: rules: tick ")) << fault;
+            } else {
+                EXPECT_EQ(run.exit_code, kRunPassed) << fault << ", seed " << seed << "\n" << run.err;
+            }
+        }
+        EXPECT_NE(caught_at, 0) << fault << " passed random worlds 1 to " << kMaxSeed;
+        seeds_played = std::max(seeds_played, caught_at);
+    }
+    for (int seed = 1; seed <= seeds_played; ++seed) {
+        const auto run = run_sim(scratch, {"--random-world", std::to_string(seed)});
+        EXPECT_EQ(run.exit_code, kRunPassed) << "seed " << seed << "\n" << run.err;
+        EXPECT_THAT(run.out, HasSubstr("[SIM] rules oracle: ")) << "seed " << seed;
+    }
+}
+#endif
+
+} // namespace
+} // namespace Lanternwick::Sim
