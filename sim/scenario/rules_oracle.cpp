@@ -28,18 +28,21 @@ constexpr std::wstring_view kGetItemType = L"/Script/G1R.ItemDefinition:GetItemT
 constexpr std::wstring_view kOwnItem = L"/Script/G1R.OwnershipSubsystem:GetOwnershipRelationOfItemInWorld";
 constexpr std::wstring_view kOwnObject =
     L"/Script/G1R.OwnershipSubsystem:GetOwnershipRelationOfInteractiveObjectInWorld";
+constexpr std::wstring_view kAddOutline = L"/Script/G1R.OutlineSubsystem:AddOutline";
+constexpr std::wstring_view kRemoveOutline = L"/Script/G1R.OutlineSubsystem:QueueRemoveOutline";
 constexpr std::wstring_view kGetController = L"/Script/Engine.Pawn:GetController";
 constexpr std::wstring_view kGetViewTarget = L"/Script/Engine.Controller:GetViewTarget";
 // Faults here change nothing the rules decide: a faulted outline call is left unjudged through the
-// game's own record of it; a view target that cannot be asked never suspends the mod, so only a camera
+// game's own record of it, and an outline owed while its function faults is left unjudged until the
+// function has settled; a view target that cannot be asked never suspends the mod, so only a camera
 // away from the player (which stops judgement anyway) tells; the tracking the search relies on is read
 // from the game; the rest serve the material colours, the report and the sensor.
 constexpr std::wstring_view kHarmless[] = {kGetController,
                                            kGetViewTarget,
                                            L"/Script/G1R.NearbyActorsSubsystem:TrackActorsOfClass",
                                            L"/Script/G1R.NearbyActorsSubsystem:IsTrackingActorClass",
-                                           L"/Script/G1R.OutlineSubsystem:AddOutline",
-                                           L"/Script/G1R.OutlineSubsystem:QueueRemoveOutline",
+                                           kAddOutline,
+                                           kRemoveOutline,
                                            L"/Script/G1R.OutlineSubsystem:OnActorsInSensorUpdate",
                                            L"/Script/Engine.KismetMaterialLibrary:SetScalarParameterValue",
                                            L"/Script/Engine.KismetMaterialLibrary:SetVectorParameterValue",
@@ -281,8 +284,10 @@ RulesOracle::Condition RulesOracle::condition(std::uint64_t tick) {
         }
         return {Mode::Off, "the player has no control (the camera is on another object)"};
     }
-    const bool on = settings_.hold_mode && settings_.toggle_key != 0 ? Host::key_down(settings_.toggle_key)
-                                                                     : settings_.enabled;
+    // A held key counts only while the game's window has the focus.
+    const bool on = settings_.hold_mode && settings_.toggle_key != 0
+                        ? Host::has_focus() && Host::key_down(settings_.toggle_key)
+                        : settings_.enabled;
     if (!on) {
         return {Mode::Off, "highlighting is switched off"};
     }
@@ -393,10 +398,20 @@ void RulesOracle::compare(UObject* actor, UObject* target, const Verdict& verdic
         ++skipped_;
         return;
     }
-    ++judged_;
-    outlined_ += verdict.expect == Expect::Outline ? 1 : 0;
     const OutlineEntry* row = game_.outline(target);
     const bool placed = row != nullptr && !row->removal_queued && row->placed_by == OutlineCaller::Mod;
+    // While an outline function faults, the mod calls it only a few times a pass, so an outline it owes
+    // may not have been asked for at all yet; once the function works again a pass or two settle it.
+    const bool owed_addition =
+        verdict.expect == Expect::Outline && (!placed || row->stencil != verdict.stencil);
+    const bool owed_removal = verdict.expect == Expect::NoOutline && placed;
+    if ((owed_addition && unsettled(kAddOutline, tick)) ||
+        (owed_removal && unsettled(kRemoveOutline, tick))) {
+        ++skipped_;
+        return;
+    }
+    ++judged_;
+    outlined_ += verdict.expect == Expect::Outline ? 1 : 0;
     if (verdict.expect == Expect::Outline && (!placed || row->stencil != verdict.stencil)) {
         fail("rules: tick " + std::to_string(tick) + ": " + scene_.describe(actor) +
              " should carry the mod's outline with stencil " + std::to_string(verdict.stencil) + ", as " +
