@@ -360,8 +360,7 @@ const EndToEnd kEndToEnd[] = {
      kRunPassed,
      {"[SIM] 1 expectation(s) after tick 260 not checked: tick 280 (line 5)\n",
       "[SIM] passed: 260 ticks, no contract violation, every engine array freed, 1 of 2 expectations "
-      "checked; 1 "
-      "after tick 260 not checked\n"},
+      "checked; 1 after tick 260 not checked; the outlines as the rules say\n"},
      {},
      {{"as expected", 0}}},
     {"CheckReadsTheSettingsAsTheModDoes",
@@ -374,8 +373,7 @@ const EndToEnd kEndToEnd[] = {
       "Range? "
       "ignored\n",
       "[SIM] settings written at tick 40 (line 3): the mod will log: settings.ini line 1: \"Range=0\" — "
-      "outside 1 "
-      "to 10000; 1 used\n",
+      "0 is outside the usual 1 to 10000; used as written\n",
       "(1 events, 0 expectations, 2 settings notes above); not run\n"},
      {}},
     {"HelpEndsWithTheExitCodes",
