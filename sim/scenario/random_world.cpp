@@ -99,6 +99,9 @@ struct Actor {
 
 class Generator {
 public:
+    // About one calm stretch in this many ticks.
+    static constexpr std::uint64_t kTicksPerCalm = 3000;
+
     Generator(std::uint64_t seed, std::uint64_t ticks) : random_(seed), seed_(seed), ticks_(ticks) {}
 
     json run() {
@@ -358,12 +361,75 @@ private:
 
     json events() {
         for (tick_ = 1; tick_ <= ticks_; ++tick_) {
+            if (tick_ < calm_until_) {
+                continue;
+            }
             play_pending();
-            if (chance(0.06)) {
+            if (chance(1.0 / kTicksPerCalm)) {
+                calm();
+            } else if (chance(0.06)) {
                 one_event();
             }
         }
         return std::move(list_);
+    }
+
+    // A calm stretch: the faults stop, the player is back in control with a clean settings file that has
+    // highlighting on, a few dead or defeated characters lie near, and then nothing happens for a while, so
+    // that what the mod should show can be judged once it has settled. Events planned for the stretch wait
+    // until it ends.
+    void calm() {
+        for (const std::string& function : faulting_) {
+            add({{"do", "stop_fault"}, {"function", function}});
+        }
+        faulting_.clear();
+        add({{"do", "sensor_array_fault"}, {"fault", "none"}});
+        for (std::size_t which = 0; which < std::size(kSubsystems); ++which) {
+            if (!subsystem_alive_[which]) {
+                add({{"do", "create_subsystem"}, {"subsystem", std::string(kSubsystems[which])}});
+                subsystem_alive_[which] = true;
+            }
+        }
+        if (!player_) {
+            player_gone_or_back();
+        }
+        add({{"do", "view_target"}, {"id", "player"}});
+        add({{"do", "write_settings"}, {"text", calm_settings()}});
+        settings_exist_ = true;
+        for (std::uint64_t n = 1 + below(3); n > 0; --n) {
+            json c = new_character(fresh_id("s"));
+            c["location"] = location(400);
+            c["state"] = chance(0.7) ? "dead" : "defeated";
+            c["inventory"] = chance(0.6) ? json::array({"Wpn_Claw_C"}) : entries();
+            add({{"do", "spawn"}, {"character", c}});
+        }
+        calm_until_ = tick_ + 600 + below(900);
+        std::multimap<std::uint64_t, json> postponed;
+        for (auto& [due, event] : pending_) {
+            postponed.emplace(std::max(due, calm_until_), std::move(event));
+        }
+        pending_ = std::move(postponed);
+    }
+
+    // Highlighting on in toggle mode with the hotkey F1, each kind's switch drawn, the range as wide as
+    // the scene.
+    json calm_settings() {
+        toggle_key_ = "F1";
+        json lines = json::array(
+            {"ToggleKey=F1", "HighlightEnabled=true", "Range=" + std::to_string(300 + below(900))});
+        for (const SettingKey& key : kSettingKeys) {
+            if (key.type != SettingType::Switch || key.id == SettingId::HighlightEnabled ||
+                key.id == SettingId::StartEnabled) {
+                continue;
+            }
+            // Defeated characters lie near in every calm stretch: both answers of their switch are tried.
+            if (key.id == SettingId::HighlightDefeated) {
+                lines.push_back(std::string(key.name) + "=" + (chance(0.5) ? "true" : "false"));
+            } else if (chance(0.5)) {
+                lines.push_back(std::string(key.name) + "=" + (chance(0.75) ? "true" : "false"));
+            }
+        }
+        return lines;
     }
 
     void add(json event) {
@@ -710,6 +776,7 @@ private:
     json list_ = json::array();
     std::uint64_t tick_ = 0;
     std::multimap<std::uint64_t, json> pending_;
+    std::uint64_t calm_until_ = 0;
     bool late_classes_ = false;
     bool player_ = true;
     bool player_address_free_ = false;
