@@ -1,5 +1,6 @@
 #include "sim/scenario/outline_rules.h"
 
+#include "sim/scenario/rule_names.h"
 #include "sim/scenario/text.h"
 
 #include <cmath>
@@ -8,19 +9,8 @@ namespace Lanternwick::Sim {
 
 namespace {
 
-constexpr std::wstring_view kInteractive = L"/Script/G1R.InteractiveObjectActor";
-constexpr std::wstring_view kCharacter = L"/Script/G1R.GothicCharacter";
-constexpr std::wstring_view kPouch = L"/Script/G1R.PouchActor";
-constexpr std::wstring_view kItemVisual = L"/Script/G1R.ItemVisualWorld";
-constexpr std::wstring_view kContainerModule = L"/Script/G1R.DataModule_Container";
-constexpr std::wstring_view kIsDead = L"/Script/G1R.GothicCharacter:IsDead";
-constexpr std::wstring_view kIsDefeated = L"/Script/G1R.GothicCharacter:IsDefeated";
-constexpr std::wstring_view kGetInventory = L"/Script/G1R.GothicCharacter:GetInventory";
-constexpr std::wstring_view kGetItems = L"/Script/G1R.InventoryComponent:GetItems";
-constexpr std::wstring_view kGetItemType = L"/Script/G1R.ItemDefinition:GetItemType";
-constexpr std::wstring_view kOwnItem = L"/Script/G1R.OwnershipSubsystem:GetOwnershipRelationOfItemInWorld";
-constexpr std::wstring_view kOwnObject =
-    L"/Script/G1R.OwnershipSubsystem:GetOwnershipRelationOfInteractiveObjectInWorld";
+using namespace RuleNames;
+
 constexpr std::wstring_view kUnlootable[] = {L"/Script/Angelscript.MeleeWeaponBase_Creature",
                                              L"/Script/Angelscript.HumanFists",
                                              L"/Script/Angelscript.HumanFoot",

@@ -1,6 +1,7 @@
 #include "sim/scenario/rules_oracle.h"
 
 #include "sim/host/host.h"
+#include "sim/scenario/rule_names.h"
 
 #include <algorithm>
 
@@ -13,25 +14,11 @@ constexpr std::wstring_view kSwitchedOff = L"[LWK] highlighting OFF (hotkey)";
 constexpr std::wstring_view kReloaded = L"[LWK] settings.ini changed";
 constexpr std::size_t kMaxFailures = 50;
 
+using namespace RuleNames;
+
 // Without any of these the mod never runs a pass.
-constexpr std::wstring_view kCoreSymbols[] = {
-    L"/Script/G1R.InteractiveObjectActor", L"/Script/G1R.OutlineSubsystem:AddOutline",
-    L"/Script/G1R.OutlineSubsystem:QueueRemoveOutline", L"/Script/Engine.Actor:K2_GetActorLocation",
-    L"/Script/G1R.NearbyActorsSubsystem:FindActorsOfClassInRadius"};
-// A fault in one of these bears on one kind of answer only; a fault in the player's location, the search or
-// a function not known here stops every judgement until it has settled.
-constexpr std::wstring_view kIsDead = L"/Script/G1R.GothicCharacter:IsDead";
-constexpr std::wstring_view kIsDefeated = L"/Script/G1R.GothicCharacter:IsDefeated";
-constexpr std::wstring_view kGetInventory = L"/Script/G1R.GothicCharacter:GetInventory";
-constexpr std::wstring_view kGetItems = L"/Script/G1R.InventoryComponent:GetItems";
-constexpr std::wstring_view kGetItemType = L"/Script/G1R.ItemDefinition:GetItemType";
-constexpr std::wstring_view kOwnItem = L"/Script/G1R.OwnershipSubsystem:GetOwnershipRelationOfItemInWorld";
-constexpr std::wstring_view kOwnObject =
-    L"/Script/G1R.OwnershipSubsystem:GetOwnershipRelationOfInteractiveObjectInWorld";
-constexpr std::wstring_view kAddOutline = L"/Script/G1R.OutlineSubsystem:AddOutline";
-constexpr std::wstring_view kRemoveOutline = L"/Script/G1R.OutlineSubsystem:QueueRemoveOutline";
-constexpr std::wstring_view kGetController = L"/Script/Engine.Pawn:GetController";
-constexpr std::wstring_view kGetViewTarget = L"/Script/Engine.Controller:GetViewTarget";
+constexpr std::wstring_view kCoreSymbols[] = {kInteractive, kAddOutline, kRemoveOutline, kGetLocation,
+                                              kFindInRadius};
 // Faults here change nothing the rules decide: a faulted outline call is left unjudged through the
 // game's own record of it, and an outline owed while its function faults is left unjudged until the
 // function has settled; a view target that cannot be asked never suspends the mod, so only a camera
@@ -47,6 +34,8 @@ constexpr std::wstring_view kHarmless[] = {kGetController,
                                            L"/Script/Engine.KismetMaterialLibrary:SetScalarParameterValue",
                                            L"/Script/Engine.KismetMaterialLibrary:SetVectorParameterValue",
                                            L"/Script/G1R.DataModuleLibrary:GetContainerDataModule"};
+// A fault in one of these bears on one kind of answer only; a fault in the player's location, the search or
+// a function not known here stops every judgement until it has settled.
 constexpr std::wstring_view kAnswerFunctions[] = {kIsDead,      kIsDefeated, kGetInventory, kGetItems,
                                                   kGetItemType, kOwnItem,    kOwnObject};
 
