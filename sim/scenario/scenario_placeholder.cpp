@@ -1,2 +1,0 @@
-// Placeholder until the scenario format is built.
-namespace Lanternwick::Sim {}
