@@ -150,8 +150,10 @@ void RulesOracle::before_event(const SceneEvent& event, std::uint64_t tick) {
         break;
     case EventKind::ReplaceSubsystem:
     case EventKind::RemoveSubsystem:
-        // The mod finds the new instance at its next thirtieth tick; the answers it keeps stay true.
-        disturb_all(tick + kPassesWindow);
+        // The mod finds a new instance at its next thirtieth tick. Answers it keeps stay true across a
+        // replacement, but not when the ownership subsystem goes or comes back: without it nothing is
+        // forbidden, and the mod trusts what it was told before until it asks again.
+        disturb_all(tick + (event.subsystem == Subsystem::Ownership ? kWindow : kPassesWindow));
         break;
     case EventKind::WriteSettings:
     case EventKind::TouchSettings:
