@@ -1,7 +1,7 @@
 # Copies of the mod, each with one fault planted at build time, to show that the runner's rules oracle
 # catches wrong outlines. The production sources stay as they are: lwk_planted_fault copies one source file
 # into the build folder, replaces one piece of text in the copy (the configure fails when that text is not
-# in the file exactly once) and builds a mod library from the copy and the other sources, laid out as the
+# in the file exactly once) and builds a mod library from the copy and the other sources' objects, laid out as the
 # runner's --mods-dir expects: <folder>/Lanternwick/dlls/main.
 #
 #   lwk_planted_fault(NAME <name> FILE <source, from the repository's root> FIND <text> REPLACE <text>)
@@ -28,10 +28,10 @@ function(lwk_planted_fault)
     file(COPY_FILE ${copy}.new ${copy} ONLY_IF_DIFFERENT)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${original})
 
-    set(sources ${LWK_MOD_SOURCES})
-    list(REMOVE_ITEM sources ${original})
+    # The mod's own objects, but for the replaced file's, so that a copy compiles one file only.
+    string(REPLACE "." "\\." object_pattern "lanternwick_objs.dir/${PLANT_FILE}.")
     set(target lanternwick_planted_${PLANT_NAME})
-    add_library(${target} MODULE ${sources} ${copy})
+    add_library(${target} MODULE $<FILTER:$<TARGET_OBJECTS:lanternwick_objs>,EXCLUDE,${object_pattern}> ${copy})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${LWK_GENERATED_DIR})
     target_link_libraries(${target} PRIVATE ue4ss_sdk lanternwick_settings_text UE4SS ${CMAKE_DL_LIBS})
     set_target_properties(${target} PROPERTIES OUTPUT_NAME main PREFIX ""
