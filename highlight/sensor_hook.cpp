@@ -51,6 +51,9 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
     const ObjectList elements(params.data, params.count, params.capacity);
     UObject* action = params.action_object;
 
+    // Every update, not only for a new outline subsystem as the tick driver does: "Outline Action" goes
+    // back to the default colour here and turns forbidden below only while a forbidden object is the
+    // separate action object, so the colour follows the action object from one update to the next.
     apply_outline_parameters();
 
     // While the player has no control, nothing the sensor reports keeps an outline.
