@@ -2,9 +2,11 @@
 // for it.
 #pragma once
 
-#include "mod/types.h"
+#include "classify/class_traits.h"
 
 namespace Lanternwick {
+
+enum class ObjectKind { Itai, OreVein, LootBody, Pouch, Item, Container };
 
 // First match wins: Itai, OreVein, LootBody, Pouch, Item, else Container.
 ObjectKind classify_actor(const ClassTraits& traits);

@@ -13,7 +13,7 @@
 #include "Unreal/NameTypes.hpp"
 #include "Unreal/UClass.hpp"
 #include "Unreal/UObject.hpp"
-#include "mod/types.h"
+#include "game/values.h"
 
 #include <cstddef>
 #include <cstdint>

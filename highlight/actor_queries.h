@@ -4,7 +4,7 @@
 
 #include "Unreal/UFunction.hpp"
 #include "Unreal/UObject.hpp"
-#include "mod/types.h"
+#include "game/values.h"
 
 namespace Lanternwick {
 

@@ -3,8 +3,8 @@
 // and the record keeps what the game held before it), and records whose last call faulted go last.
 #pragma once
 
-#include "mod/answer_cache.h"
-#include "mod/types.h"
+#include "highlight/outline_record.h"
+#include "host/object_handles.h"
 
 #include <algorithm>
 #include <unordered_map>

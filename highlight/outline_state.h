@@ -5,9 +5,9 @@
 
 #include "Unreal/FWeakObjectPtr.hpp"
 #include "Unreal/UObject.hpp"
-#include "mod/answer_cache.h"
-#include "mod/object_set.h"
-#include "mod/types.h"
+#include "highlight/outline_record.h"
+#include "host/object_handles.h"
+#include "host/object_set.h"
 
 #include <unordered_map>
 

@@ -2,7 +2,7 @@
 // change check behind live reload.
 #pragma once
 
-#include "mod/types.h"
+#include "game/values.h"
 #include "settings/settings_schema.h"
 #include "settings/settings_text.h"
 #include "settings/settings_values.h"

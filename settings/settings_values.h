@@ -3,7 +3,7 @@
 // only reads them.
 #pragma once
 
-#include "mod/types.h"
+#include "game/values.h"
 #include "settings/settings_text.h"
 
 #include <cstdint>

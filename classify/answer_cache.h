@@ -5,17 +5,12 @@
 
 #include "Unreal/FWeakObjectPtr.hpp"
 #include "Unreal/UObject.hpp"
+#include "host/object_handles.h"
 
 #include <cstdint>
 #include <unordered_map>
 
 namespace Lanternwick {
-
-using ObjectAddress = std::uintptr_t;
-
-inline ObjectAddress address_of(const void* object) {
-    return reinterpret_cast<ObjectAddress>(object);
-}
 
 // Key of the ownership answers: the object's address, whose low bits are free (objects are 8-byte
 // aligned), with the relation asked in bit 0.
@@ -37,16 +32,6 @@ inline constexpr std::int32_t kFreshTicks = 120;
 inline constexpr std::int32_t kMaxCacheAge = 600;
 // Uncached character queries (dead or defeated tests and loot counts together) allowed in one pass.
 inline constexpr std::int32_t kQueryBudget = 32;
-
-// Whether two handles name the same object: the same slot with the same serial number.
-inline bool same_handle(const RC::Unreal::FWeakObjectPtr& a, const RC::Unreal::FWeakObjectPtr& b) {
-    return a.ObjectIndex == b.ObjectIndex && a.ObjectSerialNumber == b.ObjectSerialNumber;
-}
-
-// Whether the weak handle still names the object at this address.
-inline bool resolves_to(const RC::Unreal::FWeakObjectPtr& handle, const void* object) {
-    return handle.Get() == object;
-}
 
 template <typename Answer>
 class AnswerCache {

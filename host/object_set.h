@@ -5,7 +5,7 @@
 
 #include "Unreal/FWeakObjectPtr.hpp"
 #include "Unreal/UObject.hpp"
-#include "mod/answer_cache.h"
+#include "host/object_handles.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,12 +1,12 @@
 // Everything the mod remembers of the game's answers: per class for the life of the mod object, per object
-// briefly (mod/answer_cache.h), and the objects whose ownership query faulted.
+// briefly (classify/answer_cache.h), and the objects whose ownership query faulted.
 #pragma once
 
 #include "Unreal/FWeakObjectPtr.hpp"
 #include "Unreal/UClass.hpp"
 #include "classify/contents.h"
-#include "mod/answer_cache.h"
-#include "mod/types.h"
+#include "classify/answer_cache.h"
+#include "classify/class_traits.h"
 
 #include <unordered_map>
 

@@ -1,4 +1,5 @@
-// Value types shared by the subsystems and held by the mod object.
+// One outline of the mod's, the stencils it is drawn with, and what became of a call that placed or
+// removed one.
 #pragma once
 
 #include "Unreal/FWeakObjectPtr.hpp"
@@ -6,22 +7,6 @@
 #include <cstdint>
 
 namespace Lanternwick {
-
-struct LinearColour {
-    float r = 1.0f;
-    float g = 1.0f;
-    float b = 1.0f;
-    float a = 1.0f;
-};
-static_assert(sizeof(LinearColour) == 16);
-
-// A location in the game world.
-struct Location {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
-static_assert(sizeof(Location) == 24);
 
 // Outline stencils the game understands.
 inline constexpr std::uint8_t kStencilDefault = 1;
@@ -39,15 +24,5 @@ struct OutlineRecord {
     // pass sends it again (an addition, or a removal) instead of trusting the record.
     bool confirmed = true;
 };
-
-struct ClassTraits {
-    bool is_itai = false;
-    bool is_loot_body = false;
-    bool is_mining_spot = false;
-    bool is_pouch = false;
-    bool is_world_item = false;
-};
-
-enum class ObjectKind { Itai, OreVein, LootBody, Pouch, Item, Container };
 
 } // namespace Lanternwick
