@@ -52,13 +52,6 @@ public:
     // switch highlight_enabled.
     bool highlighting_on() const;
 
-    // settings/
-    void load_settings();
-    // Logs the lines of the last load that tell what the file got wrong (none for a clean file).
-    void report_settings_notes();
-    bool settings_changed() const;
-    void save_toggle_state(bool enabled);
-
     // player/
     void find_player();
     void update_player_state();

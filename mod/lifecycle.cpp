@@ -4,6 +4,7 @@
 #include "mod/lanternwick_mod.h"
 #include "mod/version.h"
 #include "platform/platform.h"
+#include "settings/settings_file.h"
 #include "settings/settings_path.h"
 
 #include <fmt/xchar.h>
@@ -35,8 +36,8 @@ LanternwickMod::~LanternwickMod() {
 
 void LanternwickMod::on_unreal_init() {
     const GuardScope faults(fault_log);
-    load_settings();
-    report_settings_notes();
+    load_settings(settings);
+    report_settings_notes(settings);
     symbols.resolve();
     register_hooks();
 }

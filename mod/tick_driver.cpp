@@ -7,6 +7,8 @@
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 #include "platform/platform.h"
+#include "settings/settings_file.h"
+#include "settings/write_back.h"
 
 #include <cstddef>
 
@@ -51,7 +53,7 @@ void poll_toggle_key(LanternwickMod& mod, bool focused) {
         }
     } else if (down && !mod.hotkey_was_down) {
         mod.settings.highlight_enabled = !settings.highlight_enabled;
-        mod.save_toggle_state(settings.highlight_enabled);
+        save_toggle_state(mod.settings, settings.highlight_enabled);
         RC::Output::send(L"[LWK] highlighting {} (hotkey)\n", settings.highlight_enabled ? L"ON" : L"OFF");
         if (!settings.highlight_enabled && !mod.outlines.outlined_actors.empty()) {
             mod.remove_all_outlines();
@@ -73,12 +75,12 @@ void poll_report_key(LanternwickMod& mod, bool focused) {
 }
 
 void reload_changed_settings(LanternwickMod& mod) {
-    if (!mod.settings_changed()) {
+    if (!settings_changed(mod.settings)) {
         return;
     }
-    mod.load_settings();
+    load_settings(mod.settings);
     RC::Output::send(L"[LWK] settings.ini changed — applied live.\n");
-    mod.report_settings_notes();
+    report_settings_notes(mod.settings);
     mod.params_applied_for.Reset();
     // The keys may have changed: their edges start again from the state the keys are in now, so that a
     // key already down neither toggles nor counts as held under the old name.

@@ -1,7 +1,6 @@
 #include "settings/settings_file.h"
 
 #include "DynamicOutput/Output.hpp"
-#include "mod/lanternwick_mod.h"
 #include "platform/platform.h"
 #include "settings/settings_notes.h"
 #include "settings/settings_path.h"
@@ -126,7 +125,7 @@ bool settings_changed_at(const Settings& settings, const std::wstring& path) {
     return time && *time != settings.loaded_write_time;
 }
 
-void LanternwickMod::load_settings() {
+void load_settings(Settings& settings) {
     load_settings_from(settings, settings.settings_path);
     // One summary per process: later loads, and later mod objects, are quiet.
     static std::atomic<bool> summary_logged{false};
@@ -137,13 +136,13 @@ void LanternwickMod::load_settings() {
     tell_if_settings_missing(settings);
 }
 
-void LanternwickMod::report_settings_notes() {
+void report_settings_notes(const Settings& settings) {
     for (const std::wstring& line : settings.settings_notes) {
         RC::Output::send(L"{}", line);
     }
 }
 
-bool LanternwickMod::settings_changed() const {
+bool settings_changed(const Settings& settings) {
     return settings_changed_at(settings, settings.settings_path);
 }
 

@@ -33,4 +33,11 @@ void tell_if_settings_missing(Settings& settings);
 // Whether the file at path has a readable write time other than the one of the last load or write-back.
 bool settings_changed_at(const Settings& settings, const std::wstring& path);
 
+// The same three for the mod's own file, settings.settings_path: load_settings_from, then the summary
+// line at the first load since the library was loaded and the line on a missing file.
+void load_settings(Settings& settings);
+// Logs the lines of the last load that tell what the file got wrong (none for a clean file).
+void report_settings_notes(const Settings& settings);
+bool settings_changed(const Settings& settings);
+
 } // namespace Lanternwick

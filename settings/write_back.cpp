@@ -1,7 +1,6 @@
 #include "settings/write_back.h"
 
 #include "DynamicOutput/Output.hpp"
-#include "mod/lanternwick_mod.h"
 #include "platform/platform.h"
 #include "settings/settings_file.h"
 #include "settings/settings_notes.h"
@@ -190,7 +189,7 @@ std::vector<std::wstring> save_toggle_state_to(Settings& settings, const std::ws
     return lines;
 }
 
-void LanternwickMod::save_toggle_state(bool enabled) {
+void save_toggle_state(Settings& settings, bool enabled) {
     for (const std::wstring& line : save_toggle_state_to(settings, settings.settings_path, enabled)) {
         RC::Output::send(L"{}", line);
     }

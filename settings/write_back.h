@@ -47,4 +47,7 @@ WriteBackResult write_bool_setting(const std::wstring& path, std::string_view ke
 // could not be written.
 std::vector<std::wstring> save_toggle_state_to(Settings& settings, const std::wstring& path, bool enabled);
 
+// save_toggle_state_to for the mod's own file, with its lines logged.
+void save_toggle_state(Settings& settings, bool enabled);
+
 } // namespace Lanternwick

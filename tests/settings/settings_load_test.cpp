@@ -62,20 +62,20 @@ TEST_F(SettingsLoad, MissingFileKeepsTheDefaultsAndIsNotCreated) {
 TEST_F(SettingsLoad, MissingFileIsToldOnceEachTimeItGoesMissing) {
     const std::wstring told = L"[LWK] no settings.ini in the mod's folder — the defaults are in force";
     mod().settings.settings_path = path();
-    mod().load_settings();
-    mod().load_settings();
-    mod().save_toggle_state(false);
+    load_settings(mod().settings);
+    load_settings(mod().settings);
+    save_toggle_state(mod().settings, false);
     EXPECT_EQ(w.lines_containing(told), 1u);
     EXPECT_TRUE(folder.entries().empty());
 
     write_bytes(file, "Range=100\n");
-    mod().load_settings();
-    mod().save_toggle_state(true);
+    load_settings(mod().settings);
+    save_toggle_state(mod().settings, true);
     EXPECT_EQ(w.lines_containing(told), 1u);
 
     fs::remove(file);
-    mod().save_toggle_state(false);
-    mod().save_toggle_state(true);
+    save_toggle_state(mod().settings, false);
+    save_toggle_state(mod().settings, true);
     EXPECT_EQ(w.lines_containing(told), 2u);
 }
 
