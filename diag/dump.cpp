@@ -117,7 +117,7 @@ void LanternwickMod::dump_diagnostics() {
         return;
     }
     bool view_is_player = true;
-    UObject* view_target = query_view_target(view_is_player);
+    UObject* view_target = query_view_target(tracker, symbols, view_is_player);
     RC::Output::send(
         L"[LWK][DIAG] ===== dump @500u (suspended={} playerValid={} viewIsPlayer={} viewTarget={} "
         L"swallows={}) =====\n",

@@ -52,11 +52,6 @@ public:
     // switch highlight_enabled.
     bool highlighting_on() const;
 
-    // player/
-    void find_player();
-    void update_player_state();
-    UObject* query_view_target(bool& is_player);
-
     // classify/
     const ClassTraits& class_traits(UClass* cls);
     // Draws on queries_spent (the pass's query_budget, or the report's own) for a fresh game query.
@@ -129,5 +124,9 @@ private:
     // hook call after uninstall reaches nothing.
     std::shared_ptr<LanternwickMod*> hook_anchor_;
 };
+
+// The tick driver's step on every tick that follows the player's control of the camera: the view-target
+// check, and every outline down when control is lost.
+void follow_player_control(LanternwickMod& mod);
 
 } // namespace Lanternwick

@@ -175,7 +175,7 @@ void find_lost_player(LanternwickMod& mod) {
     }
     mod.remove_all_outlines();
     mod.caches.forget_objects();
-    mod.find_player();
+    find_player(mod.tracker);
     if (mod.tracker.player.Get() != nullptr) {
         mod.highlight_start_tick = static_cast<std::int32_t>(mod.tick_count) + kGraceTicks;
     }
@@ -215,6 +215,14 @@ void run_pass_when_ready(LanternwickMod& mod) {
 
 } // namespace
 
+void follow_player_control(LanternwickMod& mod) {
+    const ViewTargetCheck check = update_player_state(mod.tracker, mod.symbols, mod.tick_count);
+    if (check.change == ControlChange::Lost) {
+        mod.remove_all_outlines();
+        log_control_lost(check.view_class);
+    }
+}
+
 bool LanternwickMod::highlighting_on() const {
     return settings.hotkey_mode == HotkeyMode::Hold && settings.toggle_key != 0 ? hotkey_was_down
                                                                                 : settings.highlight_enabled;
@@ -226,7 +234,7 @@ void LanternwickMod::on_tick() {
     const bool focused = (settings.toggle_key != 0 || settings.dump_key != 0) && Platform::game_has_focus();
     poll_toggle_key(*this, focused);
     poll_report_key(*this, focused);
-    update_player_state();
+    follow_player_control(*this);
     if (tick_count % kPeriod != 0) {
         return;
     }

@@ -5,12 +5,17 @@
 #include "Unreal/UObjectGlobals.hpp"
 #include "game/layouts.h"
 #include "host/guard.h"
-#include "mod/lanternwick_mod.h"
+#include "host/symbols.h"
+#include "player/player_tracker.h"
 
 #include <cstddef>
 #include <vector>
 
 namespace Lanternwick {
+
+using RC::Unreal::UClass;
+using RC::Unreal::UFunction;
+using RC::Unreal::UObject;
 
 namespace {
 
@@ -31,7 +36,7 @@ std::wstring class_name_or(const UClass* cls, const wchar_t* fallback) {
 
 } // namespace
 
-void LanternwickMod::find_player() {
+bool find_player(PlayerTracker& tracker) {
     std::vector<UObject*> sensors;
     RC::Unreal::UObjectGlobals::FindAllOf(L"InteractSensor", sensors);
     for (UObject* sensor : sensors) {
@@ -49,11 +54,12 @@ void LanternwickMod::find_player() {
         tracker.player = owner;
         tracker.player_sensor = sensor;
         RC::Output::send(L"[LWK] Player found: {}\n", owner->GetName());
-        return;
+        return true;
     }
+    return false;
 }
 
-UObject* LanternwickMod::query_view_target(bool& is_player) {
+UObject* query_view_target(const PlayerTracker& tracker, const Symbols& symbols, bool& is_player) {
     is_player = true;
     UObject* character = tracker.player.Get();
     if (!is_usable(character) || symbols.get_controller_fn == nullptr ||
@@ -72,12 +78,12 @@ UObject* LanternwickMod::query_view_target(bool& is_player) {
     return view_target;
 }
 
-void LanternwickMod::update_player_state() {
-    if (tick_count % kViewTargetPeriod != 0 || tracker.player.Get() == nullptr) {
-        return;
+ViewTargetCheck update_player_state(PlayerTracker& tracker, const Symbols& symbols, std::uint32_t tick) {
+    if (tick % kViewTargetPeriod != 0 || tracker.player.Get() == nullptr) {
+        return {};
     }
     bool is_player = true;
-    const UObject* view_target = query_view_target(is_player);
+    const UObject* view_target = query_view_target(tracker, symbols, is_player);
     const UClass* view_class = view_target != nullptr ? view_target->GetClassPrivate() : nullptr;
 
     if (!tracker.view_target_logged || view_class != tracker.last_view_class) {
@@ -89,13 +95,18 @@ void LanternwickMod::update_player_state() {
     if (is_player && tracker.suspended) {
         tracker.suspended = false;
         RC::Output::send(L"[LWK] player regained control — resuming.\n");
+        return {ControlChange::Regained, view_class};
     }
     if (!is_player && !tracker.suspended) {
         tracker.suspended = true;
-        remove_all_outlines();
-        RC::Output::send(L"[LWK] player lost control (dialogue/loot?) — suspending. viewTarget={}\n",
-                         class_name_or(view_class, L"?"));
+        return {ControlChange::Lost, view_class};
     }
+    return {};
+}
+
+void log_control_lost(const UClass* view_class) {
+    RC::Output::send(L"[LWK] player lost control (dialogue/loot?) — suspending. viewTarget={}\n",
+                     class_name_or(view_class, L"?"));
 }
 
 } // namespace Lanternwick

@@ -50,7 +50,7 @@ struct Scene {
     // One update at a tick where the view target is evaluated.
     void update() {
         mod.tick_count += 3;
-        mod.update_player_state();
+        follow_player_control(mod);
     }
 
     std::vector<std::wstring> lines() const { return game.lines_with(L"[LWK] "); }
@@ -89,7 +89,7 @@ TEST(PlayerFind, FirstSensorOfAPlayerCharacterWins) {
     scene.sensor_of(second);
     scene.world.destroy(gone);
 
-    scene.mod.find_player();
+    find_player(scene.mod.tracker);
     EXPECT_EQ(scene.mod.tracker.player.Get(), first);
     EXPECT_EQ(scene.mod.tracker.player_sensor.Get(), first_sensor);
     EXPECT_EQ(scene.game.lines_with(L"Player found"),
@@ -109,7 +109,7 @@ TEST(PlayerFind, ClassNameMustHoldTheMarkerInItsCase) {
     for (const auto& c : cases) {
         Scene scene;
         scene.sensor_of(scene.character(c.class_name, L"Someone"));
-        scene.mod.find_player();
+        find_player(scene.mod.tracker);
         EXPECT_EQ(scene.mod.tracker.player.Get() != nullptr, c.found) << c.class_name;
         EXPECT_EQ(scene.game.lines_with(L"Player found").size(), c.found ? 1u : 0u) << c.class_name;
     }
@@ -118,7 +118,7 @@ TEST(PlayerFind, ClassNameMustHoldTheMarkerInItsCase) {
 TEST(PlayerFind, NoSensorNoPlayer) {
     Scene scene;
     scene.character(L"PlayerCharacterBP_C", L"Hero");
-    scene.mod.find_player();
+    find_player(scene.mod.tracker);
     EXPECT_EQ(scene.mod.tracker.player.Get(), nullptr);
     EXPECT_TRUE(scene.game.lines_with(L"Player found").empty());
 }
@@ -129,15 +129,15 @@ TEST(PlayerView, FirstEvaluationLogsEvenForThePlayerAndActsOnEveryThirdTick) {
     UObject* camera = scene.world.spawn(scene.camera_class, L"Cam");
 
     scene.mod.tick_count = 1;
-    scene.mod.update_player_state();
+    follow_player_control(scene.mod);
     EXPECT_EQ(scene.lines().size(), 2u); // only the mod's own start lines
     scene.mod.tick_count = 3;
-    scene.mod.update_player_state();
-    scene.mod.update_player_state();
+    follow_player_control(scene.mod);
+    follow_player_control(scene.mod);
     scene.look_through(camera);
     for (std::uint32_t tick : {4u, 5u, 7u, 8u}) {
         scene.mod.tick_count = tick;
-        scene.mod.update_player_state();
+        follow_player_control(scene.mod);
     }
     EXPECT_FALSE(scene.mod.tracker.suspended);
     EXPECT_EQ(scene.game.lines_with(L"view target"),
