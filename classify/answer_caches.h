@@ -4,9 +4,9 @@
 
 #include "Unreal/FWeakObjectPtr.hpp"
 #include "Unreal/UClass.hpp"
-#include "classify/contents.h"
 #include "classify/answer_cache.h"
 #include "classify/class_traits.h"
+#include "classify/contents.h"
 
 #include <unordered_map>
 
