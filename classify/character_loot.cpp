@@ -1,20 +1,27 @@
 // What a character carries that is worth taking, read through the game's inventory functions. Answers are
 // cached briefly per character, and fresh queries share the pass's budget.
+#include "classify/classify.h"
 #include "classify/unlootable.h"
 #include "game/layouts.h"
+#include "host/engine_array.h"
 #include "host/guard.h"
-#include "mod/lanternwick_mod.h"
 
 #include <cstddef>
 
 namespace Lanternwick {
 
-LootCount LanternwickMod::count_character_loot(UObject* character, std::int32_t& queries_spent) {
+using RC::Unreal::UClass;
+using RC::Unreal::UObject;
+
+LootCount count_character_loot(const ClassifyContext& context, UObject* character,
+                               std::int32_t& queries_spent) {
+    const Symbols& symbols = context.symbols;
+    AnswerCaches& caches = context.caches;
     if (!is_usable(character) || symbols.get_inventory_fn == nullptr || symbols.get_items_fn == nullptr) {
         return kUnknownContents;
     }
     const auto* cached = caches.character_loot_cache.find(address_of(character), character);
-    if (cached != nullptr && ticks_since(tick_count, cached->stamp) < kFreshTicks) {
+    if (cached != nullptr && ticks_since(context.tick, cached->stamp) < kFreshTicks) {
         return cached->answer;
     }
     // With the budget spent, an answer of any age beats none; without one the character waits for a pass
@@ -40,7 +47,7 @@ LootCount LanternwickMod::count_character_loot(UObject* character, std::int32_t&
     }
     const auto store = [&](std::int32_t count) {
         const LootCount contents = LootCount::of(count);
-        caches.character_loot_cache.store(address_of(character), character, tick_count, contents);
+        caches.character_loot_cache.store(address_of(character), character, context.tick, contents);
         return contents;
     };
     if (items_block.data == 0 || items_block.count <= 0) {
@@ -61,10 +68,10 @@ LootCount LanternwickMod::count_character_loot(UObject* character, std::int32_t&
         if (!is_usable(item)) {
             continue;
         }
-        if (is_unlootable_item(symbols.unlootable_classes, item) || is_junk_weapon(item)) {
+        if (is_unlootable_item(symbols.unlootable_classes, item) || is_junk_weapon(symbols, caches, item)) {
             continue;
         }
-        if (!settings.highlight_trophies && is_trophy_class(item->GetClassPrivate())) {
+        if (!context.count_trophies && is_trophy_class(caches, item->GetClassPrivate())) {
             continue;
         }
         ++count;

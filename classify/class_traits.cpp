@@ -1,10 +1,12 @@
 // Per-class traits, computed once per class from its name, its ancestry and its properties. Classes live
 // as long as the game, so an entry is never revisited.
+#include "classify/classify.h"
 #include "classify/name_text.h"
 #include "host/property.h"
-#include "mod/lanternwick_mod.h"
 
 namespace Lanternwick {
+
+using RC::Unreal::UClass;
 
 namespace {
 
@@ -22,7 +24,7 @@ bool derives_from(const UClass* cls, const UClass* ancestor) {
 
 } // namespace
 
-const ClassTraits& LanternwickMod::class_traits(UClass* cls) {
+const ClassTraits& class_traits(const Symbols& symbols, AnswerCaches& caches, UClass* cls) {
     if (auto found = caches.class_traits_cache.find(cls); found != caches.class_traits_cache.end()) {
         return found->second;
     }

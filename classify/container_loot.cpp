@@ -1,18 +1,23 @@
 // What a container actor holds that counts as loot, read from the game's memory by the container walk.
 // Any unreadable link makes the whole count unknown.
+#include "classify/classify.h"
 #include "classify/container_walk.h"
 #include "host/guard.h"
-#include "mod/lanternwick_mod.h"
 
 namespace Lanternwick {
 
-LootCount LanternwickMod::count_container_items(UObject* actor, bool use_cache) {
+using RC::Unreal::UClass;
+using RC::Unreal::UObject;
+
+LootCount count_container_items(const ClassifyContext& context, UObject* actor, bool use_cache) {
+    const Symbols& symbols = context.symbols;
+    AnswerCaches& caches = context.caches;
     if (!is_usable(actor) || symbols.container_module_class == nullptr) {
         return kUnknownContents;
     }
     if (use_cache) {
         if (const LootCount* cached =
-                caches.container_loot_cache.fresh(address_of(actor), actor, tick_count)) {
+                caches.container_loot_cache.fresh(address_of(actor), actor, context.tick)) {
             return *cached;
         }
     }
@@ -22,7 +27,7 @@ LootCount LanternwickMod::count_container_items(UObject* actor, bool use_cache) 
     }
     std::int32_t count = 0;
     const bool read = walk_container(module, BadSlot::UnknownContents, [&](const StoredItem& entry) {
-        if (settings.highlight_trophies || !is_trophy_class(entry.item->GetClassPrivate())) {
+        if (context.count_trophies || !is_trophy_class(caches, entry.item->GetClassPrivate())) {
             ++count;
         }
     });
@@ -31,7 +36,7 @@ LootCount LanternwickMod::count_container_items(UObject* actor, bool use_cache) 
     }
     const LootCount contents = LootCount::of(count);
     if (use_cache) {
-        caches.container_loot_cache.store(address_of(actor), actor, tick_count, contents);
+        caches.container_loot_cache.store(address_of(actor), actor, context.tick, contents);
     }
     return contents;
 }

@@ -1,13 +1,16 @@
 // What does not count as loot: weapons of a type the player cannot use, and trophies. Both answers depend
 // on the item's class only and are kept for the life of the mod object.
+#include "classify/classify.h"
 #include "classify/name_text.h"
 #include "game/layouts.h"
 #include "host/guard.h"
-#include "mod/lanternwick_mod.h"
 
 #include <cstddef>
 
 namespace Lanternwick {
+
+using RC::Unreal::UClass;
+using RC::Unreal::UObject;
 
 namespace {
 
@@ -18,7 +21,7 @@ bool is_usable_weapon_family(std::wstring_view class_name) {
 
 } // namespace
 
-bool LanternwickMod::is_junk_weapon(UObject* item) {
+bool is_junk_weapon(const Symbols& symbols, AnswerCaches& caches, UObject* item) {
     if (!is_usable(item) || symbols.get_item_type_fn == nullptr) {
         return false;
     }
@@ -39,7 +42,7 @@ bool LanternwickMod::is_junk_weapon(UObject* item) {
     return junk;
 }
 
-bool LanternwickMod::is_trophy_class(UClass* cls) {
+bool is_trophy_class(AnswerCaches& caches, UClass* cls) {
     if (cls == nullptr) {
         return false;
     }

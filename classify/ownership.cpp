@@ -1,16 +1,21 @@
 // The game's answer to whether an object is forbidden to the player. An object whose query ever faulted
 // is not asked about again; answers are reused briefly because every pass asks about everything in range.
 #include "DynamicOutput/Output.hpp"
+#include "classify/classify.h"
 #include "game/layouts.h"
 #include "host/guard.h"
 #include "host/object_memory.h"
-#include "mod/lanternwick_mod.h"
 
 #include <cstddef>
 
 namespace Lanternwick {
 
-bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
+using RC::Unreal::FWeakObjectPtr;
+using RC::Unreal::UFunction;
+using RC::Unreal::UObject;
+
+bool query_ownership(const ClassifyContext& context, UObject* object, bool is_item) {
+    AnswerCaches& caches = context.caches;
     const ObjectAddress key = ownership_key(object, is_item);
     if (auto listed = caches.ownership_blacklist.find(key); listed != caches.ownership_blacklist.end()) {
         if (resolves_to(listed->second, object)) {
@@ -25,12 +30,12 @@ bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
         return false;
     }
 
-    UObject* subsystem = ownership_subsystem.Get();
-    UObject* owner = tracker.player.Get();
+    UObject* subsystem = context.ownership_subsystem.Get();
+    UObject* owner = context.player.Get();
     UObject* identity = is_usable(owner)
                             ? read_pointer<UObject>(owner, offsetof(CharacterLayout, ownership_identity))
                             : nullptr;
-    UFunction* function = is_item ? symbols.own_item_fn : symbols.own_object_fn;
+    UFunction* function = is_item ? context.symbols.own_item_fn : context.symbols.own_object_fn;
     if (!is_plausible_object(subsystem) || !is_live(subsystem) || !is_usable(identity) ||
         function == nullptr || !is_usable(object)) {
         return false;
@@ -55,13 +60,13 @@ bool LanternwickMod::query_ownership(UObject* object, bool is_item) {
     return false;
 }
 
-bool LanternwickMod::query_ownership_cached(UObject* object, bool is_item) {
+bool query_ownership_cached(const ClassifyContext& context, UObject* object, bool is_item) {
     const ObjectAddress key = ownership_key(object, is_item);
-    if (const bool* cached = caches.ownership_cache.fresh(key, object, tick_count)) {
+    if (const bool* cached = context.caches.ownership_cache.fresh(key, object, context.tick)) {
         return *cached;
     }
-    const bool forbidden = query_ownership(object, is_item);
-    caches.ownership_cache.store(key, object, tick_count, forbidden);
+    const bool forbidden = query_ownership(context, object, is_item);
+    context.caches.ownership_cache.store(key, object, context.tick, forbidden);
     return forbidden;
 }
 

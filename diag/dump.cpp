@@ -45,11 +45,13 @@ void dump_interactive(LanternwickMod& mod, const Location& location) {
         if (cls == nullptr) {
             continue;
         }
-        const ClassTraits traits = mod.class_traits(cls);
+        const ClassTraits traits = class_traits(mod.symbols, mod.caches, cls);
         const ObjectKind kind = classify_actor(traits);
         const bool holds_loot = kind == ObjectKind::Container || traits.is_loot_body || traits.is_mining_spot;
-        const LootCount items = holds_loot ? mod.count_container_items(object, true) : kUnknownContents;
-        const bool forbidden = mod.query_ownership(object, traits.is_world_item && !traits.is_pouch);
+        const LootCount items =
+            holds_loot ? count_container_items(mod.classify_context(), object, true) : kUnknownContents;
+        const bool forbidden =
+            query_ownership(mod.classify_context(), object, traits.is_world_item && !traits.is_pouch);
         RC::Output::send(L"[LWK][DIAG] INT {} | {} | kind={} count={} forbidden={} stencil={}\n",
                          object->GetName(), cls->GetName(), kind_label(kind), printed_count(items),
                          static_cast<int>(forbidden),
@@ -78,7 +80,7 @@ void dump_characters(LanternwickMod& mod, const Location& location, const UObjec
         }
         const bool dead = ask_actor_flag(character, mod.symbols.is_dead_fn);
         const bool defeated = ask_actor_flag(character, mod.symbols.is_defeated_fn);
-        const LootCount items = mod.count_character_loot(character, queries_spent);
+        const LootCount items = count_character_loot(mod.classify_context(), character, queries_spent);
         RC::Output::send(L"[LWK][DIAG] CHR {} | {} | dead={} defeated={} count={} stencil={}\n",
                          character->GetName(), class_name_or_unknown(character), static_cast<int>(dead),
                          static_cast<int>(defeated), printed_count(items),

@@ -40,7 +40,7 @@ void LanternwickMod::dump_character_items(UObject* character) {
         RC::Output::send(L"[LWK][DIAG]     item {} | cls {} | unlootable={} junkWeapon={}\n", item->GetName(),
                          class_name_or_unknown(item),
                          static_cast<int>(is_unlootable_item(symbols.unlootable_classes, item)),
-                         static_cast<int>(is_junk_weapon(item)));
+                         static_cast<int>(is_junk_weapon(symbols, caches, item)));
     }
 }
 

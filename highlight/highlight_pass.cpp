@@ -69,7 +69,7 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
     if (cls == nullptr) {
         return;
     }
-    const ObjectKind kind = classify_actor(mod.class_traits(cls));
+    const ObjectKind kind = classify_actor(class_traits(mod.symbols, mod.caches, cls));
 
     // Loot bodies and containers are counted before their switch is tested, so that the count cache (and
     // the report that reads it) knows them while the switch is off; the other kinds ask the game nothing
@@ -83,7 +83,7 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
             outcome.ore_hidden.insert(target);
             return;
         }
-        const LootCount loot = mod.count_container_items(actor, false);
+        const LootCount loot = count_container_items(mod.classify_context(), actor, false);
         if (mod.settings.filter_empty_loot && filtered_out(loot, true)) {
             outcome.ore_hidden.insert(target);
             return;
@@ -93,7 +93,7 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
         return;
     }
     case ObjectKind::LootBody: {
-        const LootCount loot = mod.count_container_items(actor, true);
+        const LootCount loot = count_container_items(mod.classify_context(), actor, true);
         if (!mod.settings.highlight_corpses) {
             return;
         }
@@ -114,14 +114,15 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
         is_item = true;
         break;
     case ObjectKind::Container: {
-        const LootCount loot = mod.count_container_items(actor, true);
+        const LootCount loot = count_container_items(mod.classify_context(), actor, true);
         if (!mod.settings.highlight_containers) {
             return;
         }
         if (loot.contents == Contents::Unknown) {
             // No container module: furniture. The pass never outlines it; the sensor hook strips the
             // game's own outline unless the user wants it or the object is forbidden.
-            if (!mod.settings.highlight_furniture && !mod.query_ownership_cached(actor, false)) {
+            if (!mod.settings.highlight_furniture &&
+                !query_ownership_cached(mod.classify_context(), actor, false)) {
                 outcome.furniture_hidden.insert(target);
             }
             return;
@@ -140,7 +141,8 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
         return;
     }
     std::uint8_t stencil = kStencilDefault;
-    if (mod.settings.highlight_forbidden && (is_pouch || mod.query_ownership_cached(actor, is_item))) {
+    if (mod.settings.highlight_forbidden &&
+        (is_pouch || query_ownership_cached(mod.classify_context(), actor, is_item))) {
         stencil = kStencilForbidden;
     }
     claim(outcome, target, stencil);
@@ -192,7 +194,7 @@ void decide_characters(LanternwickMod& mod, const Location& location, PassOutcom
             continue;
         }
         if (mod.settings.filter_empty_loot &&
-            filtered_out(mod.count_character_loot(character, mod.query_budget), false)) {
+            filtered_out(count_character_loot(mod.classify_context(), character, mod.query_budget), false)) {
             continue;
         }
         outcome.corpses_shown.insert(target);

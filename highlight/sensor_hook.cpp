@@ -37,7 +37,7 @@ bool LanternwickMod::is_forbidden_target(UObject* object) {
         return true;
     }
     UObject* outer = object->GetOuterPrivate();
-    return is_usable(outer) && query_ownership_cached(outer, false);
+    return is_usable(outer) && query_ownership_cached(classify_context(), outer, false);
 }
 
 void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {

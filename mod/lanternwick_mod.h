@@ -13,6 +13,7 @@
 #include "Unreal/UObject.hpp"
 #include "classify/answer_caches.h"
 #include "classify/class_traits.h"
+#include "classify/classify.h"
 #include "classify/contents.h"
 #include "game/layouts.h"
 #include "game/values.h"
@@ -52,15 +53,11 @@ public:
     // switch highlight_enabled.
     bool highlighting_on() const;
 
-    // classify/
-    const ClassTraits& class_traits(UClass* cls);
-    // Draws on queries_spent (the pass's query_budget, or the report's own) for a fresh game query.
-    LootCount count_character_loot(UObject* character, std::int32_t& queries_spent);
-    LootCount count_container_items(UObject* actor, bool use_cache);
-    bool is_junk_weapon(UObject* item);
-    bool is_trophy_class(UClass* cls);
-    bool query_ownership(UObject* object, bool is_item);
-    bool query_ownership_cached(UObject* object, bool is_item);
+    // What the classifying questions read of the mod now.
+    ClassifyContext classify_context() {
+        return {symbols,       caches, tick_count, settings.highlight_trophies, ownership_subsystem,
+                tracker.player};
+    }
 
     // highlight/
     // The actors of the class within radius of the location (the pass's `range`, or the report's own).

@@ -125,7 +125,8 @@ TEST_F(ClassifyCharacterLoot, WhatCounts) {
         mod.settings.highlight_trophies = c.trophies;
         mod.query_budget = 0;
         UObject* ch = character(c.items);
-        EXPECT_EQ(printed_count(mod.count_character_loot(ch, mod.query_budget)), c.count) << c.what;
+        EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), ch, mod.query_budget)), c.count)
+            << c.what;
         EXPECT_EQ(game.world.outstanding_engine_blocks(), 0u) << c.what;
     }
 }
@@ -135,18 +136,19 @@ TEST_F(ClassifyCharacterLoot, JunkAnswerIsAskedOncePerClass) {
     UObject* first = item(claw_class);
     UObject* second = item(claw_class);
 
-    EXPECT_TRUE(mod.is_junk_weapon(first));
+    EXPECT_TRUE(is_junk_weapon(mod.symbols, mod.caches, first));
     item_types[claw_class] = L"Item.Food";
-    EXPECT_TRUE(mod.is_junk_weapon(second));
+    EXPECT_TRUE(is_junk_weapon(mod.symbols, mod.caches, second));
     EXPECT_EQ(game.world.call_count(get_item_type), 1u);
 }
 
 TEST_F(ClassifyCharacterLoot, FaultingItemTypeMeansNoJunk) {
     UObject* claw = item(item_class(L"BP_ClawWeapon_C", L"Item.Weapon.Melee"));
     game.world.set_fault(get_item_type, Sim::FaultKind::AccessViolation);
-    EXPECT_FALSE(mod.is_junk_weapon(claw));
+    EXPECT_FALSE(is_junk_weapon(mod.symbols, mod.caches, claw));
     mod.symbols.get_item_type_fn = nullptr;
-    EXPECT_FALSE(mod.is_junk_weapon(item(item_class(L"BP_TailWeapon_C", L"Item.Weapon.Melee"))));
+    EXPECT_FALSE(
+        is_junk_weapon(mod.symbols, mod.caches, item(item_class(L"BP_TailWeapon_C", L"Item.Weapon.Melee"))));
 }
 
 TEST_F(ClassifyCharacterLoot, UnreadableInventoryIsUnknownAndNotCached) {
@@ -156,25 +158,28 @@ TEST_F(ClassifyCharacterLoot, UnreadableInventoryIsUnknownAndNotCached) {
           Sim::FaultKind::Throw}) {
         game.world.set_fault(get_items, fault);
         UObject* ch = character({apple});
-        EXPECT_EQ(printed_count(mod.count_character_loot(ch, mod.query_budget)), -1);
+        EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), ch, mod.query_budget)), -1);
         EXPECT_EQ(game.world.outstanding_engine_blocks(), 0u);
     }
     game.world.set_fault(get_items, Sim::FaultKind::None);
 
     UObject* without_inventory = character({apple});
     game.world.write(without_inventory, kInventoryField, static_cast<UObject*>(nullptr));
-    EXPECT_EQ(printed_count(mod.count_character_loot(without_inventory, mod.query_budget)), -1);
+    EXPECT_EQ(
+        printed_count(count_character_loot(mod.classify_context(), without_inventory, mod.query_budget)), -1);
 
     reported_count = 4097;
-    EXPECT_EQ(printed_count(mod.count_character_loot(character({apple}), mod.query_budget)), -1);
+    EXPECT_EQ(
+        printed_count(count_character_loot(mod.classify_context(), character({apple}), mod.query_budget)),
+        -1);
     EXPECT_TRUE(mod.caches.character_loot_cache.empty());
 }
 
 TEST_F(ClassifyCharacterLoot, NothingToAsk) {
     UObject* ch = character({});
-    EXPECT_EQ(printed_count(mod.count_character_loot(nullptr, mod.query_budget)), -1);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), nullptr, mod.query_budget)), -1);
     mod.symbols.get_items_fn = nullptr;
-    EXPECT_EQ(printed_count(mod.count_character_loot(ch, mod.query_budget)), -1);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), ch, mod.query_budget)), -1);
     EXPECT_EQ(mod.query_budget, 0);
     EXPECT_EQ(game_queries(), 0u);
 }
@@ -190,7 +195,8 @@ TEST_F(ClassifyCharacterLoot, CorpseCountedTwice30TicksApartAsksOnce) {
         mod.tick_count = pass.tick;
         mod.query_budget = 0;
         const std::uint64_t before = game_queries();
-        EXPECT_EQ(printed_count(mod.count_character_loot(corpse, mod.query_budget)), 2) << pass.tick;
+        EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), corpse, mod.query_budget)), 2)
+            << pass.tick;
         EXPECT_EQ(game_queries() > before, pass.asks) << pass.tick;
         EXPECT_EQ(mod.query_budget, pass.asks ? 1 : 0) << pass.tick;
     }
@@ -201,19 +207,19 @@ TEST_F(ClassifyCharacterLoot, SpentBudgetFallsBackToAnyEntryOrZero) {
     UObject* known = character({apple, apple, apple});
     UObject* unknown = character({apple});
     mod.tick_count = 100;
-    EXPECT_EQ(printed_count(mod.count_character_loot(known, mod.query_budget)), 3);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), known, mod.query_budget)), 3);
     inventories[game.world.read<UObject*>(known, kInventoryField)] = {apple};
 
     mod.tick_count = 5000;
     mod.query_budget = 32;
-    EXPECT_EQ(printed_count(mod.count_character_loot(unknown, mod.query_budget)), 0);
-    EXPECT_EQ(printed_count(mod.count_character_loot(known, mod.query_budget)), 3);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), unknown, mod.query_budget)), 0);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), known, mod.query_budget)), 3);
     EXPECT_EQ(mod.query_budget, 32);
     EXPECT_EQ(game_queries(), 1u);
 
     mod.query_budget = 0; // the next pass
-    EXPECT_EQ(printed_count(mod.count_character_loot(unknown, mod.query_budget)), 1);
-    EXPECT_EQ(printed_count(mod.count_character_loot(known, mod.query_budget)), 1);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), unknown, mod.query_budget)), 1);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), known, mod.query_budget)), 1);
     EXPECT_EQ(mod.query_budget, 2);
 }
 
@@ -225,7 +231,7 @@ TEST_F(ClassifyCharacterLoot, EachFreshQueryTakesOneFromTheBudget) {
     }
     std::int32_t counted = 0;
     for (UObject* ch : crowd) {
-        counted += printed_count(mod.count_character_loot(ch, mod.query_budget));
+        counted += printed_count(count_character_loot(mod.classify_context(), ch, mod.query_budget));
     }
     EXPECT_EQ(counted, 32);
     EXPECT_EQ(mod.query_budget, 32);

@@ -47,7 +47,7 @@ TEST_F(ClassifyTraits, NameWords) {
     };
     for (const auto& c : cases) {
         UClass* cls = game.define_class(std::wstring(L"/Game/Test.") + c.name, interactive);
-        const ClassTraits& t = mod.class_traits(cls);
+        const ClassTraits& t = class_traits(mod.symbols, mod.caches, cls);
         EXPECT_EQ(t.is_itai, c.itai) << c.name;
         EXPECT_EQ(t.is_loot_body, c.loot_body) << c.name;
         EXPECT_EQ(t.is_mining_spot, c.mining_spot) << c.name;
@@ -84,7 +84,7 @@ TEST_F(ClassifyTraits, AncestryAndWorldItemProperty) {
         {interactive, false, false, ObjectKind::Container},
     };
     for (const auto& c : cases) {
-        const ClassTraits& t = mod.class_traits(c.cls);
+        const ClassTraits& t = class_traits(mod.symbols, mod.caches, c.cls);
         const std::wstring name = game.world.object_name(c.cls);
         EXPECT_EQ(t.is_pouch, c.pouch) << name;
         EXPECT_EQ(t.is_world_item, c.world_item) << name;
@@ -99,18 +99,18 @@ TEST_F(ClassifyTraits, MissingAncestorClassesTurnTheirFlagsOff) {
     mod.symbols.pouch_class = nullptr;
     mod.symbols.item_visual_class = nullptr;
 
-    EXPECT_EQ(classify_actor(mod.class_traits(pouch_child)), ObjectKind::Container);
-    EXPECT_EQ(classify_actor(mod.class_traits(item)), ObjectKind::Container);
+    EXPECT_EQ(classify_actor(class_traits(mod.symbols, mod.caches, pouch_child)), ObjectKind::Container);
+    EXPECT_EQ(classify_actor(class_traits(mod.symbols, mod.caches, item)), ObjectKind::Container);
 }
 
 // A class is examined once: later changes to it (here a property added afterwards) do not reach the record.
 TEST_F(ClassifyTraits, RecordIsKeptPerClass) {
     UClass* prop = game.define_class(L"/Game/Test.BP_Item_Late_C", item_visual);
-    const ClassTraits& first = mod.class_traits(prop);
+    const ClassTraits& first = class_traits(mod.symbols, mod.caches, prop);
     EXPECT_FALSE(first.is_world_item);
 
     game.world.define_property(prop, L"m_WorldItemDefinition");
-    const ClassTraits& second = mod.class_traits(prop);
+    const ClassTraits& second = class_traits(mod.symbols, mod.caches, prop);
     EXPECT_EQ(&first, &second);
     EXPECT_FALSE(second.is_world_item);
     EXPECT_EQ(mod.caches.class_traits_cache.size(), 1u);

@@ -167,7 +167,8 @@ TEST_F(ClassifyContainerLoot, CountsAndBrokenChains) {
     };
     for (const auto& c : cases) {
         UObject* actor = c.build();
-        EXPECT_EQ(printed_count(mod.count_container_items(actor, false)), c.count) << c.what;
+        EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, false)), c.count)
+            << c.what;
     }
     EXPECT_EQ(game.violations(), "");
 }
@@ -179,18 +180,18 @@ TEST_F(ClassifyContainerLoot, OnlyTrophiesAreLeftOut) {
     UObject* mixed = chest({SlotDesc{{{fur, 1}, {apple, 1}}}});
 
     mod.settings.highlight_trophies = false;
-    EXPECT_EQ(printed_count(mod.count_container_items(trophies_only, false)), 0);
-    EXPECT_EQ(printed_count(mod.count_container_items(mixed, false)), 1);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), trophies_only, false)), 0);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), mixed, false)), 1);
     mod.settings.highlight_trophies = true;
-    EXPECT_EQ(printed_count(mod.count_container_items(trophies_only, false)), 2);
-    EXPECT_EQ(printed_count(mod.count_container_items(mixed, false)), 2);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), trophies_only, false)), 2);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), mixed, false)), 2);
 }
 
 TEST_F(ClassifyContainerLoot, UnusableActorOrMissingModuleClass) {
     UObject* actor = chest({apples(1)});
-    EXPECT_EQ(printed_count(mod.count_container_items(nullptr, false)), -1);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), nullptr, false)), -1);
     mod.symbols.container_module_class = nullptr;
-    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), -1);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, true)), -1);
     EXPECT_TRUE(mod.caches.container_loot_cache.empty());
 }
 
@@ -201,23 +202,23 @@ TEST_F(ClassifyContainerLoot, CachedCountIsReusedBelow120Ticks) {
     const auto take_the_apple = [&](std::int32_t quantity) { game.world.write(entries, 0x10, quantity); };
 
     mod.tick_count = 1000;
-    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), 1);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, true)), 1);
     take_the_apple(0);
     mod.tick_count = 1119;
-    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), 1);
-    EXPECT_EQ(printed_count(mod.count_container_items(actor, false)),
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, true)), 1);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, false)),
               0); // a fresh count is neither cached nor read from it
-    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), 1);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, true)), 1);
     mod.tick_count = 1120;
-    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), 0);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, true)), 0);
     take_the_apple(1);
     mod.tick_count = 1200;
-    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), 0);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, true)), 0);
 }
 
 TEST_F(ClassifyContainerLoot, UnknownCountsAreNotCached) {
     UObject* furniture = actor_with({game.world.spawn(other_module, L"M")});
-    EXPECT_EQ(printed_count(mod.count_container_items(furniture, true)), -1);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), furniture, true)), -1);
     EXPECT_TRUE(mod.caches.container_loot_cache.empty());
 }
 
@@ -226,14 +227,14 @@ TEST_F(ClassifyContainerLoot, EntryOfAGoneActorIsNotReused) {
     UObject* module = module_with({apples(3)});
     UObject* actor = actor_with({module});
     const UObject* owner = game.world.read<UObject*>(actor, 0x318);
-    EXPECT_EQ(printed_count(mod.count_container_items(actor, true)), 3);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, true)), 3);
 
     game.world.destroy(actor);
     UObject* successor = game.world.spawn_at(actor, interactive, L"Chest2");
     ASSERT_EQ(successor, actor);
     game.world.write(successor, 0x318, owner);
     game.world.write(game.world.read<std::byte*>(module, 0x168), 0x50, std::int32_t{1});
-    EXPECT_EQ(printed_count(mod.count_container_items(successor, true)), 1);
+    EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), successor, true)), 1);
 }
 
 } // namespace

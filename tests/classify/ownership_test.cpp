@@ -71,8 +71,8 @@ TEST_F(ClassifyOwnership, ForbiddenWhenBit0x10Or0x20IsSet) {
     for (const auto& c : cases) {
         relations[chest] = c.relation;
         relations[item] = c.relation;
-        EXPECT_EQ(mod.query_ownership(chest, false), c.forbidden) << int{c.relation};
-        EXPECT_EQ(mod.query_ownership(item, true), c.forbidden) << int{c.relation};
+        EXPECT_EQ(query_ownership(mod.classify_context(), chest, false), c.forbidden) << int{c.relation};
+        EXPECT_EQ(query_ownership(mod.classify_context(), item, true), c.forbidden) << int{c.relation};
     }
     EXPECT_EQ(asked_identity, identity);
     EXPECT_EQ(game.world.call_count(own_object), std::size(cases));
@@ -100,7 +100,7 @@ TEST_F(ClassifyOwnership, NothingToAskAnswersAllowed) {
         mod.symbols.own_object_fn = own_object;
         game.world.write(player, kIdentity, identity);
         c.arrange();
-        EXPECT_FALSE(mod.query_ownership(chest, false)) << c.what;
+        EXPECT_FALSE(query_ownership(mod.classify_context(), chest, false)) << c.what;
     }
     EXPECT_EQ(game.world.call_count(own_object), 0u);
 }
@@ -109,15 +109,15 @@ TEST_F(ClassifyOwnership, UnreadyItemIsNotAskedAndTheAnswerIsKept) {
     relations[item] = 0x10;
     game.world.write(item, kReadiness, std::uint64_t{0});
     mod.tick_count = 500;
-    EXPECT_FALSE(mod.query_ownership_cached(item, true));
+    EXPECT_FALSE(query_ownership_cached(mod.classify_context(), item, true));
     EXPECT_EQ(game.world.call_count(own_item), 0u);
 
     game.world.write(item, kReadiness, std::uint64_t{0x7FF012345670});
     mod.tick_count = 619;
-    EXPECT_FALSE(mod.query_ownership_cached(item, true));
+    EXPECT_FALSE(query_ownership_cached(mod.classify_context(), item, true));
     EXPECT_EQ(game.world.call_count(own_item), 0u);
     mod.tick_count = 620;
-    EXPECT_TRUE(mod.query_ownership_cached(item, true));
+    EXPECT_TRUE(query_ownership_cached(mod.classify_context(), item, true));
     EXPECT_EQ(game.world.call_count(own_item), 1u);
 }
 
@@ -127,23 +127,23 @@ TEST_F(ClassifyOwnership, RefusedQueryIsNeitherAFaultNorABlacklisting) {
     relations[chest] = 0x10;
     mod.symbols.own_object_fn = game.define_function(
         subsystem_class, L"GetOwnershipRelationOfInteractiveObjectInWorld2", 400, 16, relation_native());
-    EXPECT_FALSE(mod.query_ownership(chest, false));
-    EXPECT_FALSE(mod.query_ownership(chest, false));
+    EXPECT_FALSE(query_ownership(mod.classify_context(), chest, false));
+    EXPECT_FALSE(query_ownership(mod.classify_context(), chest, false));
     EXPECT_TRUE(game.lines_with(L"blacklisted").empty());
     EXPECT_TRUE(game.lines_with(L"faulted").empty());
     EXPECT_EQ(game.lines_with(L"parameter block").size(), 1u);
 
     mod.symbols.own_object_fn = own_object;
-    EXPECT_TRUE(mod.query_ownership(chest, false));
+    EXPECT_TRUE(query_ownership(mod.classify_context(), chest, false));
 }
 
 TEST_F(ClassifyOwnership, FaultingObjectIsBlacklistedOnce) {
     relations[chest] = 0x20;
     game.world.set_fault(own_object, Sim::FaultKind::AccessViolation);
-    EXPECT_FALSE(mod.query_ownership(chest, false));
+    EXPECT_FALSE(query_ownership(mod.classify_context(), chest, false));
     game.world.set_fault(own_object, Sim::FaultKind::None);
-    EXPECT_FALSE(mod.query_ownership(chest, false));
-    EXPECT_FALSE(mod.query_ownership(chest, false));
+    EXPECT_FALSE(query_ownership(mod.classify_context(), chest, false));
+    EXPECT_FALSE(query_ownership(mod.classify_context(), chest, false));
     EXPECT_EQ(game.world.call_count(own_object), 1u);
     EXPECT_EQ(game.lines_with(L"blacklisted"), std::vector<std::wstring>{blacklist_line(chest)});
 
@@ -152,7 +152,7 @@ TEST_F(ClassifyOwnership, FaultingObjectIsBlacklistedOnce) {
     UObject* successor = game.world.spawn_at(chest, actor_class, L"Chest2");
     ASSERT_EQ(successor, chest);
     relations[successor] = 0x20;
-    EXPECT_TRUE(mod.query_ownership(successor, false));
+    EXPECT_TRUE(query_ownership(mod.classify_context(), successor, false));
     EXPECT_EQ(game.world.call_count(own_object), 2u);
     EXPECT_TRUE(mod.caches.ownership_blacklist.empty());
     EXPECT_EQ(game.lines_with(L"blacklisted").size(), 1u);
@@ -161,18 +161,18 @@ TEST_F(ClassifyOwnership, FaultingObjectIsBlacklistedOnce) {
 TEST_F(ClassifyOwnership, CachedAnswerLivesBelow120TicksForItsOwnObject) {
     relations[chest] = 0x00;
     mod.tick_count = 0xFFFFFFF0; // the stamp arithmetic survives the counter's wrap
-    EXPECT_FALSE(mod.query_ownership_cached(chest, false));
+    EXPECT_FALSE(query_ownership_cached(mod.classify_context(), chest, false));
     relations[chest] = 0x10;
     mod.tick_count = 0xFFFFFFF0 + 119;
-    EXPECT_FALSE(mod.query_ownership_cached(chest, false));
+    EXPECT_FALSE(query_ownership_cached(mod.classify_context(), chest, false));
     mod.tick_count = 0xFFFFFFF0 + 120;
-    EXPECT_TRUE(mod.query_ownership_cached(chest, false));
+    EXPECT_TRUE(query_ownership_cached(mod.classify_context(), chest, false));
     EXPECT_EQ(game.world.call_count(own_object), 2u);
 
     game.world.destroy(chest);
     UObject* successor = game.world.spawn_at(chest, actor_class, L"Chest2");
     relations[successor] = 0x00;
-    EXPECT_FALSE(mod.query_ownership_cached(successor, false));
+    EXPECT_FALSE(query_ownership_cached(mod.classify_context(), successor, false));
     EXPECT_EQ(game.world.call_count(own_object), 3u);
 }
 
