@@ -248,10 +248,13 @@ void RulesOracle::on_log_line(std::wstring_view line, std::uint64_t tick) {
 RulesOracle::Condition RulesOracle::condition(std::uint64_t tick) {
     const World& world = game_.world();
     UObject* player = game_.player();
+    player_doubled_ = false;
     for (UObject* actor : game_.actors()) {
         if (actor != player && game_.is_character(actor) &&
             world.object_name(world.read<const UObject*>(actor, Layout::kClass)).find(L"PlayerCharacterBP") !=
                 std::wstring::npos) {
+            player_doubled_ = true;
+            player_found_at_.reset();
             return {Mode::Unknown, "another character of the player's class may be taken for the player",
                     kWindow};
         }
@@ -330,8 +333,8 @@ void RulesOracle::note_player_search(std::uint64_t tick) {
     // While switched off by the switch (not by a key held up) the mod does not look for a lost player.
     const bool searches = (settings_.hold_mode && settings_.toggle_key != 0) || settings_.enabled;
     UObject* player = game_.player();
-    if (!player_found_at_ && searches && player != nullptr && game_.world().is_alive(player) &&
-        !unreachable_.contains(player)) {
+    if (!player_found_at_ && !player_doubled_ && searches && player != nullptr &&
+        game_.world().is_alive(player) && !unreachable_.contains(player)) {
         player_found_at_ = tick;
     }
 }

@@ -100,6 +100,9 @@ private:
     // The thirtieth tick at which the mod finds the player now in the game: the first one at which it
     // looks for it.
     std::optional<std::uint64_t> player_found_at_;
+    // Another character of the player's class is alive: the mod may track it instead of the player, and
+    // looks for the player afresh once it is gone.
+    bool player_doubled_ = false;
     std::unordered_map<const UObject*, std::uint64_t> object_quiet_from_;
     std::set<const UObject*> unreachable_;
     std::map<std::wstring, FaultState, std::less<>> faults_;
