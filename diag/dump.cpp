@@ -32,7 +32,8 @@ std::int32_t shown_stencil(const OutlineState& outlines, const UObject* object, 
 }
 
 void dump_interactive(LanternwickMod& mod, const Location& location) {
-    const EngineArray<UObject*> found = mod.find_nearby(location, mod.symbols.interactive_class, kDumpRange);
+    const EngineArray<UObject*> found =
+        find_nearby(mod.outline_system(), location, mod.symbols.interactive_class, kDumpRange);
     RC::Output::send(L"[LWK][DIAG] interactive: {}\n", found.count());
     const ObjectList objects(found);
     for (std::int32_t i = 0; i < objects.size(); ++i) {
@@ -69,7 +70,8 @@ void dump_interactive(LanternwickMod& mod, const Location& location) {
 // The report has its own query budget: the pass's stays as the pass left it.
 void dump_characters(LanternwickMod& mod, const Location& location, const UObject* player) {
     std::int32_t queries_spent = 0;
-    const EngineArray<UObject*> found = mod.find_nearby(location, mod.symbols.character_class, kDumpRange);
+    const EngineArray<UObject*> found =
+        find_nearby(mod.outline_system(), location, mod.symbols.character_class, kDumpRange);
     RC::Output::send(L"[LWK][DIAG] characters: {}\n", found.count());
     const ObjectList characters(found);
     for (std::int32_t i = 0; i < characters.size(); ++i) {

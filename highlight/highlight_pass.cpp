@@ -175,7 +175,7 @@ void decide_characters(LanternwickMod& mod, const Location& location, PassOutcom
         return;
     }
     const EngineArray<UObject*> found =
-        mod.find_nearby(location, mod.symbols.character_class, mod.settings.range);
+        find_nearby(mod.outline_system(), location, mod.symbols.character_class, mod.settings.range);
     const ObjectList characters(found);
     if (characters.size() == 0) {
         return;
@@ -217,7 +217,8 @@ void LanternwickMod::run_highlight_pass() {
 
     PassOutcome outcome;
     {
-        const EngineArray<UObject*> found = find_nearby(location, symbols.interactive_class, settings.range);
+        const EngineArray<UObject*> found =
+            find_nearby(outline_system(), location, symbols.interactive_class, settings.range);
         const ObjectList candidates(found);
         for (std::int32_t i = 0; i < candidates.size(); ++i) {
             decide_object(*this, candidates[i], outcome);
@@ -239,9 +240,9 @@ void LanternwickMod::run_highlight_pass() {
         if (outcome.outlined.contains(key)) {
             continue;
         }
-        const OutlineCallResult result = removals.spent()
-                                             ? OutlineCallResult::Refused
-                                             : removals.counted(remove_outline(record.target.Get()));
+        const OutlineCallResult result =
+            removals.spent() ? OutlineCallResult::Refused
+                             : removals.counted(remove_outline(outline_system(), record.target.Get()));
         if (result == OutlineCallResult::Faulted) {
             placed.emplace(key, unconfirmed(record));
         } else if (result == OutlineCallResult::Refused) {
@@ -261,8 +262,9 @@ void LanternwickMod::run_highlight_pass() {
             continue;
         }
         const OutlineCallResult result =
-            additions.spent() ? OutlineCallResult::Refused
-                              : additions.counted(add_outline(record.target.Get(), record.stencil));
+            additions.spent()
+                ? OutlineCallResult::Refused
+                : additions.counted(add_outline(outline_system(), record.target.Get(), record.stencil));
         switch (result) {
         case OutlineCallResult::Accepted:
             placed.emplace(key, record);
@@ -293,7 +295,8 @@ void LanternwickMod::run_highlight_pass() {
             const auto record = outlines.outlined_actors.find(key);
             if (!additions.spent() && record != outlines.outlined_actors.end() &&
                 same_handle(record->second.target, requested)) {
-                additions.counted(add_outline(record->second.target.Get(), record->second.stencil));
+                additions.counted(
+                    add_outline(outline_system(), record->second.target.Get(), record->second.stencil));
             }
         }
         outlines.readd_requests.clear();

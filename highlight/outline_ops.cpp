@@ -1,13 +1,16 @@
-// The only ways the mod touches the game's outline system and its neighbourhood search.
+#include "highlight/outline_ops.h"
+
 #include "game/layouts.h"
 #include "highlight/outline_calls.h"
 #include "host/guard.h"
-#include "mod/lanternwick_mod.h"
 #include "platform/contract.h"
 
 #include <cstddef>
 
 namespace Lanternwick {
+
+using RC::Unreal::UClass;
+using RC::Unreal::UObject;
 
 namespace {
 
@@ -25,9 +28,10 @@ OutlineCallResult outline_call_result(GuardedCall call) {
 
 } // namespace
 
-EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UClass* cls, float radius) {
-    UObject* subsystem = nearby_actors_subsystem.Get();
-    if (!is_usable(subsystem) || symbols.find_in_radius_fn == nullptr || cls == nullptr) {
+EngineArray<UObject*> find_nearby(const OutlineSystem& game, const Location& location, UClass* cls,
+                                  float radius) {
+    UObject* subsystem = game.nearby_actors_subsystem.Get();
+    if (!is_usable(subsystem) || game.symbols.find_in_radius_fn == nullptr || cls == nullptr) {
         return {};
     }
     FindInRadiusBlock block{};
@@ -36,7 +40,7 @@ EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UCla
     block.y = location.y;
     block.z = location.z;
     block.radius = radius;
-    const bool ok = call_guarded(subsystem, symbols.find_in_radius_fn, block);
+    const bool ok = call_guarded(subsystem, game.symbols.find_in_radius_fn, block);
     // Whatever the game handed back is ours to free, also after a fault part-way.
     EngineArray<UObject*> found(block.found_data, block.found_count, block.found_capacity);
     if (!ok) {
@@ -45,30 +49,30 @@ EngineArray<UObject*> LanternwickMod::find_nearby(const Location& location, UCla
     return found;
 }
 
-OutlineCallResult LanternwickMod::add_outline(UObject* target, std::uint8_t stencil) {
+OutlineCallResult add_outline(const OutlineSystem& game, UObject* target, std::uint8_t stencil) {
     LWK_ASSERT((stencil == kStencilDefault || stencil == kStencilForbidden) &&
                "the game outlines with its default or its forbidden stencil only");
-    UObject* subsystem = outline_subsystem.Get();
-    if (!is_usable(target) || !is_usable(subsystem) || symbols.add_outline_fn == nullptr) {
+    UObject* subsystem = game.outline_subsystem.Get();
+    if (!is_usable(target) || !is_usable(subsystem) || game.symbols.add_outline_fn == nullptr) {
         return OutlineCallResult::Skipped;
     }
     AddOutlineBlock block{};
     block.target = target;
     block.stencil = stencil;
-    return outline_call_result(guarded_call(subsystem, symbols.add_outline_fn, block));
+    return outline_call_result(guarded_call(subsystem, game.symbols.add_outline_fn, block));
 }
 
-OutlineCallResult LanternwickMod::remove_outline(UObject* target) {
-    UObject* subsystem = outline_subsystem.Get();
-    if (!is_usable(target) || !is_usable(subsystem) || symbols.remove_outline_fn == nullptr) {
+OutlineCallResult remove_outline(const OutlineSystem& game, UObject* target) {
+    UObject* subsystem = game.outline_subsystem.Get();
+    if (!is_usable(target) || !is_usable(subsystem) || game.symbols.remove_outline_fn == nullptr) {
         return OutlineCallResult::Skipped;
     }
     RemoveOutlineBlock block{};
     block.target = target;
-    return outline_call_result(guarded_call(subsystem, symbols.remove_outline_fn, block));
+    return outline_call_result(guarded_call(subsystem, game.symbols.remove_outline_fn, block));
 }
 
-void LanternwickMod::remove_all_outlines(bool retry) {
+void remove_all_outlines(const OutlineSystem& game, OutlineState& outlines, bool retry) {
     // A removal that faulted may have left the outline in place: its record stays, unconfirmed, so that the
     // next attempt (the next pass, the next disabled tick) takes it down. A removal not made (refused, or,
     // in a retry, held back because the function kept faulting) leaves its record as it was.
@@ -78,7 +82,7 @@ void LanternwickMod::remove_all_outlines(bool retry) {
         const OutlineRecord& record = outlines.outlined_actors.at(key);
         const OutlineCallResult result = retry && removals.spent()
                                              ? OutlineCallResult::Refused
-                                             : removals.counted(remove_outline(record.target.Get()));
+                                             : removals.counted(remove_outline(game, record.target.Get()));
         if (result == OutlineCallResult::Faulted) {
             still_placed.emplace(key, unconfirmed(record));
         } else if (result == OutlineCallResult::Refused) {

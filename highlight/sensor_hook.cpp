@@ -45,6 +45,7 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
     if (!highlighting_on()) {
         return;
     }
+    const OutlineSystem game = outline_system();
     const auto params = read_field<SensorUpdateParams>(context.TheStack.Locals(), 0);
     // The array lives in game memory: each element is read through the guard, and an array that breaks its
     // own invariants counts as empty.
@@ -59,9 +60,9 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
     // While the player has no control, nothing the sensor reports keeps an outline.
     if (tracker.suspended) {
         for (std::int32_t i = 0; i < elements.size(); ++i) {
-            remove_outline(elements[i]);
+            remove_outline(game, elements[i]);
         }
-        remove_outline(action);
+        remove_outline(game, action);
         return;
     }
 
@@ -69,11 +70,11 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
         for (std::int32_t i = 0; i < elements.size(); ++i) {
             UObject* element = elements[i];
             if (is_usable(element) && outlines.furniture_hidden.contains(element)) {
-                remove_outline(element);
+                remove_outline(game, element);
             }
         }
         if (is_usable(action) && outlines.furniture_hidden.contains(action)) {
-            remove_outline(action);
+            remove_outline(game, action);
         }
     }
 
@@ -89,12 +90,12 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
                 continue;
             }
             if (is_usable(element) && is_forbidden_target(element)) {
-                add_outline(element, kStencilForbidden);
+                add_outline(game, element, kStencilForbidden);
             }
         }
         if (!action_is_separate) {
             if (is_forbidden_target(action)) {
-                add_outline(action, kStencilForbidden);
+                add_outline(game, action, kStencilForbidden);
             }
         } else if (settings.apply_stencil_colors && is_forbidden_target(action)) {
             UObject* collection = find_stencil_collection();
@@ -109,11 +110,11 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
         for (std::int32_t i = 0; i < elements.size(); ++i) {
             UObject* element = elements[i];
             if (is_usable(element) && outlines.corpses_shown.contains(element)) {
-                add_outline(element, kStencilDefault);
+                add_outline(game, element, kStencilDefault);
             }
         }
         if (is_usable(action) && outlines.corpses_shown.contains(action)) {
-            add_outline(action, kStencilDefault);
+            add_outline(game, action, kStencilDefault);
         }
     }
 
@@ -124,7 +125,7 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
                 return;
             }
             if (outlines.ore_hidden.contains(object)) {
-                remove_outline(object);
+                remove_outline(game, object);
             } else if (outlines.ore_shown.contains(object)) {
                 seen_now.insert(object);
             }

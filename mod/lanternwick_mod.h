@@ -17,6 +17,7 @@
 #include "classify/contents.h"
 #include "game/layouts.h"
 #include "game/values.h"
+#include "highlight/outline_ops.h"
 #include "highlight/outline_parameter_names.h"
 #include "highlight/outline_record.h"
 #include "highlight/outline_state.h"
@@ -60,14 +61,8 @@ public:
     }
 
     // highlight/
-    // The actors of the class within radius of the location (the pass's `range`, or the report's own).
-    EngineArray<UObject*> find_nearby(const Location& location, UClass* cls, float radius);
-    OutlineCallResult add_outline(UObject* target, std::uint8_t stencil);
-    OutlineCallResult remove_outline(UObject* target);
-    // Takes every outline of the mod down. `retry` marks the periodic retry while highlighting is off: there
-    // a function that keeps faulting is called a few times only, as in a pass; a one-off take-down (the
-    // hotkey, lost control, unload) tries every outline.
-    void remove_all_outlines(bool retry = false);
+    // The game's outline system and search, as the mod found them.
+    OutlineSystem outline_system() const { return {symbols, outline_subsystem, nearby_actors_subsystem}; }
     void run_highlight_pass();
     void apply_outline_parameters();
     const OutlineParameterNames& outline_parameter_names();

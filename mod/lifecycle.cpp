@@ -28,7 +28,7 @@ LanternwickMod::~LanternwickMod() {
     // The sensor post-hook stays registered with the host; from now on it reaches nothing.
     *hook_anchor_ = nullptr;
     const GuardScope faults(fault_log);
-    remove_all_outlines();
+    remove_all_outlines(outline_system(), outlines);
     for (RC::Unreal::Hook::GlobalCallbackId id : callback_ids) {
         RC::Unreal::Hook::UnregisterCallback(id);
     }

@@ -49,14 +49,14 @@ void poll_toggle_key(LanternwickMod& mod, bool focused) {
         // On while held: nothing is written and nothing logged per press; a release takes the outlines
         // down at once, as switching off does.
         if (!down && mod.hotkey_was_down && !mod.outlines.outlined_actors.empty()) {
-            mod.remove_all_outlines();
+            remove_all_outlines(mod.outline_system(), mod.outlines);
         }
     } else if (down && !mod.hotkey_was_down) {
         mod.settings.highlight_enabled = !settings.highlight_enabled;
         save_toggle_state(mod.settings, settings.highlight_enabled);
         RC::Output::send(L"[LWK] highlighting {} (hotkey)\n", settings.highlight_enabled ? L"ON" : L"OFF");
         if (!settings.highlight_enabled && !mod.outlines.outlined_actors.empty()) {
-            mod.remove_all_outlines();
+            remove_all_outlines(mod.outline_system(), mod.outlines);
         }
     }
     mod.hotkey_was_down = down;
@@ -173,7 +173,7 @@ void find_lost_player(LanternwickMod& mod) {
     if (mod.tracker.player.Get() != nullptr) {
         return;
     }
-    mod.remove_all_outlines();
+    remove_all_outlines(mod.outline_system(), mod.outlines);
     mod.caches.forget_objects();
     find_player(mod.tracker);
     if (mod.tracker.player.Get() != nullptr) {
@@ -218,7 +218,7 @@ void run_pass_when_ready(LanternwickMod& mod) {
 void follow_player_control(LanternwickMod& mod) {
     const ViewTargetCheck check = update_player_state(mod.tracker, mod.symbols, mod.tick_count);
     if (check.change == ControlChange::Lost) {
-        mod.remove_all_outlines();
+        remove_all_outlines(mod.outline_system(), mod.outlines);
         log_control_lost(check.view_class);
     }
 }
@@ -242,7 +242,7 @@ void LanternwickMod::on_tick() {
     reload_changed_settings(*this);
     if (!highlighting_on()) {
         if (!outlines.outlined_actors.empty()) {
-            remove_all_outlines(true);
+            remove_all_outlines(outline_system(), outlines, true);
         }
         // In hold mode the key comes and goes: the lookups and the player search go on while it is up, so
         // that holding it shows the outlines at the next pass instead of after a new search and its grace.

@@ -1,0 +1,34 @@
+// The only ways the mod touches the game's outline system and its neighbourhood search.
+#pragma once
+
+#include "Unreal/FWeakObjectPtr.hpp"
+#include "Unreal/UClass.hpp"
+#include "Unreal/UObject.hpp"
+#include "game/values.h"
+#include "highlight/outline_record.h"
+#include "highlight/outline_state.h"
+#include "host/engine_array.h"
+#include "host/symbols.h"
+
+#include <cstdint>
+
+namespace Lanternwick {
+
+// The game's side of those calls: the functions, and the subsystem instances the mod found.
+struct OutlineSystem {
+    const Symbols& symbols;
+    const RC::Unreal::FWeakObjectPtr& outline_subsystem;
+    const RC::Unreal::FWeakObjectPtr& nearby_actors_subsystem;
+};
+
+// The actors of the class within radius of the location (the pass's `range`, or the report's own).
+EngineArray<RC::Unreal::UObject*> find_nearby(const OutlineSystem& game, const Location& location,
+                                              RC::Unreal::UClass* cls, float radius);
+OutlineCallResult add_outline(const OutlineSystem& game, RC::Unreal::UObject* target, std::uint8_t stencil);
+OutlineCallResult remove_outline(const OutlineSystem& game, RC::Unreal::UObject* target);
+// Takes every outline of the mod down. `retry` marks the periodic retry while highlighting is off: there
+// a function that keeps faulting is called a few times only, as in a pass; a one-off take-down (the
+// hotkey, lost control, unload) tries every outline.
+void remove_all_outlines(const OutlineSystem& game, OutlineState& outlines, bool retry = false);
+
+} // namespace Lanternwick
