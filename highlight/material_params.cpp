@@ -1,10 +1,8 @@
-// Writes the outline shape parameters from the settings and the outline colours into the game's material
-// parameter collection "MPC_StencilColor", through the engine's material library.
+#include "highlight/material_params.h"
+
 #include "Unreal/UObjectGlobals.hpp"
 #include "game/layouts.h"
-#include "highlight/outline_parameter_names.h"
 #include "host/guard.h"
-#include "mod/lanternwick_mod.h"
 
 #include <cstddef>
 #include <string>
@@ -12,26 +10,31 @@
 
 namespace Lanternwick {
 
+using RC::Unreal::FName;
+using RC::Unreal::FWeakObjectPtr;
+using RC::Unreal::UObject;
+
 namespace {
 
 constexpr std::wstring_view kCollectionName = L"MPC_StencilColor";
 
 } // namespace
 
-void LanternwickMod::apply_outline_parameters() {
+void apply_outline_parameters(MaterialParams& material, const Settings& settings, const Symbols& symbols,
+                              const FWeakObjectPtr& outline_subsystem, const FWeakObjectPtr& player) {
     UObject* subsystem = outline_subsystem.Get();
     if (!is_usable(subsystem)) {
         return;
     }
-    UObject* collection = find_stencil_collection();
-    UObject* context = world_context();
+    UObject* collection = find_stencil_collection(material);
+    UObject* context = world_context(player, outline_subsystem);
     if (!is_usable(collection) || !is_usable(context)) {
         return;
     }
     // Set before writing: a write that fails is not retried at the next tick-driver step.
-    params_applied_for = subsystem;
+    material.params_applied_for = subsystem;
 
-    const OutlineParameterNames& names = outline_parameter_names();
+    const OutlineParameterNames& names = outline_parameter_names(material);
     for (const ScalarParameter& parameter : names.scalars) {
         const auto value = settings.key_values.find(std::string(parameter.settings_key));
         // An absent key writes nothing: the collection keeps whatever value it had.
@@ -53,20 +56,21 @@ void LanternwickMod::apply_outline_parameters() {
     if (!settings.apply_stencil_colors) {
         return;
     }
-    set_collection_colour(context, collection, names.in_sight, settings.colour_default);
-    set_collection_colour(context, collection, names.telekinesis_out_range, settings.colour_forbidden);
-    set_collection_colour(context, collection, names.action, settings.colour_default);
+    set_collection_colour(symbols, context, collection, names.in_sight, settings.colour_default);
+    set_collection_colour(symbols, context, collection, names.telekinesis_out_range,
+                          settings.colour_forbidden);
+    set_collection_colour(symbols, context, collection, names.action, settings.colour_default);
 }
 
-const OutlineParameterNames& LanternwickMod::outline_parameter_names() {
-    if (!parameter_names) {
-        parameter_names = find_outline_parameter_names();
+const OutlineParameterNames& outline_parameter_names(MaterialParams& material) {
+    if (!material.parameter_names) {
+        material.parameter_names = find_outline_parameter_names();
     }
-    return *parameter_names;
+    return *material.parameter_names;
 }
 
-UObject* LanternwickMod::find_stencil_collection() {
-    UObject* held = stencil_collection.Get();
+UObject* find_stencil_collection(MaterialParams& material) {
+    UObject* held = material.stencil_collection.Get();
     if (is_usable(held)) {
         return held;
     }
@@ -74,23 +78,23 @@ UObject* LanternwickMod::find_stencil_collection() {
     RC::Unreal::UObjectGlobals::FindAllOf(L"MaterialParameterCollection", collections);
     for (UObject* candidate : collections) {
         if (is_usable(candidate) && candidate->GetName() == kCollectionName) {
-            stencil_collection = candidate;
+            material.stencil_collection = candidate;
             return candidate;
         }
     }
     return nullptr;
 }
 
-UObject* LanternwickMod::world_context() {
-    UObject* player_object = tracker.player.Get();
+UObject* world_context(const FWeakObjectPtr& player, const FWeakObjectPtr& outline_subsystem) {
+    UObject* player_object = player.Get();
     if (is_usable(player_object)) {
         return player_object;
     }
     return outline_subsystem.Get();
 }
 
-void LanternwickMod::set_collection_colour(UObject* context, UObject* collection, FName parameter,
-                                           const LinearColour& colour) {
+void set_collection_colour(const Symbols& symbols, UObject* context, UObject* collection, FName parameter,
+                           const LinearColour& colour) {
     if (!is_usable(context) || !is_usable(collection) || symbols.material_library_cdo == nullptr ||
         symbols.set_vector_fn == nullptr) {
         return;

@@ -55,7 +55,7 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
     // Every update, not only for a new outline subsystem as the tick driver does: "Outline Action" goes
     // back to the default colour here and turns forbidden below only while a forbidden object is the
     // separate action object, so the colour follows the action object from one update to the next.
-    apply_outline_parameters();
+    apply_outline_parameters(material, settings, symbols, outline_subsystem, tracker.player);
 
     // While the player has no control, nothing the sensor reports keeps an outline.
     if (tracker.suspended) {
@@ -98,10 +98,10 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
                 add_outline(game, action, kStencilForbidden);
             }
         } else if (settings.apply_stencil_colors && is_forbidden_target(action)) {
-            UObject* collection = find_stencil_collection();
+            UObject* collection = find_stencil_collection(material);
             if (collection != nullptr) {
-                set_collection_colour(world_context(), collection, outline_parameter_names().action,
-                                      settings.colour_forbidden);
+                set_collection_colour(symbols, world_context(tracker.player, outline_subsystem), collection,
+                                      outline_parameter_names(material).action, settings.colour_forbidden);
             }
         }
     }

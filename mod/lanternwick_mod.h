@@ -17,6 +17,7 @@
 #include "classify/contents.h"
 #include "game/layouts.h"
 #include "game/values.h"
+#include "highlight/material_params.h"
 #include "highlight/outline_ops.h"
 #include "highlight/outline_parameter_names.h"
 #include "highlight/outline_record.h"
@@ -64,12 +65,6 @@ public:
     // The game's outline system and search, as the mod found them.
     OutlineSystem outline_system() const { return {symbols, outline_subsystem, nearby_actors_subsystem}; }
     void run_highlight_pass();
-    void apply_outline_parameters();
-    const OutlineParameterNames& outline_parameter_names();
-    UObject* find_stencil_collection();
-    UObject* world_context();
-    void set_collection_colour(UObject* context, UObject* collection, FName parameter,
-                               const LinearColour& colour);
     void on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableContext& context, void* custom_data);
     bool is_forbidden_target(UObject* object);
 
@@ -103,10 +98,7 @@ public:
     FWeakObjectPtr outline_subsystem;
     FWeakObjectPtr ownership_subsystem;
     FWeakObjectPtr nearby_actors_subsystem;
-    FWeakObjectPtr stencil_collection;
-    FWeakObjectPtr params_applied_for; // the outline subsystem instance; null: push again
-    // Looked up at their first use.
-    std::optional<OutlineParameterNames> parameter_names;
+    MaterialParams material;
 
 private:
     void register_hooks();

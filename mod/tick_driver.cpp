@@ -81,7 +81,7 @@ void reload_changed_settings(LanternwickMod& mod) {
     load_settings(mod.settings);
     RC::Output::send(L"[LWK] settings.ini changed — applied live.\n");
     report_settings_notes(mod.settings);
-    mod.params_applied_for.Reset();
+    mod.material.params_applied_for.Reset();
     // The keys may have changed: their edges start again from the state the keys are in now, so that a
     // key already down neither toggles nor counts as held under the old name.
     const Settings& settings = mod.settings;
@@ -113,8 +113,9 @@ void follow_outline_subsystem(LanternwickMod& mod) {
         mod.outlines.outlines_placed_in = mod.outline_subsystem;
     }
     if (mod.outline_subsystem.Get() != nullptr &&
-        !same_handle(mod.outline_subsystem, mod.params_applied_for)) {
-        mod.apply_outline_parameters();
+        !same_handle(mod.outline_subsystem, mod.material.params_applied_for)) {
+        apply_outline_parameters(mod.material, mod.settings, mod.symbols, mod.outline_subsystem,
+                                 mod.tracker.player);
     }
 }
 

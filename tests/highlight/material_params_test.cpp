@@ -17,15 +17,20 @@ std::vector<std::wstring> written_names(const HighlightWorld& w) {
     return names;
 }
 
+void apply(LanternwickMod& mod) {
+    apply_outline_parameters(mod.material, mod.settings, mod.symbols, mod.outline_subsystem,
+                             mod.tracker.player);
+}
+
 bool same_colour(const Sim::Colour& a, const LinearColour& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 TEST(MaterialParams, NothingToWriteStillMarksTheSubsystemDone) {
     HighlightWorld w;
-    w.m().apply_outline_parameters();
+    apply(w.m());
     EXPECT_TRUE(w.parameter_writes.empty());
-    EXPECT_EQ(w.m().params_applied_for.Get(), w.game.subsystem(Sim::Subsystem::Outline));
+    EXPECT_EQ(w.m().material.params_applied_for.Get(), w.game.subsystem(Sim::Subsystem::Outline));
 }
 
 TEST(MaterialParams, ScalarsFromPresentKeysThenColoursInOrder) {
@@ -37,7 +42,7 @@ TEST(MaterialParams, ScalarsFromPresentKeysThenColoursInOrder) {
     mod.settings.apply_stencil_colors = true;
     mod.settings.colour_default = {0.1f, 0.2f, 0.3f, 1.0f};
     mod.settings.colour_forbidden = {0.9f, 0.0f, 0.0f, 0.5f};
-    mod.apply_outline_parameters();
+    apply(mod);
 
     ASSERT_EQ(written_names(w),
               (std::vector<std::wstring>{L"Outline Closest Alpha", L"Outline Farthest Distance",
@@ -76,10 +81,10 @@ TEST(MaterialParams, CollectionNameMustMatchExactly) {
                 w.world.spawn(w.game.klass(L"/Script/Engine.MaterialParameterCollection"), name));
         }
         w.m().settings.key_values = {{std::string(key_name(SettingId::OutlineClosestThickness)), 2.0f}};
-        w.m().apply_outline_parameters();
+        apply(w.m());
         if (c.used < 0) {
             EXPECT_TRUE(w.parameter_writes.empty());
-            EXPECT_EQ(w.m().params_applied_for.Get(), nullptr);
+            EXPECT_EQ(w.m().material.params_applied_for.Get(), nullptr);
         } else {
             ASSERT_EQ(w.parameter_writes.size(), 1u);
             EXPECT_EQ(w.parameter_writes[0].collection, spawned[static_cast<std::size_t>(c.used)]);
@@ -91,7 +96,7 @@ TEST(MaterialParams, OutlineSubsystemIsTheWorldContextWithoutAPlayer) {
     HighlightWorld w;
     w.m().tracker.player.Reset();
     w.m().settings.key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
-    w.m().apply_outline_parameters();
+    apply(w.m());
     ASSERT_EQ(w.parameter_writes.size(), 1u);
     EXPECT_EQ(w.parameter_writes[0].context, w.game.subsystem(Sim::Subsystem::Outline));
 }
@@ -101,9 +106,9 @@ TEST(MaterialParams, SubsystemIsMarkedBeforeAnyWrite) {
     w.game.set_fault(L"/Script/Engine.KismetMaterialLibrary:SetScalarParameterValue",
                      Sim::FaultKind::AccessViolation);
     w.m().settings.key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
-    w.m().apply_outline_parameters();
+    apply(w.m());
     EXPECT_TRUE(w.parameter_writes.empty());
-    EXPECT_EQ(w.m().params_applied_for.Get(), w.game.subsystem(Sim::Subsystem::Outline));
+    EXPECT_EQ(w.m().material.params_applied_for.Get(), w.game.subsystem(Sim::Subsystem::Outline));
 }
 
 } // namespace
