@@ -208,7 +208,7 @@ void run_pass(benchmark::State& state, bool churning) {
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_ns();
-        mod.run_highlight_pass();
+        run_highlight_pass(mod);
         cpu_ns += thread_cpu_ns() - cpu_start;
         wall_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     }

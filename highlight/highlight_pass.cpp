@@ -1,18 +1,23 @@
-// The periodic pass: decides which objects around the player carry an outline and sends the game only
-// the differences from the last pass. It also leaves the side sets the sensor hook reads until the next
-// pass, and serves the re-add requests the hook left for it.
+// The pass also leaves the side sets the sensor hook reads until the next pass, and serves the re-add
+// requests the hook left for it.
+#include "highlight/highlight_pass.h"
+
 #include "classify/contents.h"
 #include "classify/object_kind.h"
+#include "game/layouts.h"
 #include "highlight/actor_queries.h"
 #include "highlight/outline_calls.h"
 #include "host/guard.h"
 #include "host/object_list.h"
 #include "host/object_memory.h"
-#include "mod/lanternwick_mod.h"
 
 #include <optional>
 
 namespace Lanternwick {
+
+using RC::Unreal::FWeakObjectPtr;
+using RC::Unreal::UClass;
+using RC::Unreal::UObject;
 
 namespace {
 
@@ -52,13 +57,15 @@ bool filtered_out(LootCount loot, bool is_ore_vein) {
     return false;
 }
 
-void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
+void decide_object(const PassFrame& frame, const OutlineState& outlines, UObject* actor,
+                   PassOutcome& outcome) {
+    const Symbols& symbols = frame.classify.symbols;
     if (!is_usable(actor)) {
         return;
     }
     outcome.gathered.insert(actor);
-    const bool was_gathered = mod.outlines.gathered_last_pass.contains(actor);
-    if (!actor->IsA(mod.symbols.interactive_class)) {
+    const bool was_gathered = outlines.gathered_last_pass.contains(actor);
+    if (!actor->IsA(symbols.interactive_class)) {
         return;
     }
     UObject* target = read_pointer<UObject>(actor, kInteractiveTargetOffset);
@@ -69,7 +76,7 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
     if (cls == nullptr) {
         return;
     }
-    const ObjectKind kind = classify_actor(class_traits(mod.symbols, mod.caches, cls));
+    const ObjectKind kind = classify_actor(class_traits(frame.classify.symbols, frame.classify.caches, cls));
 
     // Loot bodies and containers are counted before their switch is tested, so that the count cache (and
     // the report that reads it) knows them while the switch is off; the other kinds ask the game nothing
@@ -79,12 +86,12 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
     case ObjectKind::Itai:
         return;
     case ObjectKind::OreVein: {
-        if (!mod.settings.highlight_ore_veins) {
+        if (!frame.settings.highlight_ore_veins) {
             outcome.ore_hidden.insert(target);
             return;
         }
-        const LootCount loot = count_container_items(mod.classify_context(), actor, false);
-        if (mod.settings.filter_empty_loot && filtered_out(loot, true)) {
+        const LootCount loot = count_container_items(frame.classify, actor, false);
+        if (frame.settings.filter_empty_loot && filtered_out(loot, true)) {
             outcome.ore_hidden.insert(target);
             return;
         }
@@ -93,41 +100,41 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
         return;
     }
     case ObjectKind::LootBody: {
-        const LootCount loot = count_container_items(mod.classify_context(), actor, true);
-        if (!mod.settings.highlight_corpses) {
+        const LootCount loot = count_container_items(frame.classify, actor, true);
+        if (!frame.settings.highlight_corpses) {
             return;
         }
-        if (mod.settings.filter_empty_loot && filtered_out(loot, false)) {
+        if (frame.settings.filter_empty_loot && filtered_out(loot, false)) {
             return;
         }
         break;
     }
     case ObjectKind::Pouch:
-        if (!mod.settings.highlight_pouches) {
+        if (!frame.settings.highlight_pouches) {
             return;
         }
         break;
     case ObjectKind::Item:
-        if (!mod.settings.highlight_items) {
+        if (!frame.settings.highlight_items) {
             return;
         }
         is_item = true;
         break;
     case ObjectKind::Container: {
-        const LootCount loot = count_container_items(mod.classify_context(), actor, true);
-        if (!mod.settings.highlight_containers) {
+        const LootCount loot = count_container_items(frame.classify, actor, true);
+        if (!frame.settings.highlight_containers) {
             return;
         }
         if (loot.contents == Contents::Unknown) {
             // No container module: furniture. The pass never outlines it; the sensor hook strips the
             // game's own outline unless the user wants it or the object is forbidden.
-            if (!mod.settings.highlight_furniture &&
-                !query_ownership_cached(mod.classify_context(), actor, false)) {
+            if (!frame.settings.highlight_furniture &&
+                !query_ownership_cached(frame.classify, actor, false)) {
                 outcome.furniture_hidden.insert(target);
             }
             return;
         }
-        if (mod.settings.filter_empty_loot && filtered_out(loot, false)) {
+        if (frame.settings.filter_empty_loot && filtered_out(loot, false)) {
             return;
         }
         break;
@@ -137,12 +144,12 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
     const bool is_pouch = kind == ObjectKind::Pouch;
     // With ownership colouring on, an object is outlined only once a second search has returned it, so
     // that the ownership answer has settled.
-    if (mod.settings.highlight_forbidden && !is_pouch && !was_gathered) {
+    if (frame.settings.highlight_forbidden && !is_pouch && !was_gathered) {
         return;
     }
     std::uint8_t stencil = kStencilDefault;
-    if (mod.settings.highlight_forbidden &&
-        (is_pouch || query_ownership_cached(mod.classify_context(), actor, is_item))) {
+    if (frame.settings.highlight_forbidden &&
+        (is_pouch || query_ownership_cached(frame.classify, actor, is_item))) {
         stencil = kStencilForbidden;
     }
     claim(outcome, target, stencil);
@@ -150,18 +157,20 @@ void decide_object(LanternwickMod& mod, UObject* actor, PassOutcome& outcome) {
 
 // Dead or defeated: from a fresh cache entry, else from the game while the budget lasts, else from an
 // entry of any age. Nothing when there is no answer at all.
-std::optional<bool> dead_or_defeated(LanternwickMod& mod, UObject* character) {
-    const auto* cached = mod.caches.dead_cache.find(address_of(character), character);
-    if (cached != nullptr && ticks_since(mod.tick_count, cached->stamp) < kFreshTicks) {
+std::optional<bool> dead_or_defeated(PassFrame& frame, UObject* character) {
+    AnswerCaches& caches = frame.classify.caches;
+    const Symbols& symbols = frame.classify.symbols;
+    const auto* cached = caches.dead_cache.find(address_of(character), character);
+    if (cached != nullptr && ticks_since(frame.classify.tick, cached->stamp) < kFreshTicks) {
         return cached->answer;
     }
-    if (mod.query_budget < kQueryBudget) {
-        ++mod.query_budget;
-        const bool dead = ask_actor_flag(character, mod.symbols.is_dead_fn);
+    if (frame.queries_spent < kQueryBudget) {
+        ++frame.queries_spent;
+        const bool dead = ask_actor_flag(character, symbols.is_dead_fn);
         const bool defeated =
-            mod.symbols.is_defeated_fn != nullptr && ask_actor_flag(character, mod.symbols.is_defeated_fn);
-        const bool answer = dead || (defeated && mod.settings.highlight_defeated);
-        mod.caches.dead_cache.store(address_of(character), character, mod.tick_count, answer);
+            symbols.is_defeated_fn != nullptr && ask_actor_flag(character, symbols.is_defeated_fn);
+        const bool answer = dead || (defeated && frame.settings.highlight_defeated);
+        caches.dead_cache.store(address_of(character), character, frame.classify.tick, answer);
         return answer;
     }
     if (cached != nullptr) {
@@ -170,31 +179,31 @@ std::optional<bool> dead_or_defeated(LanternwickMod& mod, UObject* character) {
     return std::nullopt;
 }
 
-void decide_characters(LanternwickMod& mod, const Location& location, PassOutcome& outcome) {
-    if (mod.symbols.character_class == nullptr || mod.symbols.is_dead_fn == nullptr) {
+void decide_characters(PassFrame& frame, const Location& location, PassOutcome& outcome) {
+    const Symbols& symbols = frame.classify.symbols;
+    if (symbols.character_class == nullptr || symbols.is_dead_fn == nullptr) {
         return;
     }
     const EngineArray<UObject*> found =
-        find_nearby(mod.outline_system(), location, mod.symbols.character_class, mod.settings.range);
+        find_nearby(frame.game, location, symbols.character_class, frame.settings.range);
     const ObjectList characters(found);
     if (characters.size() == 0) {
         return;
     }
-    const UObject* player = mod.tracker.player.Get();
     for (std::int32_t i = 0; i < characters.size(); ++i) {
         UObject* character = characters[i];
-        if (!is_usable(character) || !character->IsA(mod.symbols.character_class) || character == player) {
+        if (!is_usable(character) || !character->IsA(symbols.character_class) || character == frame.player) {
             continue;
         }
-        if (!dead_or_defeated(mod, character).value_or(false)) {
+        if (!dead_or_defeated(frame, character).value_or(false)) {
             continue;
         }
         UObject* target = read_pointer<UObject>(character, kCharacterTargetOffset);
         if (!is_usable(target)) {
             continue;
         }
-        if (mod.settings.filter_empty_loot &&
-            filtered_out(count_character_loot(mod.classify_context(), character, mod.query_budget), false)) {
+        if (frame.settings.filter_empty_loot &&
+            filtered_out(count_character_loot(frame.classify, character, frame.queries_spent), false)) {
             continue;
         }
         outcome.corpses_shown.insert(target);
@@ -204,28 +213,28 @@ void decide_characters(LanternwickMod& mod, const Location& location, PassOutcom
 
 } // namespace
 
-void LanternwickMod::run_highlight_pass() {
-    UObject* player_object = tracker.player.Get();
-    if (!is_usable(player_object) || symbols.get_location_fn == nullptr) {
+void run_highlight_pass(PassFrame& frame, OutlineState& outlines) {
+    const Symbols& symbols = frame.classify.symbols;
+    const Settings& settings = frame.settings;
+    if (!is_usable(frame.player) || symbols.get_location_fn == nullptr) {
         return;
     }
-    query_budget = 0;
     Location location;
-    if (!read_actor_location(player_object, symbols.get_location_fn, location)) {
+    if (!read_actor_location(frame.player, symbols.get_location_fn, location)) {
         return;
     }
 
     PassOutcome outcome;
     {
         const EngineArray<UObject*> found =
-            find_nearby(outline_system(), location, symbols.interactive_class, settings.range);
+            find_nearby(frame.game, location, symbols.interactive_class, settings.range);
         const ObjectList candidates(found);
         for (std::int32_t i = 0; i < candidates.size(); ++i) {
-            decide_object(*this, candidates[i], outcome);
+            decide_object(frame, outlines, candidates[i], outcome);
         }
     }
     if (settings.highlight_corpses) {
-        decide_characters(*this, location, outcome);
+        decide_characters(frame, location, outcome);
     }
 
     // The record keeps what the game accepted. A call that faulted may or may not have done its work: its
@@ -242,7 +251,7 @@ void LanternwickMod::run_highlight_pass() {
         }
         const OutlineCallResult result =
             removals.spent() ? OutlineCallResult::Refused
-                             : removals.counted(remove_outline(outline_system(), record.target.Get()));
+                             : removals.counted(remove_outline(frame.game, record.target.Get()));
         if (result == OutlineCallResult::Faulted) {
             placed.emplace(key, unconfirmed(record));
         } else if (result == OutlineCallResult::Refused) {
@@ -264,7 +273,7 @@ void LanternwickMod::run_highlight_pass() {
         const OutlineCallResult result =
             additions.spent()
                 ? OutlineCallResult::Refused
-                : additions.counted(add_outline(outline_system(), record.target.Get(), record.stencil));
+                : additions.counted(add_outline(frame.game, record.target.Get(), record.stencil));
         switch (result) {
         case OutlineCallResult::Accepted:
             placed.emplace(key, record);
@@ -283,7 +292,7 @@ void LanternwickMod::run_highlight_pass() {
     }
 
     outlines.outlined_actors = std::move(placed);
-    outlines.outlines_placed_in = outline_subsystem;
+    outlines.outlines_placed_in = frame.game.outline_subsystem;
     outlines.ore_shown = std::move(outcome.ore_shown);
     outlines.ore_hidden = std::move(outcome.ore_hidden);
     outlines.corpses_shown = std::move(outcome.corpses_shown);
@@ -296,7 +305,7 @@ void LanternwickMod::run_highlight_pass() {
             if (!additions.spent() && record != outlines.outlined_actors.end() &&
                 same_handle(record->second.target, requested)) {
                 additions.counted(
-                    add_outline(outline_system(), record->second.target.Get(), record->second.stencil));
+                    add_outline(frame.game, record->second.target.Get(), record->second.stencil));
             }
         }
         outlines.readd_requests.clear();

@@ -17,6 +17,7 @@
 #include "classify/contents.h"
 #include "game/layouts.h"
 #include "game/values.h"
+#include "highlight/highlight_pass.h"
 #include "highlight/material_params.h"
 #include "highlight/outline_ops.h"
 #include "highlight/outline_parameter_names.h"
@@ -64,7 +65,6 @@ public:
     // highlight/
     // The game's outline system and search, as the mod found them.
     OutlineSystem outline_system() const { return {symbols, outline_subsystem, nearby_actors_subsystem}; }
-    void run_highlight_pass();
     void on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableContext& context, void* custom_data);
     bool is_forbidden_target(UObject* object);
 
@@ -87,8 +87,6 @@ public:
     bool hotkey_was_down = false;
     bool dump_key_was_down = false;
     std::int32_t highlight_start_tick = 0;
-    // Fresh character queries of the current pass.
-    std::int32_t query_budget = 0;
     bool sensor_hook_installed = false;
     bool tracking_registered = false;
     bool symbols_warning_shown = false;
@@ -112,5 +110,8 @@ private:
 // The tick driver's step on every tick that follows the player's control of the camera: the view-target
 // check, and every outline down when control is lost.
 void follow_player_control(LanternwickMod& mod);
+
+// One highlight pass over the mod's parts, with its frame gathered now.
+void run_highlight_pass(LanternwickMod& mod);
 
 } // namespace Lanternwick

@@ -199,7 +199,7 @@ void run_pass_when_ready(LanternwickMod& mod) {
     }
     const Symbols& symbols = mod.symbols;
     if (symbols.core_present()) {
-        mod.run_highlight_pass();
+        run_highlight_pass(mod);
         return;
     }
     if (!mod.symbols_warning_shown) {
@@ -215,6 +215,11 @@ void run_pass_when_ready(LanternwickMod& mod) {
 }
 
 } // namespace
+
+void run_highlight_pass(LanternwickMod& mod) {
+    PassFrame frame{mod.settings, mod.outline_system(), mod.classify_context(), mod.tracker.player.Get()};
+    run_highlight_pass(frame, mod.outlines);
+}
 
 void follow_player_control(LanternwickMod& mod) {
     const ViewTargetCheck check = update_player_state(mod.tracker, mod.symbols, mod.tick_count);

@@ -52,6 +52,7 @@ protected:
 
     SmallWorld game;
     LanternwickMod& mod = *game.mod;
+    std::int32_t queries_spent = 0; // the budget of fresh queries, as a pass keeps it
     std::map<const UObject*, std::vector<UObject*>> inventories;
     std::map<const UClass*, std::wstring> item_types;
     std::optional<std::int32_t> reported_count; // what GetItems claims instead of the real length
@@ -123,9 +124,9 @@ TEST_F(ClassifyCharacterLoot, WhatCounts) {
     };
     for (const auto& c : cases) {
         mod.settings.highlight_trophies = c.trophies;
-        mod.query_budget = 0;
+        queries_spent = 0;
         UObject* ch = character(c.items);
-        EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), ch, mod.query_budget)), c.count)
+        EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), ch, queries_spent)), c.count)
             << c.what;
         EXPECT_EQ(game.world.outstanding_engine_blocks(), 0u) << c.what;
     }
@@ -158,29 +159,28 @@ TEST_F(ClassifyCharacterLoot, UnreadableInventoryIsUnknownAndNotCached) {
           Sim::FaultKind::Throw}) {
         game.world.set_fault(get_items, fault);
         UObject* ch = character({apple});
-        EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), ch, mod.query_budget)), -1);
+        EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), ch, queries_spent)), -1);
         EXPECT_EQ(game.world.outstanding_engine_blocks(), 0u);
     }
     game.world.set_fault(get_items, Sim::FaultKind::None);
 
     UObject* without_inventory = character({apple});
     game.world.write(without_inventory, kInventoryField, static_cast<UObject*>(nullptr));
-    EXPECT_EQ(
-        printed_count(count_character_loot(mod.classify_context(), without_inventory, mod.query_budget)), -1);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), without_inventory, queries_spent)),
+              -1);
 
     reported_count = 4097;
-    EXPECT_EQ(
-        printed_count(count_character_loot(mod.classify_context(), character({apple}), mod.query_budget)),
-        -1);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), character({apple}), queries_spent)),
+              -1);
     EXPECT_TRUE(mod.caches.character_loot_cache.empty());
 }
 
 TEST_F(ClassifyCharacterLoot, NothingToAsk) {
     UObject* ch = character({});
-    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), nullptr, mod.query_budget)), -1);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), nullptr, queries_spent)), -1);
     mod.symbols.get_items_fn = nullptr;
-    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), ch, mod.query_budget)), -1);
-    EXPECT_EQ(mod.query_budget, 0);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), ch, queries_spent)), -1);
+    EXPECT_EQ(queries_spent, 0);
     EXPECT_EQ(game_queries(), 0u);
 }
 
@@ -193,12 +193,12 @@ TEST_F(ClassifyCharacterLoot, CorpseCountedTwice30TicksApartAsksOnce) {
     } passes[] = {{3000, true}, {3030, false}, {3060, false}, {3119, false}, {3120, true}};
     for (const auto& pass : passes) {
         mod.tick_count = pass.tick;
-        mod.query_budget = 0;
+        queries_spent = 0;
         const std::uint64_t before = game_queries();
-        EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), corpse, mod.query_budget)), 2)
+        EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), corpse, queries_spent)), 2)
             << pass.tick;
         EXPECT_EQ(game_queries() > before, pass.asks) << pass.tick;
-        EXPECT_EQ(mod.query_budget, pass.asks ? 1 : 0) << pass.tick;
+        EXPECT_EQ(queries_spent, pass.asks ? 1 : 0) << pass.tick;
     }
 }
 
@@ -207,20 +207,20 @@ TEST_F(ClassifyCharacterLoot, SpentBudgetFallsBackToAnyEntryOrZero) {
     UObject* known = character({apple, apple, apple});
     UObject* unknown = character({apple});
     mod.tick_count = 100;
-    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), known, mod.query_budget)), 3);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), known, queries_spent)), 3);
     inventories[game.world.read<UObject*>(known, kInventoryField)] = {apple};
 
     mod.tick_count = 5000;
-    mod.query_budget = 32;
-    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), unknown, mod.query_budget)), 0);
-    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), known, mod.query_budget)), 3);
-    EXPECT_EQ(mod.query_budget, 32);
+    queries_spent = 32;
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), unknown, queries_spent)), 0);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), known, queries_spent)), 3);
+    EXPECT_EQ(queries_spent, 32);
     EXPECT_EQ(game_queries(), 1u);
 
-    mod.query_budget = 0; // the next pass
-    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), unknown, mod.query_budget)), 1);
-    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), known, mod.query_budget)), 1);
-    EXPECT_EQ(mod.query_budget, 2);
+    queries_spent = 0; // the next pass
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), unknown, queries_spent)), 1);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), known, queries_spent)), 1);
+    EXPECT_EQ(queries_spent, 2);
 }
 
 TEST_F(ClassifyCharacterLoot, EachFreshQueryTakesOneFromTheBudget) {
@@ -231,10 +231,10 @@ TEST_F(ClassifyCharacterLoot, EachFreshQueryTakesOneFromTheBudget) {
     }
     std::int32_t counted = 0;
     for (UObject* ch : crowd) {
-        counted += printed_count(count_character_loot(mod.classify_context(), ch, mod.query_budget));
+        counted += printed_count(count_character_loot(mod.classify_context(), ch, queries_spent));
     }
     EXPECT_EQ(counted, 32);
-    EXPECT_EQ(mod.query_budget, 32);
+    EXPECT_EQ(queries_spent, 32);
     EXPECT_EQ(game_queries(), 32u);
 }
 

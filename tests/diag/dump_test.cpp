@@ -159,7 +159,6 @@ TEST(Dump, ListsObjectsCharactersAndWhatTheyHold) {
     corpse_desc.slots = {{7, {{ore, 2}}}};
     UObject* corpse = w.game.spawn_character(corpse_desc);
     UObject* living = w.spawn_character(LifeState::Alive);
-    w.m().query_budget = 32; // the dump starts its own budget
 
     const auto name = [&](UObject* object) { return w.world.object_name(object); };
     const std::uint32_t swallows = w.m().fault_log.count();

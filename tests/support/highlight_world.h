@@ -100,7 +100,7 @@ public:
     // One highlight pass, thirty ticks after the last.
     void pass() {
         mod->tick_count += 30;
-        mod->run_highlight_pass();
+        run_highlight_pass(*mod);
     }
 
     // The mod's AddOutline and QueueRemoveOutline calls since the last forget_calls, in order.
