@@ -1,17 +1,18 @@
-// Runs after each call of the game's OnActorsInSensorUpdate, inside the game's own call: keeps the game's
-// sensor outlines in line with the last pass's decisions and leaves re-add requests for the next pass.
 // Nothing here may let a fault or an error escape into the game.
+#include "highlight/sensor_hook.h"
+
 #include "Unreal/FFrame.hpp"
 #include "game/layouts.h"
 #include "highlight/outline_parameter_names.h"
 #include "host/guard.h"
 #include "host/object_list.h"
 #include "host/object_memory.h"
-#include "mod/lanternwick_mod.h"
 
 #include <cstddef>
 
 namespace Lanternwick {
+
+using RC::Unreal::UObject;
 
 namespace {
 
@@ -28,24 +29,22 @@ UObject* sensor_focus(const PlayerTracker& tracker) {
 
 } // namespace
 
-bool LanternwickMod::is_forbidden_target(UObject* object) {
+bool is_forbidden_target(const SensorFrame& frame, UObject* object) {
     if (!is_usable(object)) {
         return false;
     }
-    const OutlineRecord* record = outlines.record(object);
+    const OutlineRecord* record = frame.outlines.record(object);
     if (record != nullptr && record->stencil == kStencilForbidden) {
         return true;
     }
     UObject* outer = object->GetOuterPrivate();
-    return is_usable(outer) && query_ownership_cached(classify_context(), outer, false);
+    return is_usable(outer) && query_ownership_cached(frame.classify, outer, false);
 }
 
-void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
-    const GuardScope faults(fault_log);
-    if (!highlighting_on()) {
-        return;
-    }
-    const OutlineSystem game = outline_system();
+void on_sensor_update(SensorFrame& frame, RC::Unreal::UnrealScriptFunctionCallableContext& context) {
+    const Settings& settings = frame.settings;
+    const OutlineSystem& game = frame.game;
+    OutlineState& outlines = frame.outlines;
     const auto params = read_field<SensorUpdateParams>(context.TheStack.Locals(), 0);
     // The array lives in game memory: each element is read through the guard, and an array that breaks its
     // own invariants counts as empty.
@@ -55,10 +54,11 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
     // Every update, not only for a new outline subsystem as the tick driver does: "Outline Action" goes
     // back to the default colour here and turns forbidden below only while a forbidden object is the
     // separate action object, so the colour follows the action object from one update to the next.
-    apply_outline_parameters(material, settings, symbols, outline_subsystem, tracker.player);
+    apply_outline_parameters(frame.material, settings, game.symbols, game.outline_subsystem,
+                             frame.tracker.player);
 
     // While the player has no control, nothing the sensor reports keeps an outline.
-    if (tracker.suspended) {
+    if (frame.tracker.suspended) {
         for (std::int32_t i = 0; i < elements.size(); ++i) {
             remove_outline(game, elements[i]);
         }
@@ -79,7 +79,7 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
     }
 
     if (settings.highlight_forbidden) {
-        UObject* focus = sensor_focus(tracker);
+        UObject* focus = sensor_focus(frame.tracker);
         // An action object apart from the sensor's focus keeps the game's own outline; only the colour of
         // the action outline shows that it is forbidden.
         const bool action_is_separate =
@@ -89,19 +89,20 @@ void LanternwickMod::on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableCo
             if (action_is_separate && element == action) {
                 continue;
             }
-            if (is_usable(element) && is_forbidden_target(element)) {
+            if (is_usable(element) && is_forbidden_target(frame, element)) {
                 add_outline(game, element, kStencilForbidden);
             }
         }
         if (!action_is_separate) {
-            if (is_forbidden_target(action)) {
+            if (is_forbidden_target(frame, action)) {
                 add_outline(game, action, kStencilForbidden);
             }
-        } else if (settings.apply_stencil_colors && is_forbidden_target(action)) {
-            UObject* collection = find_stencil_collection(material);
+        } else if (settings.apply_stencil_colors && is_forbidden_target(frame, action)) {
+            UObject* collection = find_stencil_collection(frame.material);
             if (collection != nullptr) {
-                set_collection_colour(symbols, world_context(tracker.player, outline_subsystem), collection,
-                                      outline_parameter_names(material).action, settings.colour_forbidden);
+                set_collection_colour(
+                    game.symbols, world_context(frame.tracker.player, game.outline_subsystem), collection,
+                    outline_parameter_names(frame.material).action, settings.colour_forbidden);
             }
         }
     }

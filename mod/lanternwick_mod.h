@@ -23,6 +23,7 @@
 #include "highlight/outline_parameter_names.h"
 #include "highlight/outline_record.h"
 #include "highlight/outline_state.h"
+#include "highlight/sensor_hook.h"
 #include "host/engine_array.h"
 #include "host/fault_log.h"
 #include "host/symbols.h"
@@ -65,8 +66,6 @@ public:
     // highlight/
     // The game's outline system and search, as the mod found them.
     OutlineSystem outline_system() const { return {symbols, outline_subsystem, nearby_actors_subsystem}; }
-    void on_sensor_update(RC::Unreal::UnrealScriptFunctionCallableContext& context, void* custom_data);
-    bool is_forbidden_target(UObject* object);
 
     // diag/
     void dump_diagnostics();
@@ -110,6 +109,9 @@ private:
 // The tick driver's step on every tick that follows the player's control of the camera: the view-target
 // check, and every outline down when control is lost.
 void follow_player_control(LanternwickMod& mod);
+
+// The sensor post-hook's entry: inside the mod's guard scope, and only while highlighting is on.
+void run_sensor_hook(LanternwickMod& mod, RC::Unreal::UnrealScriptFunctionCallableContext& context);
 
 // One highlight pass over the mod's parts, with its frame gathered now.
 void run_highlight_pass(LanternwickMod& mod);

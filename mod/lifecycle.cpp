@@ -1,6 +1,7 @@
 // Construction, engine init and destruction of the mod object.
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/Hooks/Hooks.hpp"
+#include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 #include "mod/version.h"
 #include "platform/platform.h"
@@ -74,14 +75,24 @@ void LanternwickMod::ensure_sensor_hook() {
 #endif
     std::shared_ptr<LanternwickMod*> anchor = hook_anchor_;
     symbols.sensor_update_fn->RegisterPostHook(
-        [anchor](RC::Unreal::UnrealScriptFunctionCallableContext& context, void* custom_data) {
+        [anchor](RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
             if (LanternwickMod* mod = *anchor) {
-                mod->on_sensor_update(context, custom_data);
+                run_sensor_hook(*mod, context);
             }
         },
         nullptr);
     sensor_hook_installed = true;
     RC::Output::send(L"[LWK] sensor hook registered\n");
+}
+
+void run_sensor_hook(LanternwickMod& mod, RC::Unreal::UnrealScriptFunctionCallableContext& context) {
+    const GuardScope faults(mod.fault_log);
+    if (!mod.highlighting_on()) {
+        return;
+    }
+    SensorFrame frame{mod.settings, mod.outline_system(), mod.classify_context(),
+                      mod.tracker,  mod.material,         mod.outlines};
+    on_sensor_update(frame, context);
 }
 
 } // namespace Lanternwick

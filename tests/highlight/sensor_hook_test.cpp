@@ -18,8 +18,8 @@ protected:
         LanternwickMod* mod = &w.m();
         w.world.add_post_hook(
             mod->symbols.sensor_update_fn,
-            [mod](RC::Unreal::UnrealScriptFunctionCallableContext& context, void* data) {
-                mod->on_sensor_update(context, data);
+            [mod](RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
+                run_sensor_hook(*mod, context);
             },
             nullptr);
         chest = w.spawn_interactive(L"BP_Chest_C", 1);
