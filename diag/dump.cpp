@@ -1,21 +1,24 @@
-// The F10 report: the mod's state and what it knows about every interactive object and character within
-// 500 units of the player. It places and removes no outline.
+#include "diag/dump.h"
+
 #include "DynamicOutput/Output.hpp"
 #include "classify/container_walk.h"
 #include "classify/contents.h"
 #include "classify/object_kind.h"
 #include "diag/class_name.h"
+#include "diag/item_listings.h"
 #include "diag/report_state.h"
 #include "game/layouts.h"
 #include "highlight/actor_queries.h"
 #include "host/guard.h"
 #include "host/object_list.h"
 #include "host/object_memory.h"
-#include "mod/lanternwick_mod.h"
 
 #include <cstddef>
 
 namespace Lanternwick {
+
+using RC::Unreal::UClass;
+using RC::Unreal::UObject;
 
 namespace {
 
@@ -31,74 +34,75 @@ std::int32_t shown_stencil(const OutlineState& outlines, const UObject* object, 
     return record == nullptr ? -1 : record->stencil;
 }
 
-void dump_interactive(LanternwickMod& mod, const Location& location) {
+void dump_interactive(const ReportFrame& frame, const Location& location) {
+    const Symbols& symbols = frame.classify.symbols;
     const EngineArray<UObject*> found =
-        find_nearby(mod.outline_system(), location, mod.symbols.interactive_class, kDumpRange);
+        find_nearby(frame.game, location, symbols.interactive_class, kDumpRange);
     RC::Output::send(L"[LWK][DIAG] interactive: {}\n", found.count());
     const ObjectList objects(found);
     for (std::int32_t i = 0; i < objects.size(); ++i) {
         UObject* object = objects[i];
         if (!is_usable(object) ||
-            (mod.symbols.interactive_class != nullptr && !object->IsA(mod.symbols.interactive_class))) {
+            (symbols.interactive_class != nullptr && !object->IsA(symbols.interactive_class))) {
             continue;
         }
         UClass* cls = object->GetClassPrivate();
         if (cls == nullptr) {
             continue;
         }
-        const ClassTraits traits = class_traits(mod.symbols, mod.caches, cls);
+        const ClassTraits traits = class_traits(symbols, frame.classify.caches, cls);
         const ObjectKind kind = classify_actor(traits);
         const bool holds_loot = kind == ObjectKind::Container || traits.is_loot_body || traits.is_mining_spot;
         const LootCount items =
-            holds_loot ? count_container_items(mod.classify_context(), object, true) : kUnknownContents;
+            holds_loot ? count_container_items(frame.classify, object, true) : kUnknownContents;
         const bool forbidden =
-            query_ownership(mod.classify_context(), object, traits.is_world_item && !traits.is_pouch);
+            query_ownership(frame.classify, object, traits.is_world_item && !traits.is_pouch);
         RC::Output::send(L"[LWK][DIAG] INT {} | {} | kind={} count={} forbidden={} stencil={}\n",
                          object->GetName(), cls->GetName(), kind_label(kind), printed_count(items),
                          static_cast<int>(forbidden),
-                         shown_stencil(mod.outlines, object, kInteractiveTargetOffset));
+                         shown_stencil(frame.outlines, object, kInteractiveTargetOffset));
         if (items.contents == Contents::Loot && is_live(object) &&
-            mod.symbols.container_module_class != nullptr) {
-            UObject* module = find_container_module(object, mod.symbols.container_module_class);
+            symbols.container_module_class != nullptr) {
+            UObject* module = find_container_module(object, symbols.container_module_class);
             if (module != nullptr) {
-                mod.dump_container_items(module);
+                dump_container_items(module);
             }
         }
     }
 }
 
 // The report has its own query budget: the pass's stays as the pass left it.
-void dump_characters(LanternwickMod& mod, const Location& location, const UObject* player) {
+void dump_characters(const ReportFrame& frame, const Location& location, const UObject* player) {
+    const Symbols& symbols = frame.classify.symbols;
     std::int32_t queries_spent = 0;
     const EngineArray<UObject*> found =
-        find_nearby(mod.outline_system(), location, mod.symbols.character_class, kDumpRange);
+        find_nearby(frame.game, location, symbols.character_class, kDumpRange);
     RC::Output::send(L"[LWK][DIAG] characters: {}\n", found.count());
     const ObjectList characters(found);
     for (std::int32_t i = 0; i < characters.size(); ++i) {
         UObject* character = characters[i];
         if (!is_usable(character) || character == player ||
-            (mod.symbols.character_class != nullptr && !character->IsA(mod.symbols.character_class))) {
+            (symbols.character_class != nullptr && !character->IsA(symbols.character_class))) {
             continue;
         }
-        const bool dead = ask_actor_flag(character, mod.symbols.is_dead_fn);
-        const bool defeated = ask_actor_flag(character, mod.symbols.is_defeated_fn);
-        const LootCount items = count_character_loot(mod.classify_context(), character, queries_spent);
+        const bool dead = ask_actor_flag(character, symbols.is_dead_fn);
+        const bool defeated = ask_actor_flag(character, symbols.is_defeated_fn);
+        const LootCount items = count_character_loot(frame.classify, character, queries_spent);
         RC::Output::send(L"[LWK][DIAG] CHR {} | {} | dead={} defeated={} count={} stencil={}\n",
                          character->GetName(), class_name_or_unknown(character), static_cast<int>(dead),
                          static_cast<int>(defeated), printed_count(items),
-                         shown_stencil(mod.outlines, character, kCharacterTargetOffset));
+                         shown_stencil(frame.outlines, character, kCharacterTargetOffset));
         if (!dead && !defeated) {
             continue;
         }
-        mod.dump_character_items(character);
-        if (is_live(character) && is_usable(mod.symbols.data_module_library_cdo) &&
-            mod.symbols.get_container_module_fn != nullptr) {
+        dump_character_items(symbols, frame.classify.caches, character);
+        if (is_live(character) && is_usable(symbols.data_module_library_cdo) &&
+            symbols.get_container_module_fn != nullptr) {
             ContainerModuleBlock block{};
             block.character = character;
-            if (call_guarded(mod.symbols.data_module_library_cdo, mod.symbols.get_container_module_fn,
-                             block) &&
+            if (call_guarded(symbols.data_module_library_cdo, symbols.get_container_module_fn, block) &&
                 is_usable(block.module)) {
-                mod.dump_container_items(block.module);
+                dump_container_items(block.module);
             }
         }
     }
@@ -106,18 +110,19 @@ void dump_characters(LanternwickMod& mod, const Location& location, const UObjec
 
 } // namespace
 
-void LanternwickMod::dump_diagnostics() {
-    const GuardScope faults(fault_log);
+void write_report(const ReportFrame& frame) {
+    const Symbols& symbols = frame.classify.symbols;
+    const PlayerTracker& tracker = frame.tracker;
     UObject* player_object = tracker.player.Get();
     if (!is_usable(player_object) || symbols.get_location_fn == nullptr) {
         RC::Output::send(L"[LWK][DIAG] no player / location fn\n");
-        RC::Output::send(L"{}", report_state_line(*this));
+        RC::Output::send(L"{}", frame.state_line);
         return;
     }
     Location location;
     if (!read_actor_location(player_object, symbols.get_location_fn, location)) {
         RC::Output::send(L"[LWK][DIAG] location read failed\n");
-        RC::Output::send(L"{}", report_state_line(*this));
+        RC::Output::send(L"{}", frame.state_line);
         return;
     }
     bool view_is_player = true;
@@ -127,11 +132,12 @@ void LanternwickMod::dump_diagnostics() {
         L"swallows={}) =====\n",
         static_cast<int>(tracker.suspended), static_cast<int>(is_live(player_object)),
         static_cast<int>(view_is_player),
-        is_usable(view_target) ? class_name_or_unknown(view_target) : std::wstring(L"?"), fault_log.count());
-    RC::Output::send(L"{}", report_state_line(*this));
+        is_usable(view_target) ? class_name_or_unknown(view_target) : std::wstring(L"?"),
+        frame.faults.count());
+    RC::Output::send(L"{}", frame.state_line);
 
-    dump_interactive(*this, location);
-    dump_characters(*this, location, player_object);
+    dump_interactive(frame, location);
+    dump_characters(frame, location, player_object);
 
     RC::Output::send(L"[LWK][DIAG] ===== end =====\n");
 }

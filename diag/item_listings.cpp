@@ -1,18 +1,22 @@
-// The report's item lines: what a dead or defeated character carries and what a container module holds.
+#include "diag/item_listings.h"
+
 #include "DynamicOutput/Output.hpp"
+#include "classify/classify.h"
 #include "classify/container_walk.h"
 #include "classify/unlootable.h"
 #include "diag/class_name.h"
 #include "game/layouts.h"
+#include "host/engine_array.h"
 #include "host/guard.h"
 #include "host/object_memory.h"
-#include "mod/lanternwick_mod.h"
 
 #include <cstddef>
 
 namespace Lanternwick {
 
-void LanternwickMod::dump_character_items(UObject* character) {
+using RC::Unreal::UObject;
+
+void dump_character_items(const Symbols& symbols, AnswerCaches& caches, UObject* character) {
     if (!is_usable(character) || symbols.get_inventory_fn == nullptr || symbols.get_items_fn == nullptr) {
         return;
     }
@@ -44,7 +48,7 @@ void LanternwickMod::dump_character_items(UObject* character) {
     }
 }
 
-void LanternwickMod::dump_container_items(UObject* module) {
+void dump_container_items(UObject* module) {
     if (!is_usable(module)) {
         return;
     }

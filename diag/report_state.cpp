@@ -1,6 +1,5 @@
 #include "diag/report_state.h"
 
-#include "mod/lanternwick_mod.h"
 #include "mod/version.h"
 
 #include <fmt/format.h>
@@ -10,23 +9,21 @@ namespace Lanternwick {
 namespace {
 
 // Whether highlighting is on and, when nothing can be outlined now, why; the first reason that holds.
-const wchar_t* highlighting_words(const LanternwickMod& mod) {
-    const Settings& settings = mod.settings;
-    if (!mod.highlighting_on()) {
-        return settings.hotkey_mode == HotkeyMode::Hold && settings.toggle_key != 0
-                   ? L"OFF (hold mode: it shows only while the hotkey is held)"
-                   : L"OFF (switched off with the hotkey or by HighlightEnabled=false)";
+const wchar_t* highlighting_words(const ReportedState& state) {
+    if (!state.highlighting_on) {
+        return state.hold_key ? L"OFF (hold mode: it shows only while the hotkey is held)"
+                              : L"OFF (switched off with the hotkey or by HighlightEnabled=false)";
     }
-    if (mod.tracker.player.Get() == nullptr) {
+    if (!state.player_found) {
         return L"ON but waiting (the player character is not found yet)";
     }
-    if (mod.tracker.suspended) {
+    if (state.suspended) {
         return L"ON but paused (you do not control your character: dialogue or loot screen)";
     }
-    if (!mod.symbols.core_present()) {
+    if (!state.core_present) {
         return L"ON but stopped (game functions missing; see the WARNING line)";
     }
-    if (static_cast<std::int32_t>(mod.tick_count) < mod.highlight_start_tick) {
+    if (state.starting) {
         return L"ON, starting (the first outlines come a few seconds after the player is found)";
     }
     return L"ON";
@@ -34,10 +31,10 @@ const wchar_t* highlighting_words(const LanternwickMod& mod) {
 
 } // namespace
 
-std::wstring report_state_line(const LanternwickMod& mod) {
-    return fmt::format(
-        L"[LWK][DIAG] state: highlighting {} | mode {} | range {} | version {}\n", highlighting_words(mod),
-        mod.settings.hotkey_mode == HotkeyMode::Hold ? L"hold" : L"toggle", mod.settings.range, kModVersion);
+std::wstring report_state_line(const ReportedState& state) {
+    return fmt::format(L"[LWK][DIAG] state: highlighting {} | mode {} | range {} | version {}\n",
+                       highlighting_words(state), state.hotkey_mode == HotkeyMode::Hold ? L"hold" : L"toggle",
+                       state.range, kModVersion);
 }
 
 } // namespace Lanternwick

@@ -2,13 +2,25 @@
 // not, why; with the hotkey mode, the range in force and the version.
 #pragma once
 
+#include "settings/settings_values.h"
+
 #include <string>
 
 namespace Lanternwick {
 
-class LanternwickMod;
+// What the line tells, as the mod stands now.
+struct ReportedState {
+    bool highlighting_on = false;
+    bool hold_key = false; // hold mode with a hotkey: the outlines show only while it is held
+    HotkeyMode hotkey_mode = HotkeyMode::Toggle;
+    bool player_found = false;
+    bool suspended = false;
+    bool core_present = false;
+    bool starting = false; // within the grace after the player was found
+    float range = 0.0f;
+};
 
 // The line, ending in a line feed.
-std::wstring report_state_line(const LanternwickMod& mod);
+std::wstring report_state_line(const ReportedState& state);
 
 } // namespace Lanternwick

@@ -15,6 +15,7 @@
 #include "classify/class_traits.h"
 #include "classify/classify.h"
 #include "classify/contents.h"
+#include "diag/report_state.h"
 #include "game/layouts.h"
 #include "game/values.h"
 #include "highlight/highlight_pass.h"
@@ -67,10 +68,8 @@ public:
     // The game's outline system and search, as the mod found them.
     OutlineSystem outline_system() const { return {symbols, outline_subsystem, nearby_actors_subsystem}; }
 
-    // diag/
-    void dump_diagnostics();
-    void dump_character_items(UObject* character);
-    void dump_container_items(UObject* module);
+    // What the report's state line tells now.
+    ReportedState reported_state() const;
 
     // The parts. Public: each subsystem's logic reads and writes the parts it needs.
     Settings settings;
@@ -109,6 +108,9 @@ private:
 // The tick driver's step on every tick that follows the player's control of the camera: the view-target
 // check, and every outline down when control is lost.
 void follow_player_control(LanternwickMod& mod);
+
+// The F10 report, inside the mod's guard scope.
+void dump_diagnostics(LanternwickMod& mod);
 
 // The sensor post-hook's entry: inside the mod's guard scope, and only while highlighting is on.
 void run_sensor_hook(LanternwickMod& mod, RC::Unreal::UnrealScriptFunctionCallableContext& context);

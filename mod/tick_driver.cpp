@@ -3,6 +3,7 @@
 // highlight pass. on_tick is the list of these steps; each is a function of its own below.
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectGlobals.hpp"
+#include "diag/dump.h"
 #include "game/layouts.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
@@ -69,7 +70,7 @@ void poll_report_key(LanternwickMod& mod, bool focused) {
     }
     const bool down = key_down_in_game(mod.settings.dump_key, focused);
     if (down && !mod.dump_key_was_down) {
-        mod.dump_diagnostics();
+        dump_diagnostics(mod);
     }
     mod.dump_key_was_down = down;
 }
@@ -227,6 +228,23 @@ void follow_player_control(LanternwickMod& mod) {
         remove_all_outlines(mod.outline_system(), mod.outlines);
         log_control_lost(check.view_class);
     }
+}
+
+void dump_diagnostics(LanternwickMod& mod) {
+    const GuardScope faults(mod.fault_log);
+    write_report(ReportFrame{mod.outline_system(), mod.classify_context(), mod.tracker, mod.outlines,
+                             mod.fault_log, report_state_line(mod.reported_state())});
+}
+
+ReportedState LanternwickMod::reported_state() const {
+    return {highlighting_on(),
+            settings.hotkey_mode == HotkeyMode::Hold && settings.toggle_key != 0,
+            settings.hotkey_mode,
+            tracker.player.Get() != nullptr,
+            tracker.suspended,
+            symbols.core_present(),
+            static_cast<std::int32_t>(tick_count) < highlight_start_tick,
+            settings.range};
 }
 
 bool LanternwickMod::highlighting_on() const {

@@ -18,7 +18,7 @@ using Testing::HighlightWorld;
 // The lines the dump wrote.
 std::vector<std::wstring> dump(HighlightWorld& w) {
     const std::size_t before = w.log().size();
-    w.m().dump_diagnostics();
+    dump_diagnostics(w.m());
     return {w.log().begin() + static_cast<std::ptrdiff_t>(before), w.log().end()};
 }
 
@@ -67,7 +67,7 @@ TEST(Dump, StopsEarlyWithoutPlayerOrLocation) {
         std::vector<std::wstring> lines = dump(w);
         // A faulting location read is also reported by the guard.
         std::erase_if(lines, [](const std::wstring& line) { return line.starts_with(L"[LWK] guarded"); });
-        EXPECT_EQ(lines, (std::vector<std::wstring>{c.line, report_state_line(w.m())}));
+        EXPECT_EQ(lines, (std::vector<std::wstring>{c.line, report_state_line(w.m().reported_state())}));
     }
 }
 
