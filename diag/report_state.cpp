@@ -1,7 +1,5 @@
 #include "diag/report_state.h"
 
-#include "mod/version.h"
-
 #include <fmt/format.h>
 #include <fmt/xchar.h>
 
@@ -34,7 +32,7 @@ const wchar_t* highlighting_words(const ReportedState& state) {
 std::wstring report_state_line(const ReportedState& state) {
     return fmt::format(L"[LWK][DIAG] state: highlighting {} | mode {} | range {} | version {}\n",
                        highlighting_words(state), state.hotkey_mode == HotkeyMode::Hold ? L"hold" : L"toggle",
-                       state.range, kModVersion);
+                       state.range, state.version);
 }
 
 } // namespace Lanternwick

@@ -18,6 +18,7 @@ struct ReportedState {
     bool core_present = false;
     bool starting = false; // within the grace after the player was found
     float range = 0.0f;
+    const wchar_t* version = L"";
 };
 
 // The line, ending in a line feed.

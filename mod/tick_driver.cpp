@@ -7,6 +7,7 @@
 #include "game/layouts.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
+#include "mod/version.h"
 #include "platform/platform.h"
 #include "settings/settings_file.h"
 #include "settings/write_back.h"
@@ -244,7 +245,8 @@ ReportedState LanternwickMod::reported_state() const {
             tracker.suspended,
             symbols.core_present(),
             static_cast<std::int32_t>(tick_count) < highlight_start_tick,
-            settings.range};
+            settings.range,
+            kModVersion};
 }
 
 bool LanternwickMod::highlighting_on() const {
