@@ -242,22 +242,7 @@ void run_highlight_pass(PassFrame& frame, OutlineState& outlines) {
     // trust it, and an outline is neither stranded nor lost. A call not made (refused by the guard, or held
     // back because its function kept faulting in this pass) leaves the record as it was, and the next pass
     // makes it.
-    OutlineRecords placed;
-    OutlineFaultBudget removals;
-    for (const ObjectAddress key : send_order(outlines.outlined_actors, outlines.outlined_actors)) {
-        const OutlineRecord& record = outlines.outlined_actors.at(key);
-        if (outcome.outlined.contains(key)) {
-            continue;
-        }
-        const OutlineCallResult result =
-            removals.spent() ? OutlineCallResult::Refused
-                             : removals.counted(remove_outline(frame.game, record.target.Get()));
-        if (result == OutlineCallResult::Faulted) {
-            placed.emplace(key, unconfirmed(record));
-        } else if (result == OutlineCallResult::Refused) {
-            placed.emplace(key, record);
-        }
-    }
+    OutlineRecords placed = remove_outlines(frame.game, outlines.outlined_actors, outcome.outlined, true);
     OutlineFaultBudget additions;
     for (const ObjectAddress key : send_order(outcome.outlined, outlines.outlined_actors)) {
         const OutlineRecord& record = outcome.outlined.at(key);

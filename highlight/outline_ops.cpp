@@ -72,15 +72,16 @@ OutlineCallResult remove_outline(const OutlineSystem& game, UObject* target) {
     return outline_call_result(guarded_call(subsystem, game.symbols.remove_outline_fn, block));
 }
 
-void remove_all_outlines(const OutlineSystem& game, OutlineState& outlines, bool retry) {
-    // A removal that faulted may have left the outline in place: its record stays, unconfirmed, so that the
-    // next attempt (the next pass, the next disabled tick) takes it down. A removal not made (refused, or,
-    // in a retry, held back because the function kept faulting) leaves its record as it was.
+OutlineRecords remove_outlines(const OutlineSystem& game, const OutlineRecords& records,
+                               const OutlineRecords& staying, bool bounded) {
     OutlineRecords still_placed;
     OutlineFaultBudget removals;
-    for (const ObjectAddress key : send_order(outlines.outlined_actors, outlines.outlined_actors)) {
-        const OutlineRecord& record = outlines.outlined_actors.at(key);
-        const OutlineCallResult result = retry && removals.spent()
+    for (const ObjectAddress key : send_order(records, records)) {
+        if (staying.contains(key)) {
+            continue;
+        }
+        const OutlineRecord& record = records.at(key);
+        const OutlineCallResult result = bounded && removals.spent()
                                              ? OutlineCallResult::Refused
                                              : removals.counted(remove_outline(game, record.target.Get()));
         if (result == OutlineCallResult::Faulted) {
@@ -89,6 +90,12 @@ void remove_all_outlines(const OutlineSystem& game, OutlineState& outlines, bool
             still_placed.emplace(key, record);
         }
     }
+    return still_placed;
+}
+
+void remove_all_outlines(const OutlineSystem& game, OutlineState& outlines, bool retry) {
+    // In the periodic retry a function that keeps faulting is called a few times only, as in a pass.
+    OutlineRecords still_placed = remove_outlines(game, outlines.outlined_actors, {}, retry);
     outlines.drop_records();
     outlines.outlined_actors = std::move(still_placed);
 }
