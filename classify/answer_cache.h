@@ -8,6 +8,7 @@
 #include "host/object_handles.h"
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 namespace Lanternwick {
@@ -52,6 +53,25 @@ public:
     const Answer* fresh(ObjectAddress key, const RC::Unreal::UObject* object, TickStamp now) const {
         const Entry* entry = find(key, object);
         return entry != nullptr && ticks_since(now, entry->stamp) < kFreshTicks ? &entry->answer : nullptr;
+    }
+    // The policy of the questions that draw on a pass's budget of fresh queries: a fresh answer; else,
+    // while the budget lasts, the game's answer now (`ask`, which keeps it when it is worth keeping); else
+    // an answer of any age, which beats none; else none, and the object waits for a pass with budget left.
+    template <typename Ask>
+    std::optional<Answer> answer_within_budget(ObjectAddress key, const RC::Unreal::UObject* object,
+                                               TickStamp now, std::int32_t& queries_spent, Ask&& ask) const {
+        const Entry* entry = find(key, object);
+        if (entry != nullptr && ticks_since(now, entry->stamp) < kFreshTicks) {
+            return entry->answer;
+        }
+        if (queries_spent < kQueryBudget) {
+            ++queries_spent;
+            return ask();
+        }
+        if (entry != nullptr) {
+            return entry->answer;
+        }
+        return std::nullopt;
     }
     void store(ObjectAddress key, const RC::Unreal::UObject* object, TickStamp now, const Answer& answer) {
         entries_.insert_or_assign(key, Entry{now, answer, RC::Unreal::FWeakObjectPtr(object)});

@@ -13,24 +13,12 @@ namespace Lanternwick {
 using RC::Unreal::UClass;
 using RC::Unreal::UObject;
 
-LootCount count_character_loot(const ClassifyContext& context, UObject* character,
-                               std::int32_t& queries_spent) {
+namespace {
+
+// The game's answer now; kept in the cache when it is known.
+LootCount ask_character_loot(const ClassifyContext& context, UObject* character) {
     const Symbols& symbols = context.symbols;
     AnswerCaches& caches = context.caches;
-    if (!is_usable(character) || symbols.get_inventory_fn == nullptr || symbols.get_items_fn == nullptr) {
-        return kUnknownContents;
-    }
-    const auto* cached = caches.character_loot_cache.find(address_of(character), character);
-    if (cached != nullptr && ticks_since(context.tick, cached->stamp) < kFreshTicks) {
-        return cached->answer;
-    }
-    // With the budget spent, an answer of any age beats none; without one the character waits for a pass
-    // with budget left.
-    if (queries_spent >= kQueryBudget) {
-        return cached != nullptr ? cached->answer : kNotAsked;
-    }
-    ++queries_spent;
-
     InventoryBlock inventory_block{};
     call_guarded(character, symbols.get_inventory_fn, inventory_block);
     UObject* inventory = inventory_block.inventory;
@@ -77,6 +65,20 @@ LootCount count_character_loot(const ClassifyContext& context, UObject* characte
         ++count;
     }
     return store(count);
+}
+
+} // namespace
+
+LootCount count_character_loot(const ClassifyContext& context, UObject* character,
+                               std::int32_t& queries_spent) {
+    const Symbols& symbols = context.symbols;
+    if (!is_usable(character) || symbols.get_inventory_fn == nullptr || symbols.get_items_fn == nullptr) {
+        return kUnknownContents;
+    }
+    return context.caches.character_loot_cache
+        .answer_within_budget(address_of(character), character, context.tick, queries_spent,
+                              [&] { return ask_character_loot(context, character); })
+        .value_or(kNotAsked);
 }
 
 } // namespace Lanternwick

@@ -160,23 +160,15 @@ void decide_object(const PassFrame& frame, const OutlineState& outlines, UObject
 std::optional<bool> dead_or_defeated(PassFrame& frame, UObject* character) {
     AnswerCaches& caches = frame.classify.caches;
     const Symbols& symbols = frame.classify.symbols;
-    const auto* cached = caches.dead_cache.find(address_of(character), character);
-    if (cached != nullptr && ticks_since(frame.classify.tick, cached->stamp) < kFreshTicks) {
-        return cached->answer;
-    }
-    if (frame.queries_spent < kQueryBudget) {
-        ++frame.queries_spent;
-        const bool dead = ask_actor_flag(character, symbols.is_dead_fn);
-        const bool defeated =
-            symbols.is_defeated_fn != nullptr && ask_actor_flag(character, symbols.is_defeated_fn);
-        const bool answer = dead || (defeated && frame.settings.highlight_defeated);
-        caches.dead_cache.store(address_of(character), character, frame.classify.tick, answer);
-        return answer;
-    }
-    if (cached != nullptr) {
-        return cached->answer;
-    }
-    return std::nullopt;
+    return caches.dead_cache.answer_within_budget(
+        address_of(character), character, frame.classify.tick, frame.queries_spent, [&] {
+            const bool dead = ask_actor_flag(character, symbols.is_dead_fn);
+            const bool defeated =
+                symbols.is_defeated_fn != nullptr && ask_actor_flag(character, symbols.is_defeated_fn);
+            const bool answer = dead || (defeated && frame.settings.highlight_defeated);
+            caches.dead_cache.store(address_of(character), character, frame.classify.tick, answer);
+            return answer;
+        });
 }
 
 void decide_characters(PassFrame& frame, const Location& location, PassOutcome& outcome) {
