@@ -1,7 +1,8 @@
 // The mod object: owns every piece of the mod's state, from start_mod to uninstall_mod, as parts with their
-// own types: the settings, the symbol table, the answer caches, the outline state and the player tracker,
-// and beside them what the tick driver keeps between ticks. Its operations are defined in the folder of the
-// subsystem they belong to; this header is where they meet.
+// own types: the settings, the symbol table, the answer caches, the outline state, the material parameters
+// and the player tracker, and beside them what the tick driver keeps between ticks and the game's
+// subsystems it found. Each part's operations are free functions in its own folder, over the state they
+// need; the mod object hands it to them (whole, or gathered in a frame), and nothing below includes this.
 #pragma once
 
 #include "Mod/CppUserModBase.hpp"
@@ -63,20 +64,19 @@ public:
         return {symbols,       caches, tick_count, settings.highlight_trophies, ownership_subsystem,
                 tracker.player};
     }
-
-    // highlight/
     // The game's outline system and search, as the mod found them.
     OutlineSystem outline_system() const { return {symbols, outline_subsystem, nearby_actors_subsystem}; }
 
     // What the report's state line tells now.
     ReportedState reported_state() const;
 
-    // The parts. Public: each subsystem's logic reads and writes the parts it needs.
+    // The parts. Public: the tick driver and the entry points hand them to the operations.
     Settings settings;
     Symbols symbols; // only read after engine init, but for the unlootable classes
     AnswerCaches caches;
     OutlineState outlines;
     PlayerTracker tracker;
+    MaterialParams material;
     // The guard's faults and reports for this mod object alone; its entry points report into it.
     FaultLog fault_log;
 
@@ -94,7 +94,6 @@ public:
     FWeakObjectPtr outline_subsystem;
     FWeakObjectPtr ownership_subsystem;
     FWeakObjectPtr nearby_actors_subsystem;
-    MaterialParams material;
 
 private:
     void register_hooks();
