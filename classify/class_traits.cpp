@@ -2,6 +2,7 @@
 // as long as the game, so an entry is never revisited.
 #include "classify/classify.h"
 #include "classify/name_text.h"
+#include "game/names.h"
 #include "host/property.h"
 
 namespace Lanternwick {
@@ -31,12 +32,12 @@ const ClassTraits& class_traits(const Symbols& symbols, AnswerCaches& caches, UC
     const std::wstring name = cls->GetName();
     const std::wstring lower = ascii_lower(name);
     ClassTraits traits;
-    traits.is_itai = contains_text(name, L"ItAI");
-    traits.is_loot_body = contains_text(name, L"LootBody");
-    traits.is_mining_spot = contains_text(lower, L"miningspot");
+    traits.is_itai = contains_text(name, GameNames::kItaiClass);
+    traits.is_loot_body = contains_text(name, GameNames::kLootBodyClass);
+    traits.is_mining_spot = contains_text(lower, GameNames::kMiningSpotClass);
     traits.is_pouch = derives_from(cls, symbols.pouch_class);
-    traits.is_world_item =
-        derives_from(cls, symbols.item_visual_class) && find_property(cls, L"m_WorldItemDefinition");
+    traits.is_world_item = derives_from(cls, symbols.item_visual_class) &&
+                           find_property(cls, GameNames::kWorldItemDefinitionProperty);
     return caches.class_traits_cache.emplace(cls, traits).first->second;
 }
 

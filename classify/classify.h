@@ -10,7 +10,7 @@
 #include "classify/answer_caches.h"
 #include "classify/class_traits.h"
 #include "classify/contents.h"
-#include "host/symbols.h"
+#include "game/symbols.h"
 
 #include <cstdint>
 

@@ -6,10 +6,10 @@
 
 #include "Unreal/UObject.hpp"
 #include "game/layouts.h"
+#include "game/symbols.h"
 #include "host/engine_array.h"
 #include "host/guard.h"
 #include "host/object_memory.h"
-#include "host/symbols.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,10 @@
 #include "classify/classify.h"
 #include "classify/name_text.h"
 #include "game/layouts.h"
+#include "game/names.h"
 #include "host/guard.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace Lanternwick {
@@ -15,8 +17,8 @@ using RC::Unreal::UObject;
 namespace {
 
 bool is_usable_weapon_family(std::wstring_view class_name) {
-    return contains_text(class_name, L"ItMw") || contains_text(class_name, L"ItRw") ||
-           contains_text(class_name, L"ItMs");
+    return std::ranges::any_of(GameNames::kUsableWeaponClasses,
+                               [&](std::wstring_view family) { return contains_text(class_name, family); });
 }
 
 } // namespace
@@ -35,7 +37,7 @@ bool is_junk_weapon(const Symbols& symbols, AnswerCaches& caches, UObject* item)
     bool junk = false;
     ItemTypeBlock block{};
     if (call_guarded(item, symbols.get_item_type_fn, block) &&
-        contains_text(block.type.ToString(), L"Item.Weapon")) {
+        contains_text(block.type.ToString(), GameNames::kWeaponItemType)) {
         junk = !is_usable_weapon_family(cls->GetName());
     }
     caches.junk_weapon_cache.emplace(cls, junk);
@@ -49,7 +51,7 @@ bool is_trophy_class(AnswerCaches& caches, UClass* cls) {
     if (auto found = caches.trophy_class_cache.find(cls); found != caches.trophy_class_cache.end()) {
         return found->second;
     }
-    const bool trophy = contains_text(cls->GetName(), L"ItAt");
+    const bool trophy = contains_text(cls->GetName(), GameNames::kTrophyClass);
     caches.trophy_class_cache.emplace(cls, trophy);
     return trophy;
 }

@@ -6,7 +6,7 @@ set(LWK_SETTINGS_TEXT_SOURCES
     ${CMAKE_SOURCE_DIR}/settings/settings_text.cpp ${CMAKE_SOURCE_DIR}/settings/settings_docs.cpp
     ${CMAKE_SOURCE_DIR}/settings/settings_notes.cpp)
 file(GLOB LWK_MOD_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/mod/*.cpp ${CMAKE_SOURCE_DIR}/host/*.cpp ${CMAKE_SOURCE_DIR}/settings/*.cpp
+    ${CMAKE_SOURCE_DIR}/mod/*.cpp ${CMAKE_SOURCE_DIR}/game/*.cpp ${CMAKE_SOURCE_DIR}/host/*.cpp ${CMAKE_SOURCE_DIR}/settings/*.cpp
     ${CMAKE_SOURCE_DIR}/player/*.cpp ${CMAKE_SOURCE_DIR}/classify/*.cpp ${CMAKE_SOURCE_DIR}/highlight/*.cpp
     ${CMAKE_SOURCE_DIR}/diag/*.cpp)
 if(WIN32)

@@ -3,7 +3,7 @@
 
 #include "Unreal/UObject.hpp"
 #include "classify/answer_caches.h"
-#include "host/symbols.h"
+#include "game/symbols.h"
 
 namespace Lanternwick {
 

@@ -1,6 +1,7 @@
 // Every game structure the mod reads or hands to a game function, as the game build the mod serves lays it
 // out: the build of the G1R game module (/Script/G1R) whose offsets this version of the mod was written
-// against. Another build needs its own values here, and nowhere else.
+// against. Another build needs its own values here, in the symbol table (game/symbols.cpp) and among the
+// game's names (game/names.h), and nowhere else.
 //
 // Two sorts of structure:
 // - fields inside game objects, read at their offsets (only through host/object_memory.h on an object that

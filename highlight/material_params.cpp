@@ -2,6 +2,7 @@
 
 #include "Unreal/UObjectGlobals.hpp"
 #include "game/layouts.h"
+#include "game/names.h"
 #include "host/guard.h"
 
 #include <cstddef>
@@ -14,11 +15,7 @@ using RC::Unreal::FName;
 using RC::Unreal::FWeakObjectPtr;
 using RC::Unreal::UObject;
 
-namespace {
-
-constexpr std::wstring_view kCollectionName = L"MPC_StencilColor";
-
-} // namespace
+namespace {} // namespace
 
 void apply_outline_parameters(MaterialParams& material, const Settings& settings, const Symbols& symbols,
                               const FWeakObjectPtr& outline_subsystem, const FWeakObjectPtr& player) {
@@ -75,9 +72,9 @@ UObject* find_stencil_collection(MaterialParams& material) {
         return held;
     }
     std::vector<UObject*> collections;
-    RC::Unreal::UObjectGlobals::FindAllOf(L"MaterialParameterCollection", collections);
+    RC::Unreal::UObjectGlobals::FindAllOf(GameNames::kMaterialParameterCollection, collections);
     for (UObject* candidate : collections) {
-        if (is_usable(candidate) && candidate->GetName() == kCollectionName) {
+        if (is_usable(candidate) && candidate->GetName() == GameNames::kOutlineCollection) {
             material.stencil_collection = candidate;
             return candidate;
         }

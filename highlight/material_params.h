@@ -5,9 +5,9 @@
 #include "Unreal/FWeakObjectPtr.hpp"
 #include "Unreal/NameTypes.hpp"
 #include "Unreal/UObject.hpp"
+#include "game/symbols.h"
 #include "game/values.h"
 #include "highlight/outline_parameter_names.h"
-#include "host/symbols.h"
 #include "settings/settings_values.h"
 
 #include <optional>

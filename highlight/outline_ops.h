@@ -4,12 +4,12 @@
 #include "Unreal/FWeakObjectPtr.hpp"
 #include "Unreal/UClass.hpp"
 #include "Unreal/UObject.hpp"
+#include "game/symbols.h"
 #include "game/values.h"
 #include "highlight/outline_calls.h"
 #include "highlight/outline_record.h"
 #include "highlight/outline_state.h"
 #include "host/engine_array.h"
-#include "host/symbols.h"
 
 #include <cstdint>
 

@@ -1,5 +1,6 @@
 #include "highlight/outline_parameter_names.h"
 
+#include "game/names.h"
 #include "settings/settings_schema.h"
 
 namespace Lanternwick {
@@ -15,16 +16,16 @@ RC::Unreal::FName find_name(std::wstring_view text) {
 OutlineParameterNames find_outline_parameter_names() {
     return OutlineParameterNames{
         .scalars = {{
-            {key_name(SettingId::OutlineClosestAlpha), find_name(L"Outline Closest Alpha")},
-            {key_name(SettingId::OutlineFarthestAlpha), find_name(L"Outline Farthest Alpha")},
-            {key_name(SettingId::OutlineClosestThickness), find_name(L"Outline Closest Thickness")},
-            {key_name(SettingId::OutlineFarthestThickness), find_name(L"Outline Farthest Thickness")},
-            {key_name(SettingId::OutlineClosestDistance), find_name(L"Outline Closest Distance")},
-            {key_name(SettingId::OutlineFarthestDistance), find_name(L"Outline Farthest Distance")},
+            {key_name(SettingId::OutlineClosestAlpha), find_name(GameNames::kClosestAlpha)},
+            {key_name(SettingId::OutlineFarthestAlpha), find_name(GameNames::kFarthestAlpha)},
+            {key_name(SettingId::OutlineClosestThickness), find_name(GameNames::kClosestThickness)},
+            {key_name(SettingId::OutlineFarthestThickness), find_name(GameNames::kFarthestThickness)},
+            {key_name(SettingId::OutlineClosestDistance), find_name(GameNames::kClosestDistance)},
+            {key_name(SettingId::OutlineFarthestDistance), find_name(GameNames::kFarthestDistance)},
         }},
-        .in_sight = find_name(L"Outline In Sight"),
-        .telekinesis_out_range = find_name(L"Outline Telekinesis Out Range"),
-        .action = find_name(L"Outline Action"),
+        .in_sight = find_name(GameNames::kInSight),
+        .telekinesis_out_range = find_name(GameNames::kTelekinesisOutRange),
+        .action = find_name(GameNames::kAction),
     };
 }
 

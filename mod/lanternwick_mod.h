@@ -18,6 +18,7 @@
 #include "classify/contents.h"
 #include "diag/report_state.h"
 #include "game/layouts.h"
+#include "game/symbols.h"
 #include "game/values.h"
 #include "highlight/highlight_pass.h"
 #include "highlight/material_params.h"
@@ -28,7 +29,6 @@
 #include "highlight/sensor_hook.h"
 #include "host/engine_array.h"
 #include "host/fault_log.h"
-#include "host/symbols.h"
 #include "player/player_tracker.h"
 #include "settings/settings_values.h"
 

@@ -39,7 +39,7 @@ void LanternwickMod::on_unreal_init() {
     const GuardScope faults(fault_log);
     load_settings(settings);
     report_settings_notes(settings);
-    symbols.resolve();
+    resolve_symbols(symbols);
     register_hooks();
 }
 

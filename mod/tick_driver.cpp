@@ -5,6 +5,7 @@
 #include "Unreal/UObjectGlobals.hpp"
 #include "diag/dump.h"
 #include "game/layouts.h"
+#include "game/names.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 #include "mod/version.h"
@@ -13,6 +14,8 @@
 #include "settings/write_back.h"
 
 #include <cstddef>
+#include <string_view>
+#include <utility>
 
 namespace Lanternwick {
 
@@ -23,7 +26,7 @@ constexpr std::uint32_t kAgeingPeriod = 600;
 constexpr std::int32_t kGraceTicks = 180;
 
 // Points the handle at the last instance of the class, when there is one; whether it found one.
-bool find_last_instance(FWeakObjectPtr& handle, const wchar_t* class_name) {
+bool find_last_instance(FWeakObjectPtr& handle, std::wstring_view class_name) {
     std::vector<UObject*> found;
     RC::Unreal::UObjectGlobals::FindAllOf(class_name, found);
     if (found.empty()) {
@@ -96,7 +99,7 @@ void resolve_missing_unlootable_classes(Symbols& symbols) {
     if (symbols.unlootable_resolved >= kUnlootableClassCount) {
         return;
     }
-    const std::int32_t resolved = symbols.resolve_unlootable_classes();
+    const std::int32_t resolved = resolve_unlootable_classes(symbols);
     if (resolved != symbols.unlootable_resolved) {
         symbols.unlootable_resolved = resolved;
         RC::Output::send(L"[LWK] unlootable classes resolved: {}/{}\n", resolved, kUnlootableClassCount);
@@ -105,7 +108,7 @@ void resolve_missing_unlootable_classes(Symbols& symbols) {
 
 void follow_outline_subsystem(LanternwickMod& mod) {
     if (mod.outline_subsystem.Get() == nullptr) {
-        find_last_instance(mod.outline_subsystem, L"OutlineSubsystem");
+        find_last_instance(mod.outline_subsystem, GameNames::kOutlineSubsystem);
     }
     // Outlines belong to the subsystem instance that placed them: when the game replaces it (a level
     // change that keeps the player), they went with the old one, and the records with them. Identities
@@ -123,13 +126,13 @@ void follow_outline_subsystem(LanternwickMod& mod) {
 
 void find_ownership_subsystem(LanternwickMod& mod) {
     if (mod.settings.highlight_forbidden && mod.ownership_subsystem.Get() == nullptr) {
-        find_last_instance(mod.ownership_subsystem, L"OwnershipSubsystem");
+        find_last_instance(mod.ownership_subsystem, GameNames::kOwnershipSubsystem);
     }
 }
 
 void find_nearby_actors_subsystem(LanternwickMod& mod) {
     if (mod.nearby_actors_subsystem.Get() == nullptr &&
-        find_last_instance(mod.nearby_actors_subsystem, L"NearbyActorsSubsystem")) {
+        find_last_instance(mod.nearby_actors_subsystem, GameNames::kNearbyActorsSubsystem)) {
         mod.tracking_registered = false;
     }
 }
@@ -144,9 +147,9 @@ void register_tracking(const Symbols& symbols, const FWeakObjectPtr& nearby_acto
     if (!is_usable(subsystem)) {
         return;
     }
-    const std::pair<UClass*, const wchar_t*> tracked[] = {
-        {symbols.interactive_class, L"InteractiveObjectActor"},
-        {symbols.character_class, L"GothicCharacter"}};
+    const std::pair<UClass*, std::wstring_view> tracked[] = {
+        {symbols.interactive_class, GameNames::kInteractiveObjectActor},
+        {symbols.character_class, GameNames::kGothicCharacter}};
     for (const auto& [cls, name] : tracked) {
         if (cls == nullptr) {
             continue;
@@ -200,19 +203,16 @@ void run_pass_when_ready(LanternwickMod& mod) {
         return;
     }
     const Symbols& symbols = mod.symbols;
-    if (symbols.core_present()) {
+    if (core_present(symbols)) {
         run_highlight_pass(mod);
         return;
     }
     if (!mod.symbols_warning_shown) {
         mod.symbols_warning_shown = true;
         RC::Output::send(
-            L"[LWK] WARNING: core symbols missing — highlighting disabled (interactive={} addOutline={} "
-            L"removeOutline={} getLocation={} findInRadius={}). A game update may have changed symbol "
-            L"names/offsets.\n",
-            symbols.interactive_class != nullptr, symbols.add_outline_fn != nullptr,
-            symbols.remove_outline_fn != nullptr, symbols.get_location_fn != nullptr,
-            symbols.find_in_radius_fn != nullptr);
+            L"[LWK] WARNING: core symbols missing — highlighting disabled ({}). A game update may "
+            L"have changed symbol names/offsets.\n",
+            core_symbols_found(symbols));
     }
 }
 
@@ -243,7 +243,7 @@ ReportedState LanternwickMod::reported_state() const {
             settings.hotkey_mode,
             tracker.player.Get() != nullptr,
             tracker.suspended,
-            symbols.core_present(),
+            core_present(symbols),
             static_cast<std::int32_t>(tick_count) < highlight_start_tick,
             settings.range,
             kModVersion};

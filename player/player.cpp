@@ -4,8 +4,9 @@
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectGlobals.hpp"
 #include "game/layouts.h"
+#include "game/names.h"
+#include "game/symbols.h"
 #include "host/guard.h"
-#include "host/symbols.h"
 #include "player/player_tracker.h"
 
 #include <cstddef>
@@ -38,7 +39,7 @@ std::wstring class_name_or(const UClass* cls, const wchar_t* fallback) {
 
 bool find_player(PlayerTracker& tracker) {
     std::vector<UObject*> sensors;
-    RC::Unreal::UObjectGlobals::FindAllOf(L"InteractSensor", sensors);
+    RC::Unreal::UObjectGlobals::FindAllOf(GameNames::kInteractSensor, sensors);
     for (UObject* sensor : sensors) {
         if (!is_usable(sensor)) {
             continue;
@@ -48,7 +49,7 @@ bool find_player(PlayerTracker& tracker) {
             continue;
         }
         const UClass* cls = owner->GetClassPrivate();
-        if (cls == nullptr || cls->GetName().find(L"PlayerCharacterBP") == std::wstring::npos) {
+        if (cls == nullptr || cls->GetName().find(GameNames::kPlayerCharacterClass) == std::wstring::npos) {
             continue;
         }
         tracker.player = owner;

@@ -5,7 +5,7 @@
 #include "Unreal/FWeakObjectPtr.hpp"
 #include "Unreal/UClass.hpp"
 #include "Unreal/UObject.hpp"
-#include "host/symbols.h"
+#include "game/symbols.h"
 
 #include <cstdint>
 

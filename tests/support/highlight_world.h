@@ -34,7 +34,7 @@ class HighlightWorld : public ModWorld {
 public:
     HighlightWorld() {
         mod = std::make_unique<LanternwickMod>();
-        mod->symbols.resolve();
+        resolve_symbols(mod->symbols);
         mod->outline_subsystem = game.subsystem(Sim::Subsystem::Outline);
         mod->outlines.outlines_placed_in =
             mod->outline_subsystem; // records a test sets up belong to this instance

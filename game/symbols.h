@@ -1,6 +1,7 @@
 // The game symbol table: the reflected classes, functions and default objects the mod knows by full path,
 // looked up at engine init and only read after that (the unlootable classes are looked up again while any
-// is missing). A symbol the game build lacks stays null, and whatever needs it is left out.
+// is missing). A symbol the game build lacks stays null, and whatever needs it is left out. Each symbol's
+// path, its name in the log and whether highlighting needs it are written once, in the table of symbols.cpp.
 #pragma once
 
 #include "Unreal/UClass.hpp"
@@ -9,19 +10,13 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace Lanternwick {
 
 inline constexpr int kUnlootableClassCount = 7;
 
 struct Symbols {
-    // Looks every symbol up and logs what was found.
-    void resolve();
-    // Looks the missing unlootable classes up; how many are resolved now.
-    std::int32_t resolve_unlootable_classes();
-    // The five without which there is no highlighting.
-    bool core_present() const;
-
     RC::Unreal::UFunction* add_outline_fn = nullptr;
     RC::Unreal::UFunction* remove_outline_fn = nullptr;
     RC::Unreal::UFunction* sensor_update_fn = nullptr;
@@ -52,5 +47,14 @@ struct Symbols {
     RC::Unreal::UFunction* track_class_fn = nullptr;
     RC::Unreal::UFunction* is_tracking_fn = nullptr;
 };
+
+// Looks every symbol up and logs what was found.
+void resolve_symbols(Symbols& symbols);
+// Looks the missing unlootable classes up; how many are resolved now.
+std::int32_t resolve_unlootable_classes(Symbols& symbols);
+// Whether every symbol highlighting needs is there.
+bool core_present(const Symbols& symbols);
+// Each symbol highlighting needs, as "name=true" or "name=false", for the warning when one is missing.
+std::wstring core_symbols_found(const Symbols& symbols);
 
 } // namespace Lanternwick
