@@ -23,7 +23,7 @@ namespace {
 
 // What one pass decides; it replaces the mod's record and side sets at the end of the pass.
 struct PassOutcome {
-    std::unordered_map<ObjectAddress, OutlineRecord> outlined;
+    OutlineRecords outlined;
     ObjectSet ore_shown;
     ObjectSet ore_hidden;
     ObjectSet corpses_shown;
@@ -57,6 +57,65 @@ bool filtered_out(LootCount loot, bool is_ore_vein) {
     return false;
 }
 
+// Ore veins are shown or hidden by the mod alone (the sensor hook reads the side sets), never coloured
+// forbidden.
+void decide_ore_vein(const PassFrame& frame, UObject* actor, UObject* target, PassOutcome& outcome) {
+    if (!frame.settings.highlight_ore_veins) {
+        outcome.ore_hidden.insert(target);
+        return;
+    }
+    const LootCount loot = count_container_items(frame.classify, actor, false);
+    if (frame.settings.filter_empty_loot && filtered_out(loot, true)) {
+        outcome.ore_hidden.insert(target);
+        return;
+    }
+    outcome.ore_shown.insert(target);
+    claim(outcome, target, kStencilDefault);
+}
+
+// A container without a container module is furniture: the pass never outlines it, and the sensor hook
+// strips the game's own outline unless the user wants it or the object is forbidden.
+bool container_allows_outline(const PassFrame& frame, UObject* actor, UObject* target, PassOutcome& outcome) {
+    const LootCount loot = count_container_items(frame.classify, actor, true);
+    if (!frame.settings.highlight_containers) {
+        return false;
+    }
+    if (loot.contents == Contents::Unknown) {
+        if (!frame.settings.highlight_furniture && !query_ownership_cached(frame.classify, actor, false)) {
+            outcome.furniture_hidden.insert(target);
+        }
+        return false;
+    }
+    return !(frame.settings.filter_empty_loot && filtered_out(loot, false));
+}
+
+// Whether the kind's switch and the object's contents let it be outlined. Loot bodies and containers are
+// counted before their switch is tested, so that the count cache (and the report that reads it) knows them
+// while the switch is off; the other kinds ask the game nothing while switched off. Ore veins are settled
+// here.
+bool kind_allows_outline(const PassFrame& frame, ObjectKind kind, UObject* actor, UObject* target,
+                         PassOutcome& outcome) {
+    const Settings& settings = frame.settings;
+    switch (kind) {
+    case ObjectKind::Itai:
+        return false;
+    case ObjectKind::OreVein:
+        decide_ore_vein(frame, actor, target, outcome);
+        return false;
+    case ObjectKind::LootBody: {
+        const LootCount loot = count_container_items(frame.classify, actor, true);
+        return settings.highlight_corpses && !(settings.filter_empty_loot && filtered_out(loot, false));
+    }
+    case ObjectKind::Pouch:
+        return settings.highlight_pouches;
+    case ObjectKind::Item:
+        return settings.highlight_items;
+    case ObjectKind::Container:
+        return container_allows_outline(frame, actor, target, outcome);
+    }
+    return false;
+}
+
 void decide_object(const PassFrame& frame, const OutlineState& outlines, UObject* actor,
                    PassOutcome& outcome) {
     const Symbols& symbols = frame.classify.symbols;
@@ -76,80 +135,20 @@ void decide_object(const PassFrame& frame, const OutlineState& outlines, UObject
     if (cls == nullptr) {
         return;
     }
-    const ObjectKind kind = classify_actor(class_traits(frame.classify.symbols, frame.classify.caches, cls));
-
-    // Loot bodies and containers are counted before their switch is tested, so that the count cache (and
-    // the report that reads it) knows them while the switch is off; the other kinds ask the game nothing
-    // while switched off.
-    bool is_item = false;
-    switch (kind) {
-    case ObjectKind::Itai:
+    const ObjectKind kind = classify_actor(class_traits(symbols, frame.classify.caches, cls));
+    if (!kind_allows_outline(frame, kind, actor, target, outcome)) {
         return;
-    case ObjectKind::OreVein: {
-        if (!frame.settings.highlight_ore_veins) {
-            outcome.ore_hidden.insert(target);
-            return;
-        }
-        const LootCount loot = count_container_items(frame.classify, actor, false);
-        if (frame.settings.filter_empty_loot && filtered_out(loot, true)) {
-            outcome.ore_hidden.insert(target);
-            return;
-        }
-        outcome.ore_shown.insert(target);
-        claim(outcome, target, kStencilDefault);
-        return;
-    }
-    case ObjectKind::LootBody: {
-        const LootCount loot = count_container_items(frame.classify, actor, true);
-        if (!frame.settings.highlight_corpses) {
-            return;
-        }
-        if (frame.settings.filter_empty_loot && filtered_out(loot, false)) {
-            return;
-        }
-        break;
-    }
-    case ObjectKind::Pouch:
-        if (!frame.settings.highlight_pouches) {
-            return;
-        }
-        break;
-    case ObjectKind::Item:
-        if (!frame.settings.highlight_items) {
-            return;
-        }
-        is_item = true;
-        break;
-    case ObjectKind::Container: {
-        const LootCount loot = count_container_items(frame.classify, actor, true);
-        if (!frame.settings.highlight_containers) {
-            return;
-        }
-        if (loot.contents == Contents::Unknown) {
-            // No container module: furniture. The pass never outlines it; the sensor hook strips the
-            // game's own outline unless the user wants it or the object is forbidden.
-            if (!frame.settings.highlight_furniture &&
-                !query_ownership_cached(frame.classify, actor, false)) {
-                outcome.furniture_hidden.insert(target);
-            }
-            return;
-        }
-        if (frame.settings.filter_empty_loot && filtered_out(loot, false)) {
-            return;
-        }
-        break;
-    }
     }
 
     const bool is_pouch = kind == ObjectKind::Pouch;
     // With ownership colouring on, an object is outlined only once a second search has returned it, so
-    // that the ownership answer has settled.
+    // that the ownership answer has settled. Pouches always get the forbidden stencil.
     if (frame.settings.highlight_forbidden && !is_pouch && !was_gathered) {
         return;
     }
     std::uint8_t stencil = kStencilDefault;
     if (frame.settings.highlight_forbidden &&
-        (is_pouch || query_ownership_cached(frame.classify, actor, is_item))) {
+        (is_pouch || query_ownership_cached(frame.classify, actor, kind == ObjectKind::Item))) {
         stencil = kStencilForbidden;
     }
     claim(outcome, target, stencil);
@@ -203,54 +202,45 @@ void decide_characters(PassFrame& frame, const Location& location, PassOutcome& 
     }
 }
 
-} // namespace
-
-void run_highlight_pass(PassFrame& frame, OutlineState& outlines) {
-    const Symbols& symbols = frame.classify.symbols;
-    const Settings& settings = frame.settings;
-    if (!is_usable(frame.player) || symbols.get_location_fn == nullptr) {
-        return;
-    }
-    Location location;
-    if (!read_actor_location(frame.player, symbols.get_location_fn, location)) {
-        return;
-    }
-
+// Every object and character around the player, decided.
+PassOutcome decide_outlines(PassFrame& frame, const OutlineState& outlines, const Location& location) {
     PassOutcome outcome;
     {
         const EngineArray<UObject*> found =
-            find_nearby(frame.game, location, symbols.interactive_class, settings.range);
+            find_nearby(frame.game, location, frame.classify.symbols.interactive_class, frame.settings.range);
         const ObjectList candidates(found);
         for (std::int32_t i = 0; i < candidates.size(); ++i) {
             decide_object(frame, outlines, candidates[i], outcome);
         }
     }
-    if (settings.highlight_corpses) {
+    if (frame.settings.highlight_corpses) {
         decide_characters(frame, location, outcome);
     }
+    return outcome;
+}
 
-    // The record keeps what the game accepted. A call that faulted may or may not have done its work: its
-    // record stays unconfirmed, so that the next pass sends the addition or the removal again rather than
-    // trust it, and an outline is neither stranded nor lost. A call not made (refused by the guard, or held
-    // back because its function kept faulting in this pass) leaves the record as it was, and the next pass
-    // makes it.
-    OutlineRecords placed = remove_outlines(frame.game, outlines.outlined_actors, outcome.outlined, true);
-    OutlineFaultBudget additions;
-    for (const ObjectAddress key : send_order(outcome.outlined, outlines.outlined_actors)) {
-        const OutlineRecord& record = outcome.outlined.at(key);
-        const auto previous = outlines.outlined_actors.find(key);
+// Sends the game the differences between the record and what the pass decided, and records what it
+// accepted. The record keeps what the game accepted. A call that faulted may or may not have done its work:
+// its record stays unconfirmed, so that the next pass sends the addition or the removal again rather than
+// trust it, and an outline is neither stranded nor lost. A call not made (refused by the guard, or held back
+// because its function kept faulting in this pass) leaves the record as it was, and the next pass makes it.
+OutlineRecords apply_outlines(const OutlineSystem& game, const OutlineRecords& previous_records,
+                              const OutlineRecords& decided, OutlineFaultBudget& additions) {
+    OutlineRecords placed = remove_outlines(game, previous_records, decided, true);
+    for (const ObjectAddress key : send_order(decided, previous_records)) {
+        const OutlineRecord& record = decided.at(key);
+        const auto previous = previous_records.find(key);
         // A record whose handle names another object belonged to one that is gone; the new object at its
         // address has no outline yet.
         const bool same_object =
-            previous != outlines.outlined_actors.end() && same_handle(previous->second.target, record.target);
+            previous != previous_records.end() && same_handle(previous->second.target, record.target);
         if (same_object && previous->second.confirmed && previous->second.stencil == record.stencil) {
             placed.emplace(key, record);
             continue;
         }
         const OutlineCallResult result =
-            additions.spent()
-                ? OutlineCallResult::Refused
-                : additions.counted(add_outline(frame.game, record.target.Get(), record.stencil));
+            additions.spent() ? OutlineCallResult::Refused
+                              : additions.counted(add_outline(game, record.target.Get(), record.stencil));
         switch (result) {
         case OutlineCallResult::Accepted:
             placed.emplace(key, record);
@@ -267,26 +257,44 @@ void run_highlight_pass(PassFrame& frame, OutlineState& outlines) {
             break;
         }
     }
+    return placed;
+}
 
-    outlines.outlined_actors = std::move(placed);
+// The re-adds the sensor hook asked for, for records that still name the same object, while the pass's
+// budget of faulting additions lasts.
+void serve_readd_requests(const OutlineSystem& game, OutlineState& outlines, OutlineFaultBudget& additions) {
+    for (const auto& [key, requested] : outlines.readd_requests) {
+        const auto record = outlines.outlined_actors.find(key);
+        if (!additions.spent() && record != outlines.outlined_actors.end() &&
+            same_handle(record->second.target, requested)) {
+            additions.counted(add_outline(game, record->second.target.Get(), record->second.stencil));
+        }
+    }
+    outlines.readd_requests.clear();
+}
+
+} // namespace
+
+void run_highlight_pass(PassFrame& frame, OutlineState& outlines) {
+    const Symbols& symbols = frame.classify.symbols;
+    if (!is_usable(frame.player) || symbols.get_location_fn == nullptr) {
+        return;
+    }
+    Location location;
+    if (!read_actor_location(frame.player, symbols.get_location_fn, location)) {
+        return;
+    }
+    PassOutcome outcome = decide_outlines(frame, outlines, location);
+    OutlineFaultBudget additions;
+    outlines.outlined_actors =
+        apply_outlines(frame.game, outlines.outlined_actors, outcome.outlined, additions);
     outlines.outlines_placed_in = frame.game.outline_subsystem;
     outlines.ore_shown = std::move(outcome.ore_shown);
     outlines.ore_hidden = std::move(outcome.ore_hidden);
     outlines.corpses_shown = std::move(outcome.corpses_shown);
     outlines.furniture_hidden = std::move(outcome.furniture_hidden);
     outlines.gathered_last_pass = std::move(outcome.gathered);
-
-    if (!outlines.readd_requests.empty()) {
-        for (const auto& [key, requested] : outlines.readd_requests) {
-            const auto record = outlines.outlined_actors.find(key);
-            if (!additions.spent() && record != outlines.outlined_actors.end() &&
-                same_handle(record->second.target, requested)) {
-                additions.counted(
-                    add_outline(frame.game, record->second.target.Get(), record->second.stencil));
-            }
-        }
-        outlines.readd_requests.clear();
-    }
+    serve_readd_requests(frame.game, outlines, additions);
 }
 
 } // namespace Lanternwick
