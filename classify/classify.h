@@ -17,16 +17,19 @@
 namespace Lanternwick {
 
 // What the questions read beyond their arguments: the symbols, the caches and the tick that stamps their
-// answers, whether trophies count as loot, and the handles of the ownership subsystem and the player whose
-// identity the ownership question names.
+// answers, whether trophies count as loot, the handle of the ownership subsystem and the player's identity,
+// which the ownership question names (read once, when the context is gathered; null when unreadable).
 struct ClassifyContext {
     const Symbols& symbols;
     AnswerCaches& caches;
     TickStamp tick;
     bool count_trophies;
     const RC::Unreal::FWeakObjectPtr& ownership_subsystem;
-    const RC::Unreal::FWeakObjectPtr& player;
+    RC::Unreal::UObject* player_identity;
 };
+
+// The identity the game's ownership functions know the player by; null without a usable player or identity.
+RC::Unreal::UObject* ownership_identity(const RC::Unreal::FWeakObjectPtr& player);
 
 // Worked out once per class and kept for the life of the caches.
 const ClassTraits& class_traits(const Symbols& symbols, AnswerCaches& caches, RC::Unreal::UClass* cls);

@@ -14,6 +14,15 @@ using RC::Unreal::FWeakObjectPtr;
 using RC::Unreal::UFunction;
 using RC::Unreal::UObject;
 
+UObject* ownership_identity(const FWeakObjectPtr& player) {
+    UObject* owner = player.Get();
+    if (!is_usable(owner)) {
+        return nullptr;
+    }
+    UObject* identity = read_pointer<UObject>(owner, offsetof(CharacterLayout, ownership_identity));
+    return is_usable(identity) ? identity : nullptr;
+}
+
 bool query_ownership(const ClassifyContext& context, UObject* object, bool is_item) {
     AnswerCaches& caches = context.caches;
     const ObjectAddress key = ownership_key(object, is_item);
@@ -31,10 +40,7 @@ bool query_ownership(const ClassifyContext& context, UObject* object, bool is_it
     }
 
     UObject* subsystem = context.ownership_subsystem.Get();
-    UObject* owner = context.player.Get();
-    UObject* identity = is_usable(owner)
-                            ? read_pointer<UObject>(owner, offsetof(CharacterLayout, ownership_identity))
-                            : nullptr;
+    UObject* identity = context.player_identity;
     UFunction* function = is_item ? context.symbols.own_item_fn : context.symbols.own_object_fn;
     if (!is_plausible_object(subsystem) || !is_live(subsystem) || !is_usable(identity) ||
         function == nullptr || !is_usable(object)) {

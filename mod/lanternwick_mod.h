@@ -59,10 +59,14 @@ public:
     // switch highlight_enabled.
     bool highlighting_on() const;
 
-    // What the classifying questions read of the mod now.
+    // What the classifying questions read of the mod now; the player's identity is read here, once.
     ClassifyContext classify_context() {
-        return {symbols,       caches, tick_count, settings.highlight_trophies, ownership_subsystem,
-                tracker.player};
+        return {symbols,
+                caches,
+                tick_count,
+                settings.highlight_trophies,
+                ownership_subsystem,
+                ownership_identity(tracker.player)};
     }
     // The game's outline system and search, as the mod found them.
     OutlineSystem outline_system() const { return {symbols, outline_subsystem, nearby_actors_subsystem}; }
