@@ -60,12 +60,12 @@ bool filtered_out(LootCount loot, bool is_ore_vein) {
 // Ore veins are shown or hidden by the mod alone (the sensor hook reads the side sets), never coloured
 // forbidden.
 void decide_ore_vein(const PassFrame& frame, UObject* actor, UObject* target, PassOutcome& outcome) {
-    if (!frame.settings.highlight_ore_veins) {
+    if (!frame.settings.get<SettingId::HighlightOreVeins>()) {
         outcome.ore_hidden.insert(target);
         return;
     }
     const LootCount loot = count_container_items(frame.classify, actor, false);
-    if (frame.settings.filter_empty_loot && filtered_out(loot, true)) {
+    if (frame.settings.get<SettingId::FilterEmptyLoot>() && filtered_out(loot, true)) {
         outcome.ore_hidden.insert(target);
         return;
     }
@@ -77,16 +77,17 @@ void decide_ore_vein(const PassFrame& frame, UObject* actor, UObject* target, Pa
 // strips the game's own outline unless the user wants it or the object is forbidden.
 bool container_allows_outline(const PassFrame& frame, UObject* actor, UObject* target, PassOutcome& outcome) {
     const LootCount loot = count_container_items(frame.classify, actor, true);
-    if (!frame.settings.highlight_containers) {
+    if (!frame.settings.get<SettingId::HighlightContainers>()) {
         return false;
     }
     if (loot.contents == Contents::Unknown) {
-        if (!frame.settings.highlight_furniture && !query_ownership_cached(frame.classify, actor, false)) {
+        if (!frame.settings.get<SettingId::HighlightFurniture>() &&
+            !query_ownership_cached(frame.classify, actor, false)) {
             outcome.furniture_hidden.insert(target);
         }
         return false;
     }
-    return !(frame.settings.filter_empty_loot && filtered_out(loot, false));
+    return !(frame.settings.get<SettingId::FilterEmptyLoot>() && filtered_out(loot, false));
 }
 
 // Whether the kind's switch and the object's contents let it be outlined. Loot bodies and containers are
@@ -104,12 +105,13 @@ bool kind_allows_outline(const PassFrame& frame, ObjectKind kind, UObject* actor
         return false;
     case ObjectKind::LootBody: {
         const LootCount loot = count_container_items(frame.classify, actor, true);
-        return settings.highlight_corpses && !(settings.filter_empty_loot && filtered_out(loot, false));
+        return settings.get<SettingId::HighlightCorpses>() &&
+               !(settings.get<SettingId::FilterEmptyLoot>() && filtered_out(loot, false));
     }
     case ObjectKind::Pouch:
-        return settings.highlight_pouches;
+        return settings.get<SettingId::HighlightPouches>();
     case ObjectKind::Item:
-        return settings.highlight_items;
+        return settings.get<SettingId::HighlightItems>();
     case ObjectKind::Container:
         return container_allows_outline(frame, actor, target, outcome);
     }
@@ -143,11 +145,11 @@ void decide_object(const PassFrame& frame, const OutlineState& outlines, UObject
     const bool is_pouch = kind == ObjectKind::Pouch;
     // With ownership colouring on, an object is outlined only once a second search has returned it, so
     // that the ownership answer has settled. Pouches always get the forbidden stencil.
-    if (frame.settings.highlight_forbidden && !is_pouch && !was_gathered) {
+    if (frame.settings.get<SettingId::HighlightForbidden>() && !is_pouch && !was_gathered) {
         return;
     }
     std::uint8_t stencil = kStencilDefault;
-    if (frame.settings.highlight_forbidden &&
+    if (frame.settings.get<SettingId::HighlightForbidden>() &&
         (is_pouch || query_ownership_cached(frame.classify, actor, kind == ObjectKind::Item))) {
         stencil = kStencilForbidden;
     }
@@ -164,7 +166,7 @@ std::optional<bool> dead_or_defeated(PassFrame& frame, UObject* character) {
             const bool dead = ask_actor_flag(character, symbols.is_dead_fn);
             const bool defeated =
                 symbols.is_defeated_fn != nullptr && ask_actor_flag(character, symbols.is_defeated_fn);
-            const bool answer = dead || (defeated && frame.settings.highlight_defeated);
+            const bool answer = dead || (defeated && frame.settings.get<SettingId::HighlightDefeated>());
             caches.dead_cache.store(address_of(character), character, frame.classify.tick, answer);
             return answer;
         });
@@ -176,7 +178,7 @@ void decide_characters(PassFrame& frame, const Location& location, PassOutcome& 
         return;
     }
     const EngineArray<UObject*> found =
-        find_nearby(frame.game, location, symbols.character_class, frame.settings.range);
+        find_nearby(frame.game, location, symbols.character_class, frame.settings.get<SettingId::Range>());
     const ObjectList characters(found);
     if (characters.size() == 0) {
         return;
@@ -193,7 +195,7 @@ void decide_characters(PassFrame& frame, const Location& location, PassOutcome& 
         if (!is_usable(target)) {
             continue;
         }
-        if (frame.settings.filter_empty_loot &&
+        if (frame.settings.get<SettingId::FilterEmptyLoot>() &&
             filtered_out(count_character_loot(frame.classify, character, frame.queries_spent), false)) {
             continue;
         }
@@ -207,13 +209,14 @@ PassOutcome decide_outlines(PassFrame& frame, const OutlineState& outlines, cons
     PassOutcome outcome;
     {
         const EngineArray<UObject*> found =
-            find_nearby(frame.game, location, frame.classify.symbols.interactive_class, frame.settings.range);
+            find_nearby(frame.game, location, frame.classify.symbols.interactive_class,
+                        frame.settings.get<SettingId::Range>());
         const ObjectList candidates(found);
         for (std::int32_t i = 0; i < candidates.size(); ++i) {
             decide_object(frame, outlines, candidates[i], outcome);
         }
     }
-    if (frame.settings.highlight_corpses) {
+    if (frame.settings.get<SettingId::HighlightCorpses>()) {
         decide_characters(frame, location, outcome);
     }
     return outcome;

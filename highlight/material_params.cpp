@@ -50,13 +50,13 @@ void apply_outline_parameters(MaterialParams& material, const Settings& settings
         call_guarded(symbols.material_library_cdo, symbols.set_scalar_fn, block);
     }
 
-    if (!settings.apply_stencil_colors) {
+    if (!settings.get<SettingId::ApplyStencilColors>()) {
         return;
     }
-    set_collection_colour(symbols, context, collection, names.in_sight, settings.colour_default);
+    set_collection_colour(symbols, context, collection, names.in_sight, default_colour(settings));
     set_collection_colour(symbols, context, collection, names.telekinesis_out_range,
-                          settings.colour_forbidden);
-    set_collection_colour(symbols, context, collection, names.action, settings.colour_default);
+                          forbidden_colour(settings));
+    set_collection_colour(symbols, context, collection, names.action, default_colour(settings));
 }
 
 const OutlineParameterNames& outline_parameter_names(MaterialParams& material) {

@@ -78,7 +78,7 @@ void on_sensor_update(SensorFrame& frame, RC::Unreal::UnrealScriptFunctionCallab
         }
     }
 
-    if (settings.highlight_forbidden) {
+    if (settings.get<SettingId::HighlightForbidden>()) {
         UObject* focus = sensor_focus(frame.tracker);
         // An action object apart from the sensor's focus keeps the game's own outline; only the colour of
         // the action outline shows that it is forbidden.
@@ -97,17 +97,17 @@ void on_sensor_update(SensorFrame& frame, RC::Unreal::UnrealScriptFunctionCallab
             if (is_forbidden_target(frame, action)) {
                 add_outline(game, action, kStencilForbidden);
             }
-        } else if (settings.apply_stencil_colors && is_forbidden_target(frame, action)) {
+        } else if (settings.get<SettingId::ApplyStencilColors>() && is_forbidden_target(frame, action)) {
             UObject* collection = find_stencil_collection(frame.material);
             if (collection != nullptr) {
                 set_collection_colour(
                     game.symbols, world_context(frame.tracker.player, game.outline_subsystem), collection,
-                    outline_parameter_names(frame.material).action, settings.colour_forbidden);
+                    outline_parameter_names(frame.material).action, forbidden_colour(settings));
             }
         }
     }
 
-    if (settings.highlight_corpses && !outlines.corpses_shown.empty()) {
+    if (settings.get<SettingId::HighlightCorpses>() && !outlines.corpses_shown.empty()) {
         for (std::int32_t i = 0; i < elements.size(); ++i) {
             UObject* element = elements[i];
             if (is_usable(element) && outlines.corpses_shown.contains(element)) {
@@ -119,7 +119,7 @@ void on_sensor_update(SensorFrame& frame, RC::Unreal::UnrealScriptFunctionCallab
         }
     }
 
-    if (settings.highlight_ore_veins || !outlines.ore_hidden.empty()) {
+    if (settings.get<SettingId::HighlightOreVeins>() || !outlines.ore_hidden.empty()) {
         ObjectSet seen_now;
         const auto handle_ore = [&](UObject* object) {
             if (!is_usable(object)) {

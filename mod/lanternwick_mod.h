@@ -56,7 +56,7 @@ public:
     void on_unreal_init() override;
     void on_tick();
     // Whether highlighting is on now: in hold mode (with a hotkey) while the key is held, otherwise the
-    // switch highlight_enabled.
+    // switch HighlightEnabled.
     bool highlighting_on() const;
 
     // What the classifying questions read of the mod now; the player's identity is read here, once.
@@ -64,7 +64,7 @@ public:
         return {symbols,
                 caches,
                 tick_count,
-                settings.highlight_trophies,
+                settings.get<SettingId::HighlightTrophies>(),
                 ownership_subsystem,
                 ownership_identity(tracker.player)};
     }

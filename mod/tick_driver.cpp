@@ -46,21 +46,22 @@ bool key_down_in_game(std::uint32_t key, bool focused) {
 // switch.
 void poll_toggle_key(LanternwickMod& mod, bool focused) {
     const Settings& settings = mod.settings;
-    if (settings.toggle_key == 0) {
+    if (settings.get<SettingId::ToggleKey>() == 0) {
         return;
     }
-    const bool down = key_down_in_game(settings.toggle_key, focused);
-    if (settings.hotkey_mode == HotkeyMode::Hold) {
+    const bool down = key_down_in_game(settings.get<SettingId::ToggleKey>(), focused);
+    if (settings.get<SettingId::HotkeyMode>() == HotkeyMode::Hold) {
         // On while held: nothing is written and nothing logged per press; a release takes the outlines
         // down at once, as switching off does.
         if (!down && mod.hotkey_was_down && !mod.outlines.outlined_actors.empty()) {
             remove_all_outlines(mod.outline_system(), mod.outlines);
         }
     } else if (down && !mod.hotkey_was_down) {
-        mod.settings.highlight_enabled = !settings.highlight_enabled;
-        save_toggle_state(mod.settings, settings.highlight_enabled);
-        RC::Output::send(L"[LWK] highlighting {} (hotkey)\n", settings.highlight_enabled ? L"ON" : L"OFF");
-        if (!settings.highlight_enabled && !mod.outlines.outlined_actors.empty()) {
+        mod.settings.get<SettingId::HighlightEnabled>() = !settings.get<SettingId::HighlightEnabled>();
+        save_toggle_state(mod.settings, settings.get<SettingId::HighlightEnabled>());
+        RC::Output::send(L"[LWK] highlighting {} (hotkey)\n",
+                         settings.get<SettingId::HighlightEnabled>() ? L"ON" : L"OFF");
+        if (!settings.get<SettingId::HighlightEnabled>() && !mod.outlines.outlined_actors.empty()) {
             remove_all_outlines(mod.outline_system(), mod.outlines);
         }
     }
@@ -69,10 +70,10 @@ void poll_toggle_key(LanternwickMod& mod, bool focused) {
 
 // The report key: a press writes the report.
 void poll_report_key(LanternwickMod& mod, bool focused) {
-    if (mod.settings.dump_key == 0) {
+    if (mod.settings.get<SettingId::DumpKey>() == 0) {
         return;
     }
-    const bool down = key_down_in_game(mod.settings.dump_key, focused);
+    const bool down = key_down_in_game(mod.settings.get<SettingId::DumpKey>(), focused);
     if (down && !mod.dump_key_was_down) {
         dump_diagnostics(mod);
     }
@@ -91,8 +92,8 @@ void reload_changed_settings(LanternwickMod& mod) {
     // key already down neither toggles nor counts as held under the old name.
     const Settings& settings = mod.settings;
     const bool focused = Platform::game_has_focus();
-    mod.hotkey_was_down = key_down_in_game(settings.toggle_key, focused);
-    mod.dump_key_was_down = key_down_in_game(settings.dump_key, focused);
+    mod.hotkey_was_down = key_down_in_game(settings.get<SettingId::ToggleKey>(), focused);
+    mod.dump_key_was_down = key_down_in_game(settings.get<SettingId::DumpKey>(), focused);
 }
 
 void resolve_missing_unlootable_classes(Symbols& symbols) {
@@ -125,7 +126,7 @@ void follow_outline_subsystem(LanternwickMod& mod) {
 }
 
 void find_ownership_subsystem(LanternwickMod& mod) {
-    if (mod.settings.highlight_forbidden && mod.ownership_subsystem.Get() == nullptr) {
+    if (mod.settings.get<SettingId::HighlightForbidden>() && mod.ownership_subsystem.Get() == nullptr) {
         find_last_instance(mod.ownership_subsystem, GameNames::kOwnershipSubsystem);
     }
 }
@@ -239,25 +240,30 @@ void dump_diagnostics(LanternwickMod& mod) {
 
 ReportedState LanternwickMod::reported_state() const {
     return {highlighting_on(),
-            settings.hotkey_mode == HotkeyMode::Hold && settings.toggle_key != 0,
-            settings.hotkey_mode,
+            settings.get<SettingId::HotkeyMode>() == HotkeyMode::Hold &&
+                settings.get<SettingId::ToggleKey>() != 0,
+            settings.get<SettingId::HotkeyMode>(),
             tracker.player.Get() != nullptr,
             tracker.suspended,
             core_present(symbols),
             static_cast<std::int32_t>(tick_count) < highlight_start_tick,
-            settings.range,
+            settings.get<SettingId::Range>(),
             kModVersion};
 }
 
 bool LanternwickMod::highlighting_on() const {
-    return settings.hotkey_mode == HotkeyMode::Hold && settings.toggle_key != 0 ? hotkey_was_down
-                                                                                : settings.highlight_enabled;
+    return settings.get<SettingId::HotkeyMode>() == HotkeyMode::Hold &&
+                   settings.get<SettingId::ToggleKey>() != 0
+               ? hotkey_was_down
+               : settings.get<SettingId::HighlightEnabled>();
 }
 
 void LanternwickMod::on_tick() {
     const GuardScope faults(fault_log);
     ++tick_count;
-    const bool focused = (settings.toggle_key != 0 || settings.dump_key != 0) && Platform::game_has_focus();
+    const bool focused =
+        (settings.get<SettingId::ToggleKey>() != 0 || settings.get<SettingId::DumpKey>() != 0) &&
+        Platform::game_has_focus();
     poll_toggle_key(*this, focused);
     poll_report_key(*this, focused);
     follow_player_control(*this);
@@ -272,7 +278,7 @@ void LanternwickMod::on_tick() {
         }
         // In hold mode the key comes and goes: the lookups and the player search go on while it is up, so
         // that holding it shows the outlines at the next pass instead of after a new search and its grace.
-        if (settings.hotkey_mode != HotkeyMode::Hold) {
+        if (settings.get<SettingId::HotkeyMode>() != HotkeyMode::Hold) {
             return;
         }
     }

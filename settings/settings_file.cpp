@@ -15,14 +15,12 @@ namespace {
 
 constexpr std::int64_t kUnreadableTime = std::numeric_limits<std::int64_t>::min();
 
-// The start state: "StartEnabled" when present, else on unless "HighlightEnabled" is present and 0.
-bool start_state(const KeyValues& key_values) {
-    if (const auto start = key_values.find(std::string(key_name(SettingId::StartEnabled)));
-        start != key_values.end()) {
-        return start->second != 0.0f;
-    }
-    const auto stored = key_values.find(std::string(key_name(SettingId::HighlightEnabled)));
-    return stored == key_values.end() || stored->second != 0.0f;
+// The start state: "StartEnabled" when the file gives it, else "HighlightEnabled" as the file gives it or
+// by default.
+bool start_state(const SettingsText& text) {
+    const bool by_default = setting_value<SettingId::HighlightEnabled>(default_setting_values());
+    return setting_in<SettingId::StartEnabled>(text).value_or(
+        setting_in<SettingId::HighlightEnabled>(text).value_or(by_default));
 }
 
 SettingsText read_settings_text(const std::wstring& path) {
@@ -38,76 +36,26 @@ SettingsText read_settings_text(const std::wstring& path) {
 
 } // namespace
 
-void read_bool_key(const KeyValues& key_values, SettingId key, bool& field) {
-    if (const auto found = key_values.find(std::string(key_name(key))); found != key_values.end()) {
-        field = found->second != 0.0f;
-    }
-}
-
-void read_number_key(const KeyValues& key_values, SettingId key, float& field) {
-    if (const auto found = key_values.find(std::string(key_name(key))); found != key_values.end()) {
-        field = found->second;
-    }
-}
-
-void read_colour_keys(const KeyValues& key_values, SettingId r, SettingId g, SettingId b,
-                      LinearColour& colour) {
-    read_number_key(key_values, r, colour.r);
-    read_number_key(key_values, g, colour.g);
-    read_number_key(key_values, b, colour.b);
-}
-
 void load_settings_from(Settings& settings, const std::wstring& path) {
     // The write time is taken before the contents: an edit saved while the file is being read leaves a
     // later time, so the next change check reads the file again instead of losing that edit.
     settings.loaded_write_time = Platform::file_write_time(path).value_or(kUnreadableTime);
     SettingsText text = read_settings_text(path);
     settings.settings_notes = settings_note_lines(text);
-    settings.key_values = std::move(text.key_values);
-    if (text.toggle_key) {
-        settings.toggle_key = *text.toggle_key;
-    }
-    if (text.dump_key) {
-        settings.dump_key = *text.dump_key;
-    }
-    if (text.hotkey_mode) {
-        settings.hotkey_mode = *text.hotkey_mode;
-    }
-    const KeyValues& values = settings.key_values;
-
-    read_number_key(values, SettingId::Range, settings.range);
-    if (settings.start_applied) {
-        read_bool_key(values, SettingId::HighlightEnabled, settings.highlight_enabled);
-    } else {
+    take_setting_values(settings.values, text);
+    if (!settings.start_applied) {
         settings.start_applied = true;
-        settings.highlight_enabled = start_state(values);
+        bool& enabled = settings.get<SettingId::HighlightEnabled>();
+        enabled = start_state(text);
         // Holding the key shows the outlines; the stored switch is not the player's to keep in that mode,
         // and a refused file is never written.
-        if (settings.hotkey_mode == HotkeyMode::Toggle && !text.refused) {
-            for (std::wstring& line : save_toggle_state_to(settings, path, settings.highlight_enabled)) {
+        if (settings.get<SettingId::HotkeyMode>() == HotkeyMode::Toggle && !text.refused) {
+            for (std::wstring& line : save_toggle_state_to(settings, path, enabled)) {
                 settings.settings_notes.push_back(std::move(line));
             }
         }
     }
-
-    for (const auto& [key, field] :
-         {std::pair{SettingId::FilterEmptyLoot, &settings.filter_empty_loot},
-          std::pair{SettingId::HighlightItems, &settings.highlight_items},
-          std::pair{SettingId::HighlightContainers, &settings.highlight_containers},
-          std::pair{SettingId::HighlightCorpses, &settings.highlight_corpses},
-          std::pair{SettingId::HighlightPouches, &settings.highlight_pouches},
-          std::pair{SettingId::HighlightOreVeins, &settings.highlight_ore_veins},
-          std::pair{SettingId::HighlightFurniture, &settings.highlight_furniture},
-          std::pair{SettingId::HighlightForbidden, &settings.highlight_forbidden},
-          std::pair{SettingId::HighlightDefeated, &settings.highlight_defeated},
-          std::pair{SettingId::HighlightTrophies, &settings.highlight_trophies},
-          std::pair{SettingId::ApplyStencilColors, &settings.apply_stencil_colors}}) {
-        read_bool_key(values, key, *field);
-    }
-    read_colour_keys(values, SettingId::ColourDefaultR, SettingId::ColourDefaultG, SettingId::ColourDefaultB,
-                     settings.colour_default);
-    read_colour_keys(values, SettingId::ColourForbiddenR, SettingId::ColourForbiddenG,
-                     SettingId::ColourForbiddenB, settings.colour_forbidden);
+    settings.key_values = std::move(text.key_values);
 }
 
 void tell_if_settings_missing(Settings& settings) {

@@ -2,24 +2,11 @@
 // change check behind live reload.
 #pragma once
 
-#include "game/values.h"
-#include "settings/settings_schema.h"
-#include "settings/settings_text.h"
 #include "settings/settings_values.h"
 
 #include <string>
 
 namespace Lanternwick {
-
-// Sets the field to (number != 0) when the key is present; leaves it otherwise.
-void read_bool_key(const KeyValues& key_values, SettingId key, bool& field);
-
-// Sets the field to the number when the key is present; leaves it otherwise.
-void read_number_key(const KeyValues& key_values, SettingId key, float& field);
-
-// Sets R, G and B of the colour from the three keys, each only when present.
-void read_colour_keys(const KeyValues& key_values, SettingId r, SettingId g, SettingId b,
-                      LinearColour& colour);
 
 // Reads the file at path into the mod's options and keeps the lines that tell what was not taken as
 // written in settings.settings_notes (logged by report_settings_notes). At the first load the start state is

@@ -1,9 +1,10 @@
 // The mod's options as settings.ini gives them, and what the mod remembers of the file. Written by the
-// settings load, the hotkey (highlight_enabled) and the write-back (loaded_write_time); every other part
+// settings load, the hotkey (HighlightEnabled) and the write-back (loaded_write_time); every other part
 // only reads them.
 #pragma once
 
 #include "game/values.h"
+#include "settings/setting_record.h"
 #include "settings/settings_text.h"
 
 #include <cstdint>
@@ -13,26 +14,19 @@
 namespace Lanternwick {
 
 struct Settings {
-    float range = 500.0f;
-    bool filter_empty_loot = true;
-    bool highlight_enabled = true;
-    std::uint32_t toggle_key = 0x70; // F1; 0 = no hotkey
-    std::uint32_t dump_key = 0x79;   // F10; 0 = no report key
-    HotkeyMode hotkey_mode = HotkeyMode::Toggle;
-    // Whether the first load has decided the start state of highlight_enabled.
+    // The value of one key, as the last load (or the hotkey, for HighlightEnabled) left it.
+    template <SettingId Id>
+    SettingValue<Id>& get() {
+        return setting_value<Id>(values);
+    }
+    template <SettingId Id>
+    const SettingValue<Id>& get() const {
+        return setting_value<Id>(values);
+    }
+
+    SettingValues values = default_setting_values();
+    // Whether the first load has decided the start state of HighlightEnabled.
     bool start_applied = false;
-    bool highlight_items = true;
-    bool highlight_containers = true;
-    bool highlight_corpses = true;
-    bool highlight_pouches = true;
-    bool highlight_ore_veins = true;
-    bool highlight_forbidden = false;
-    bool highlight_defeated = true;
-    bool highlight_trophies = true;
-    bool highlight_furniture = true;
-    bool apply_stencil_colors = false;
-    LinearColour colour_default{1.0f, 1.0f, 1.0f, 1.0f};
-    LinearColour colour_forbidden{1.0f, 0.5f, 0.0f, 1.0f};
     // Every number of the last load, by key (the outline parameters are written from it).
     KeyValues key_values;
     // The lines of the last load that tell what the file got wrong.
@@ -46,5 +40,9 @@ struct Settings {
     // Where settings.ini lies: beside this library, worked out when the mod object starts.
     std::wstring settings_path;
 };
+
+// The outline colours the Colour keys give, opaque.
+LinearColour default_colour(const Settings& settings);
+LinearColour forbidden_colour(const Settings& settings);
 
 } // namespace Lanternwick

@@ -123,7 +123,7 @@ TEST_F(ClassifyCharacterLoot, WhatCounts) {
         {"4097 items", std::vector<UObject*>(4097, apple), true, -1},
     };
     for (const auto& c : cases) {
-        mod.settings.highlight_trophies = c.trophies;
+        mod.settings.get<SettingId::HighlightTrophies>() = c.trophies;
         queries_spent = 0;
         UObject* ch = character(c.items);
         EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), ch, queries_spent)), c.count)

@@ -179,10 +179,10 @@ TEST_F(ClassifyContainerLoot, OnlyTrophiesAreLeftOut) {
     UObject* trophies_only = chest({SlotDesc{{{fur, 1}, {fur, 2}}}});
     UObject* mixed = chest({SlotDesc{{{fur, 1}, {apple, 1}}}});
 
-    mod.settings.highlight_trophies = false;
+    mod.settings.get<SettingId::HighlightTrophies>() = false;
     EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), trophies_only, false)), 0);
     EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), mixed, false)), 1);
-    mod.settings.highlight_trophies = true;
+    mod.settings.get<SettingId::HighlightTrophies>() = true;
     EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), trophies_only, false)), 2);
     EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), mixed, false)), 2);
 }

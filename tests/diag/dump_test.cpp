@@ -81,26 +81,26 @@ TEST(Dump, StateLineSaysWhyNothingIsOutlined) {
     } cases[] = {
         {"switched off",
          [](LanternwickMod& m) {
-             m.settings.highlight_enabled = false;
+             m.settings.get<SettingId::HighlightEnabled>() = false;
              m.tracker.suspended = true;
          },
          L"OFF (switched off with the hotkey or by HighlightEnabled=false) | mode toggle | range 500"},
         {"hold key up",
          [](LanternwickMod& m) {
-             m.settings.hotkey_mode = HotkeyMode::Hold;
-             m.settings.range = 750.5f;
+             m.settings.get<SettingId::HotkeyMode>() = HotkeyMode::Hold;
+             m.settings.get<SettingId::Range>() = 750.5f;
          },
          L"OFF (hold mode: it shows only while the hotkey is held) | mode hold | range 750.5"},
         {"hold key down",
          [](LanternwickMod& m) {
-             m.settings.hotkey_mode = HotkeyMode::Hold;
+             m.settings.get<SettingId::HotkeyMode>() = HotkeyMode::Hold;
              m.hotkey_was_down = true;
          },
          L"ON | mode hold | range 500"},
         {"hold mode without a hotkey follows the switch",
          [](LanternwickMod& m) {
-             m.settings.hotkey_mode = HotkeyMode::Hold;
-             m.settings.toggle_key = 0;
+             m.settings.get<SettingId::HotkeyMode>() = HotkeyMode::Hold;
+             m.settings.get<SettingId::ToggleKey>() = 0;
          },
          L"ON | mode hold | range 500"},
         {"suspended", [](LanternwickMod& m) { m.tracker.suspended = true; },
@@ -134,10 +134,10 @@ TEST(Dump, SearchesWithinFiveHundredUnitsAndRestoresTheRange) {
             radii.push_back(radius);
         },
         nullptr);
-    w.m().settings.range = 1234.0f;
+    w.m().settings.get<SettingId::Range>() = 1234.0f;
     dump(w);
     EXPECT_EQ(radii, (std::vector<float>{500.0f, 500.0f}));
-    EXPECT_EQ(w.m().settings.range, 1234.0f);
+    EXPECT_EQ(w.m().settings.get<SettingId::Range>(), 1234.0f);
 }
 
 TEST(Dump, ListsObjectsCharactersAndWhatTheyHold) {

@@ -38,7 +38,7 @@ TEST(HighlightPass, UnchangedOutlineCausesNoCall) {
 
 TEST(HighlightPass, StencilChangeIsOneAddWithoutRemoval) {
     HighlightWorld w;
-    w.m().settings.highlight_forbidden = true;
+    w.m().settings.get<SettingId::HighlightForbidden>() = true;
     UObject* chest = w.spawn_interactive(L"BP_Chest_C", 2);
     w.pass();
     w.pass();
@@ -64,7 +64,7 @@ TEST(HighlightPass, ForbiddenColouringHoldsBackNewObjectsOnePass) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.class_name);
         HighlightWorld w;
-        w.m().settings.highlight_forbidden = true;
+        w.m().settings.get<SettingId::HighlightForbidden>() = true;
         w.spawn_interactive(c.class_name, c.items);
         w.pass();
         EXPECT_EQ(w.adds(), c.delayed ? 0u : 1u);
@@ -75,7 +75,7 @@ TEST(HighlightPass, ForbiddenColouringHoldsBackNewObjectsOnePass) {
 
 TEST(HighlightPass, ObjectReturnedByOneSearchAtATimeIsNeverOutlined) {
     HighlightWorld w;
-    w.m().settings.highlight_forbidden = true;
+    w.m().settings.get<SettingId::HighlightForbidden>() = true;
     UObject* chest = w.spawn_interactive(L"BP_Chest_C", 1);
     for (int i = 0; i < 4; ++i) {
         w.game.move(chest, i % 2 == 0 ? Sim::Vec3{} : kFarAway);
@@ -101,7 +101,7 @@ TEST(HighlightPass, StencilsByKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.class_name != nullptr ? c.class_name : L"dead character");
         HighlightWorld w;
-        w.m().settings.highlight_forbidden = c.forbidden_colouring;
+        w.m().settings.get<SettingId::HighlightForbidden>() = c.forbidden_colouring;
         UObject* object =
             c.class_name != nullptr ? w.spawn_interactive(c.class_name, 1) : w.spawn_dead_character();
         w.game.set_relation(object, kForbiddenRelation); // everything is forbidden to the player
@@ -128,7 +128,7 @@ TEST(HighlightPass, EmptyAndUnknownContents) {
         SCOPED_TRACE(testing::Message()
                      << c.class_name << " items=" << c.items << " filter=" << c.filter_empty);
         HighlightWorld w;
-        w.m().settings.filter_empty_loot = c.filter_empty;
+        w.m().settings.get<SettingId::FilterEmptyLoot>() = c.filter_empty;
         w.spawn_interactive(c.class_name, c.items);
         w.pass();
         EXPECT_EQ(w.adds(), c.outlined ? 1u : 0u);
@@ -137,7 +137,7 @@ TEST(HighlightPass, EmptyAndUnknownContents) {
 
 TEST(HighlightPass, HiddenOreVeinsAndFurnitureAreNotedForTheSensor) {
     HighlightWorld w;
-    w.m().settings.highlight_furniture = false;
+    w.m().settings.get<SettingId::HighlightFurniture>() = false;
     UObject* empty_vein = w.spawn_interactive(L"BP_MiningSpot_Iron_C", 0);
     UObject* vein = w.spawn_interactive(L"BP_miningspot_gold_C", 2);
     UObject* bench = w.spawn_interactive(L"BP_Bench_C", -1);
@@ -151,7 +151,7 @@ TEST(HighlightPass, HiddenOreVeinsAndFurnitureAreNotedForTheSensor) {
     EXPECT_EQ(mod.outlines.furniture_hidden, ObjectSet{w.target_of(bench)});
     EXPECT_EQ(w.adds(), 1u);
 
-    w.m().settings.highlight_containers = false;
+    w.m().settings.get<SettingId::HighlightContainers>() = false;
     w.pass();
     EXPECT_TRUE(w.m().outlines.furniture_hidden.empty());
 }
@@ -170,7 +170,7 @@ TEST(HighlightPass, PlayerIsNeverOutlinedEvenWhenDead) {
 TEST(HighlightPass, DefeatedCharactersFollowTheirSwitch) {
     for (const bool show_defeated : {true, false}) {
         HighlightWorld w;
-        w.m().settings.highlight_defeated = show_defeated;
+        w.m().settings.get<SettingId::HighlightDefeated>() = show_defeated;
         w.spawn_character(LifeState::Defeated);
         w.pass();
         EXPECT_EQ(w.adds(), show_defeated ? 1u : 0u) << "highlight_defeated=" << show_defeated;
@@ -186,7 +186,7 @@ TEST(HighlightPass, CorpsesOffRemovesLootBodiesAndDeadCharacters) {
     EXPECT_EQ(w.m().outlines.corpses_shown, ObjectSet{w.target_of(corpse)});
 
     w.forget_calls();
-    w.m().settings.highlight_corpses = false;
+    w.m().settings.get<SettingId::HighlightCorpses>() = false;
     w.pass();
     EXPECT_EQ(summary(w.calls_for(w.target_of(body))), (Changes{{false, 0}}));
     EXPECT_EQ(summary(w.calls_for(w.target_of(corpse))), (Changes{{false, 0}}));
@@ -197,7 +197,7 @@ TEST(HighlightPass, CorpsesOffRemovesLootBodiesAndDeadCharacters) {
 TEST(HighlightPass, SharedTargetGivesOneRecord) {
     for (const bool pouch_first : {true, false}) {
         HighlightWorld w;
-        w.m().settings.highlight_forbidden = true;
+        w.m().settings.get<SettingId::HighlightForbidden>() = true;
         // The search answers in the order the actors came into the world.
         UObject* pouch = nullptr;
         UObject* vein = nullptr;
@@ -233,7 +233,8 @@ TEST(HighlightPass, FailedSearchRemovesObjectOutlinesButKeepsCharacters) {
 
 TEST(HighlightPass, CharactersBeyondTheQueryBudgetWaitForALaterPass) {
     HighlightWorld w;
-    w.m().settings.filter_empty_loot = false; // only the dead-or-defeated questions draw on the budget
+    w.m().settings.get<SettingId::FilterEmptyLoot>() =
+        false; // only the dead-or-defeated questions draw on the budget
     std::vector<UObject*> corpses;
     for (int i = 0; i < 33; ++i) {
         corpses.push_back(w.spawn_dead_character());

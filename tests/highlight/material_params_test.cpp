@@ -39,9 +39,12 @@ TEST(MaterialParams, ScalarsFromPresentKeysThenColoursInOrder) {
     LanternwickMod& mod = w.m();
     mod.settings.key_values = {{std::string(key_name(SettingId::OutlineFarthestDistance)), 9000.0f},
                                {std::string(key_name(SettingId::OutlineClosestAlpha)), 0.25f}};
-    mod.settings.apply_stencil_colors = true;
-    mod.settings.colour_default = {0.1f, 0.2f, 0.3f, 1.0f};
-    mod.settings.colour_forbidden = {0.9f, 0.0f, 0.0f, 0.5f};
+    mod.settings.get<SettingId::ApplyStencilColors>() = true;
+    mod.settings.get<SettingId::ColourDefaultR>() = 0.1f;
+    mod.settings.get<SettingId::ColourDefaultG>() = 0.2f;
+    mod.settings.get<SettingId::ColourDefaultB>() = 0.3f;
+    mod.settings.get<SettingId::ColourForbiddenR>() = 0.9f;
+    mod.settings.get<SettingId::ColourForbiddenG>() = 0.0f;
     apply(mod);
 
     ASSERT_EQ(written_names(w),
@@ -50,9 +53,9 @@ TEST(MaterialParams, ScalarsFromPresentKeysThenColoursInOrder) {
                                          L"Outline Action"}));
     EXPECT_EQ(w.parameter_writes[0].scalar, 0.25f);
     EXPECT_EQ(w.parameter_writes[1].scalar, 9000.0f);
-    EXPECT_TRUE(same_colour(w.parameter_writes[2].colour, mod.settings.colour_default));
-    EXPECT_TRUE(same_colour(w.parameter_writes[3].colour, mod.settings.colour_forbidden));
-    EXPECT_TRUE(same_colour(w.parameter_writes[4].colour, mod.settings.colour_default));
+    EXPECT_TRUE(same_colour(w.parameter_writes[2].colour, default_colour(mod.settings)));
+    EXPECT_TRUE(same_colour(w.parameter_writes[3].colour, forbidden_colour(mod.settings)));
+    EXPECT_TRUE(same_colour(w.parameter_writes[4].colour, default_colour(mod.settings)));
     for (const auto& write : w.parameter_writes) {
         EXPECT_EQ(write.collection, collection);
         EXPECT_EQ(write.context, w.game.player());

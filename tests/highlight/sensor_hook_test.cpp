@@ -76,8 +76,8 @@ protected:
 
 TEST_F(SensorHook, DoesNothingWhileHighlightingIsOff) {
     LanternwickMod& mod = w.m();
-    mod.settings.highlight_enabled = false;
-    mod.settings.apply_stencil_colors = true;
+    mod.settings.get<SettingId::HighlightEnabled>() = false;
+    mod.settings.get<SettingId::ApplyStencilColors>() = true;
     mod.tracker.suspended = true;
     mod.outlines.furniture_hidden = ObjectSet{target(chest)};
     report({target(chest), target(vein)}, target(pouch));
@@ -115,7 +115,7 @@ TEST_F(SensorHook, OreVeinLeavingTheSensorIsRequestedAgain) {
 }
 
 TEST_F(SensorHook, HiddenOreVeinLosesItsOutlineEvenWithVeinsOff) {
-    w.m().settings.highlight_ore_veins = false;
+    w.m().settings.get<SettingId::HighlightOreVeins>() = false;
     w.m().outlines.ore_hidden = ObjectSet{target(vein)};
     report({target(chest)}, target(vein));
     EXPECT_EQ(removed(), (std::vector<UObject*>{target(vein)}));
@@ -140,9 +140,9 @@ TEST_F(SensorHook, ForbiddenObjectsAndTheActionColour) {
         w.forget_calls();
         w.parameter_writes.clear();
         LanternwickMod& mod = w.m();
-        mod.settings.highlight_forbidden = c.forbidden_colouring;
-        mod.settings.apply_stencil_colors = true;
-        mod.settings.colour_forbidden = {1.0f, 0.0f, 0.0f, 1.0f};
+        mod.settings.get<SettingId::HighlightForbidden>() = c.forbidden_colouring;
+        mod.settings.get<SettingId::ApplyStencilColors>() = true;
+        mod.settings.get<SettingId::ColourForbiddenG>() = 0.0f; // red
         mod.caches.ownership_cache.clear();
         mod.outlines.outlined_actors = {
             {address_of(target(chest)), OutlineRecord{target(chest), kStencilForbidden}}};

@@ -29,13 +29,13 @@ TEST_F(TickDriver, HoldingTheToggleKeyTogglesOnce) {
     LanternwickMod& mod = w.start();
     Host::set_key_down(kF1, true);
     w.run_ticks(100);
-    EXPECT_FALSE(mod.settings.highlight_enabled);
+    EXPECT_FALSE(mod.settings.get<SettingId::HighlightEnabled>());
     EXPECT_EQ(w.lines_containing(L"[LWK] highlighting OFF (hotkey)\n"), 1u);
     Host::set_key_down(kF1, false);
     w.run_ticks(2);
     Host::set_key_down(kF1, true);
     w.run_ticks(2);
-    EXPECT_TRUE(mod.settings.highlight_enabled);
+    EXPECT_TRUE(mod.settings.get<SettingId::HighlightEnabled>());
     EXPECT_EQ(w.lines_containing(L"[LWK] highlighting ON (hotkey)\n"), 1u);
 }
 
@@ -48,7 +48,7 @@ TEST_F(TickDriver, KeysActOnlyWhileTheGameHasTheFocus) {
     Host::set_key_down(kF1, true);
     Host::set_key_down(kF10, true);
     w.run_ticks(40);
-    EXPECT_TRUE(mod.settings.highlight_enabled);
+    EXPECT_TRUE(mod.settings.get<SettingId::HighlightEnabled>());
     EXPECT_EQ(w.lines_containing(L"(hotkey)"), 0u);
     EXPECT_EQ(w.lines_containing(L"[LWK][DIAG]"), 0u);
 
@@ -58,17 +58,17 @@ TEST_F(TickDriver, KeysActOnlyWhileTheGameHasTheFocus) {
     w.run_ticks(1);
     Host::set_key_down(kF1, true);
     w.run_ticks(1);
-    EXPECT_FALSE(mod.settings.highlight_enabled);
+    EXPECT_FALSE(mod.settings.get<SettingId::HighlightEnabled>());
     EXPECT_EQ(w.lines_containing(L"[LWK] highlighting OFF (hotkey)\n"), 1u);
 }
 
 TEST_F(TickDriver, NoHotkeyWhenTheKeyIsZero) {
     ModWorld w;
     LanternwickMod& mod = w.start();
-    mod.settings.toggle_key = 0;
+    mod.settings.get<SettingId::ToggleKey>() = 0;
     Host::set_key_down(kF1, true);
     w.run_ticks(10);
-    EXPECT_TRUE(mod.settings.highlight_enabled);
+    EXPECT_TRUE(mod.settings.get<SettingId::HighlightEnabled>());
     EXPECT_EQ(w.lines_containing(L"(hotkey)"), 0u);
 }
 
@@ -91,7 +91,7 @@ TEST_F(TickDriver, TogglingOffTakesOutlinesDownInTheSameTick) {
 TEST_F(TickDriver, HoldModeShowsWhileHeldAndTakesOutlinesDownAtTheRelease) {
     ModWorld w;
     LanternwickMod& mod = w.start();
-    mod.settings.hotkey_mode = HotkeyMode::Hold;
+    mod.settings.get<SettingId::HotkeyMode>() = HotkeyMode::Hold;
     w.run_ticks(30);
     EXPECT_FALSE(mod.highlighting_on());
     Host::set_key_down(kF1, true);
@@ -108,7 +108,7 @@ TEST_F(TickDriver, HoldModeShowsWhileHeldAndTakesOutlinesDownAtTheRelease) {
     ASSERT_EQ(w.game.trace().size(), 1u);
     EXPECT_FALSE(w.game.trace()[0].add);
 
-    EXPECT_TRUE(mod.settings.highlight_enabled);
+    EXPECT_TRUE(mod.settings.get<SettingId::HighlightEnabled>());
     EXPECT_EQ(w.lines_containing(L"(hotkey)"), 0u);
 }
 
@@ -116,10 +116,10 @@ TEST_F(TickDriver, HoldModeShowsWhileHeldAndTakesOutlinesDownAtTheRelease) {
 TEST_F(TickDriver, HoldModeWithoutAHotkeyFollowsTheSwitch) {
     ModWorld w;
     LanternwickMod& mod = w.start();
-    mod.settings.hotkey_mode = HotkeyMode::Hold;
-    mod.settings.toggle_key = 0;
+    mod.settings.get<SettingId::HotkeyMode>() = HotkeyMode::Hold;
+    mod.settings.get<SettingId::ToggleKey>() = 0;
     EXPECT_TRUE(mod.highlighting_on());
-    mod.settings.highlight_enabled = false;
+    mod.settings.get<SettingId::HighlightEnabled>() = false;
     EXPECT_FALSE(mod.highlighting_on());
 }
 
@@ -142,8 +142,8 @@ TEST_F(TickDriver, ReportKeyIsTheChosenOne) {
     for (const auto& c : cases) {
         ModWorld w;
         LanternwickMod& mod = w.start();
-        mod.settings.toggle_key = c.toggle_key;
-        mod.settings.dump_key = c.dump_key;
+        mod.settings.get<SettingId::ToggleKey>() = c.toggle_key;
+        mod.settings.get<SettingId::DumpKey>() = c.dump_key;
         w.run_ticks(2);
         Host::set_key_down(c.pressed, true);
         w.run_ticks(5);
@@ -280,10 +280,10 @@ TEST_F(TickDriver, ContainersAndLootBodiesAreCountedWhileSwitchedOff) {
     } cases[] = {
         {"container", L"BP_Chest_C", [](LanternwickMod&) {}, true},
         {"container, containers off", L"BP_Chest_C",
-         [](LanternwickMod& mod) { mod.settings.highlight_containers = false; }, true},
+         [](LanternwickMod& mod) { mod.settings.get<SettingId::HighlightContainers>() = false; }, true},
         {"loot body", L"BP_LootBody_Wolf_C", [](LanternwickMod&) {}, true},
         {"loot body, corpses off", L"BP_LootBody_Wolf_C",
-         [](LanternwickMod& mod) { mod.settings.highlight_corpses = false; }, true},
+         [](LanternwickMod& mod) { mod.settings.get<SettingId::HighlightCorpses>() = false; }, true},
         {"pouch", L"BP_Pouch_C", [](LanternwickMod&) {}, false},
     };
     for (const auto& c : cases) {

@@ -45,9 +45,9 @@ protected:
 TEST_F(SettingsLoad, MissingFileKeepsTheDefaultsAndIsNotCreated) {
     load();
     EXPECT_TRUE(mod().settings.start_applied);
-    EXPECT_TRUE(mod().settings.highlight_enabled);
-    EXPECT_EQ(mod().settings.range, 500.0f);
-    EXPECT_EQ(mod().settings.toggle_key, 0x70u);
+    EXPECT_TRUE(mod().settings.get<SettingId::HighlightEnabled>());
+    EXPECT_EQ(mod().settings.get<SettingId::Range>(), 500.0f);
+    EXPECT_EQ(mod().settings.get<SettingId::ToggleKey>(), 0x70u);
     EXPECT_TRUE(mod().settings.key_values.empty());
     EXPECT_EQ(mod().settings.loaded_write_time, std::numeric_limits<std::int64_t>::min());
     EXPECT_TRUE(folder.entries().empty());
@@ -100,10 +100,10 @@ TEST_F(SettingsLoad, FirstLoadDecidesTheStartStateAndWritesItBack) {
     for (const auto& c : cases) {
         write_bytes(file, c.file);
         w.mod = std::make_unique<LanternwickMod>();
-        mod().settings.highlight_enabled = !c.enabled;
+        mod().settings.get<SettingId::HighlightEnabled>() = !c.enabled;
         load();
         EXPECT_TRUE(mod().settings.start_applied) << c.label;
-        EXPECT_EQ(mod().settings.highlight_enabled, c.enabled) << c.label;
+        EXPECT_EQ(mod().settings.get<SettingId::HighlightEnabled>(), c.enabled) << c.label;
         EXPECT_EQ(read_bytes(file), c.written) << c.label;
         EXPECT_FALSE(settings_changed_at(mod().settings, path())) << c.label;
     }
@@ -114,7 +114,7 @@ TEST_F(SettingsLoad, FirstLoadDecidesTheStartStateAndWritesItBack) {
 TEST_F(SettingsLoad, AppendedSwitchLineIsNamedBesideTheLineItOverrides) {
     write_bytes(file, "HighlightEnabled = false   # note\nRange=300\n");
     load();
-    EXPECT_FALSE(mod().settings.highlight_enabled);
+    EXPECT_FALSE(mod().settings.get<SettingId::HighlightEnabled>());
     EXPECT_EQ(read_bytes(file),
               "HighlightEnabled = false   # note\r\nRange=300\r\nHighlightEnabled=false\r\n");
     EXPECT_EQ(mod().settings.settings_notes,
@@ -173,12 +173,12 @@ TEST_F(SettingsLoad, FileThatCannotBeWrittenIsSaidOnce) {
 TEST_F(SettingsLoad, LaterLoadsReadTheSwitchIgnoreStartEnabledAndWriteNothing) {
     write_bytes(file, "StartEnabled=false\n");
     load();
-    ASSERT_FALSE(mod().settings.highlight_enabled);
+    ASSERT_FALSE(mod().settings.get<SettingId::HighlightEnabled>());
 
     const std::string edited = "StartEnabled=false\nHighlightEnabled=true\n";
     write_bytes(file, edited);
     load();
-    EXPECT_TRUE(mod().settings.highlight_enabled);
+    EXPECT_TRUE(mod().settings.get<SettingId::HighlightEnabled>());
     EXPECT_EQ(read_bytes(file), edited);
 }
 
@@ -205,27 +205,27 @@ TEST_F(SettingsLoad, EveryOptionReadsItsOwnKey) {
                       "NoSuchOption=1\n");
     load();
     const LanternwickMod& m = mod();
-    EXPECT_EQ(m.settings.range, 1234.5f);
-    EXPECT_EQ(m.settings.toggle_key, 0x2Du);
-    EXPECT_EQ(m.settings.dump_key, 0x78u);
-    EXPECT_EQ(m.settings.hotkey_mode, HotkeyMode::Hold);
-    EXPECT_FALSE(m.settings.filter_empty_loot);
-    EXPECT_FALSE(m.settings.highlight_items);
-    EXPECT_FALSE(m.settings.highlight_containers);
-    EXPECT_FALSE(m.settings.highlight_corpses);
-    EXPECT_FALSE(m.settings.highlight_pouches);
-    EXPECT_FALSE(m.settings.highlight_ore_veins);
-    EXPECT_FALSE(m.settings.highlight_furniture);
-    EXPECT_TRUE(m.settings.highlight_forbidden);
-    EXPECT_FALSE(m.settings.highlight_defeated);
-    EXPECT_FALSE(m.settings.highlight_trophies);
-    EXPECT_TRUE(m.settings.apply_stencil_colors);
-    EXPECT_EQ(m.settings.colour_default.r, 0.1f);
-    EXPECT_EQ(m.settings.colour_default.g, 0.2f);
-    EXPECT_EQ(m.settings.colour_default.b, 0.3f);
-    EXPECT_EQ(m.settings.colour_forbidden.r, 1.0f);
-    EXPECT_EQ(m.settings.colour_forbidden.g, 0.75f);
-    EXPECT_EQ(m.settings.colour_forbidden.b, 0.0f);
+    EXPECT_EQ(m.settings.get<SettingId::Range>(), 1234.5f);
+    EXPECT_EQ(m.settings.get<SettingId::ToggleKey>(), 0x2Du);
+    EXPECT_EQ(m.settings.get<SettingId::DumpKey>(), 0x78u);
+    EXPECT_EQ(m.settings.get<SettingId::HotkeyMode>(), HotkeyMode::Hold);
+    EXPECT_FALSE(m.settings.get<SettingId::FilterEmptyLoot>());
+    EXPECT_FALSE(m.settings.get<SettingId::HighlightItems>());
+    EXPECT_FALSE(m.settings.get<SettingId::HighlightContainers>());
+    EXPECT_FALSE(m.settings.get<SettingId::HighlightCorpses>());
+    EXPECT_FALSE(m.settings.get<SettingId::HighlightPouches>());
+    EXPECT_FALSE(m.settings.get<SettingId::HighlightOreVeins>());
+    EXPECT_FALSE(m.settings.get<SettingId::HighlightFurniture>());
+    EXPECT_TRUE(m.settings.get<SettingId::HighlightForbidden>());
+    EXPECT_FALSE(m.settings.get<SettingId::HighlightDefeated>());
+    EXPECT_FALSE(m.settings.get<SettingId::HighlightTrophies>());
+    EXPECT_TRUE(m.settings.get<SettingId::ApplyStencilColors>());
+    EXPECT_EQ(default_colour(m.settings).r, 0.1f);
+    EXPECT_EQ(default_colour(m.settings).g, 0.2f);
+    EXPECT_EQ(default_colour(m.settings).b, 0.3f);
+    EXPECT_EQ(forbidden_colour(m.settings).r, 1.0f);
+    EXPECT_EQ(forbidden_colour(m.settings).g, 0.75f);
+    EXPECT_EQ(forbidden_colour(m.settings).b, 0.0f);
     EXPECT_EQ(m.settings.key_values.at("OutlineClosestAlpha"), 0.5f);
     // every pair but the hotkeys and their mode, unknown keys included
     EXPECT_EQ(m.settings.key_values.size(), 18u);
@@ -237,10 +237,10 @@ TEST_F(SettingsLoad, KeysRemovedWhileRunningKeepTheirLastValues) {
     load();
     write_bytes(file, "Range=far\nToggleKey=\n");
     load();
-    EXPECT_EQ(mod().settings.range, 750.0f);
-    EXPECT_EQ(mod().settings.toggle_key, 0x74u);
-    EXPECT_FALSE(mod().settings.highlight_items);
-    EXPECT_EQ(mod().settings.colour_default.g, 0.5f);
+    EXPECT_EQ(mod().settings.get<SettingId::Range>(), 750.0f);
+    EXPECT_EQ(mod().settings.get<SettingId::ToggleKey>(), 0x74u);
+    EXPECT_FALSE(mod().settings.get<SettingId::HighlightItems>());
+    EXPECT_EQ(default_colour(mod().settings).g, 0.5f);
     EXPECT_TRUE(mod().settings.key_values.empty());
 }
 
@@ -260,7 +260,7 @@ TEST_F(SettingsLoad, ChangeCheckSeesOutsideEditsButNotTheWriteBack) {
     EXPECT_TRUE(settings_changed_at(mod().settings, path()));
     load();
     EXPECT_FALSE(settings_changed_at(mod().settings, path()));
-    EXPECT_FALSE(mod().settings.highlight_enabled);
+    EXPECT_FALSE(mod().settings.get<SettingId::HighlightEnabled>());
 
     fs::remove(file);
     EXPECT_FALSE(settings_changed_at(mod().settings, path()));
@@ -280,25 +280,35 @@ TEST_F(SettingsLoad, TableDefaultsAreTheModsDefaults) {
     const LanternwickMod fresh;
     const LanternwickMod& m = mod();
     EXPECT_TRUE(m.settings.settings_notes.empty());
-    EXPECT_EQ(m.settings.range, fresh.settings.range);
-    EXPECT_EQ(m.settings.toggle_key, fresh.settings.toggle_key);
-    EXPECT_EQ(m.settings.dump_key, fresh.settings.dump_key);
-    EXPECT_EQ(m.settings.hotkey_mode, fresh.settings.hotkey_mode);
-    EXPECT_EQ(m.settings.highlight_enabled, fresh.settings.highlight_enabled);
-    EXPECT_EQ(m.settings.filter_empty_loot, fresh.settings.filter_empty_loot);
-    EXPECT_EQ(m.settings.highlight_items, fresh.settings.highlight_items);
-    EXPECT_EQ(m.settings.highlight_containers, fresh.settings.highlight_containers);
-    EXPECT_EQ(m.settings.highlight_corpses, fresh.settings.highlight_corpses);
-    EXPECT_EQ(m.settings.highlight_pouches, fresh.settings.highlight_pouches);
-    EXPECT_EQ(m.settings.highlight_ore_veins, fresh.settings.highlight_ore_veins);
-    EXPECT_EQ(m.settings.highlight_furniture, fresh.settings.highlight_furniture);
-    EXPECT_EQ(m.settings.highlight_forbidden, fresh.settings.highlight_forbidden);
-    EXPECT_EQ(m.settings.highlight_defeated, fresh.settings.highlight_defeated);
-    EXPECT_EQ(m.settings.highlight_trophies, fresh.settings.highlight_trophies);
-    EXPECT_EQ(m.settings.apply_stencil_colors, fresh.settings.apply_stencil_colors);
+    EXPECT_EQ(m.settings.get<SettingId::Range>(), fresh.settings.get<SettingId::Range>());
+    EXPECT_EQ(m.settings.get<SettingId::ToggleKey>(), fresh.settings.get<SettingId::ToggleKey>());
+    EXPECT_EQ(m.settings.get<SettingId::DumpKey>(), fresh.settings.get<SettingId::DumpKey>());
+    EXPECT_EQ(m.settings.get<SettingId::HotkeyMode>(), fresh.settings.get<SettingId::HotkeyMode>());
+    EXPECT_EQ(m.settings.get<SettingId::HighlightEnabled>(),
+              fresh.settings.get<SettingId::HighlightEnabled>());
+    EXPECT_EQ(m.settings.get<SettingId::FilterEmptyLoot>(), fresh.settings.get<SettingId::FilterEmptyLoot>());
+    EXPECT_EQ(m.settings.get<SettingId::HighlightItems>(), fresh.settings.get<SettingId::HighlightItems>());
+    EXPECT_EQ(m.settings.get<SettingId::HighlightContainers>(),
+              fresh.settings.get<SettingId::HighlightContainers>());
+    EXPECT_EQ(m.settings.get<SettingId::HighlightCorpses>(),
+              fresh.settings.get<SettingId::HighlightCorpses>());
+    EXPECT_EQ(m.settings.get<SettingId::HighlightPouches>(),
+              fresh.settings.get<SettingId::HighlightPouches>());
+    EXPECT_EQ(m.settings.get<SettingId::HighlightOreVeins>(),
+              fresh.settings.get<SettingId::HighlightOreVeins>());
+    EXPECT_EQ(m.settings.get<SettingId::HighlightFurniture>(),
+              fresh.settings.get<SettingId::HighlightFurniture>());
+    EXPECT_EQ(m.settings.get<SettingId::HighlightForbidden>(),
+              fresh.settings.get<SettingId::HighlightForbidden>());
+    EXPECT_EQ(m.settings.get<SettingId::HighlightDefeated>(),
+              fresh.settings.get<SettingId::HighlightDefeated>());
+    EXPECT_EQ(m.settings.get<SettingId::HighlightTrophies>(),
+              fresh.settings.get<SettingId::HighlightTrophies>());
+    EXPECT_EQ(m.settings.get<SettingId::ApplyStencilColors>(),
+              fresh.settings.get<SettingId::ApplyStencilColors>());
     for (const auto& [got, want] :
-         {std::pair{m.settings.colour_default, fresh.settings.colour_default},
-          std::pair{m.settings.colour_forbidden, fresh.settings.colour_forbidden}}) {
+         {std::pair{default_colour(m.settings), default_colour(fresh.settings)},
+          std::pair{forbidden_colour(m.settings), forbidden_colour(fresh.settings)}}) {
         EXPECT_EQ(got.r, want.r);
         EXPECT_EQ(got.g, want.g);
         EXPECT_EQ(got.b, want.b);
@@ -330,11 +340,12 @@ TEST_F(SettingsLoad, MistakesBecomeLogLinesAndTheValuesUsedAreTheOnesNamed) {
         L"written\n",
     };
     EXPECT_EQ(mod().settings.settings_notes, expected);
-    EXPECT_EQ(mod().settings.range, 0.0f); // the first line, behind the byte-order mark, applies
+    EXPECT_EQ(mod().settings.get<SettingId::Range>(),
+              0.0f); // the first line, behind the byte-order mark, applies
     EXPECT_EQ(mod().settings.key_values.at("OutlineFarthestAlpha"), 0.0f);
-    EXPECT_EQ(mod().settings.colour_default.r, 1.0f);
-    EXPECT_EQ(mod().settings.colour_forbidden.g, 7.0f);
-    EXPECT_EQ(mod().settings.toggle_key, 0u);
+    EXPECT_EQ(default_colour(mod().settings).r, 1.0f);
+    EXPECT_EQ(forbidden_colour(mod().settings).g, 7.0f);
+    EXPECT_EQ(mod().settings.get<SettingId::ToggleKey>(), 0u);
     // The byte-order mark stays in front of the first line through the write-back.
     EXPECT_TRUE(read_bytes(file).starts_with("\xEF\xBB\xBFRange=0\r\n"));
 
@@ -375,7 +386,7 @@ TEST_F(SettingsLoad, RefusedFilesAreNamedAndNeverWritten) {
         load();
         EXPECT_EQ(mod().settings.settings_notes, std::vector<std::wstring>{c.note}) << c.label;
         EXPECT_TRUE(mod().settings.key_values.empty()) << c.label;
-        EXPECT_EQ(mod().settings.range, 500.0f) << c.label;
+        EXPECT_EQ(mod().settings.get<SettingId::Range>(), 500.0f) << c.label;
         save_toggle_state_to(mod().settings, path(), false);
         EXPECT_EQ(read_bytes(file), c.bytes) << c.label;
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"settings.ini"}) << c.label;
@@ -407,7 +418,7 @@ TEST_F(SettingsLoad, HoldModeLeavesTheFileAsItIsAtTheFirstLoad) {
     const std::string text = "HotkeyMode=hold\nStartEnabled=false\n";
     write_bytes(file, text);
     load();
-    EXPECT_EQ(mod().settings.hotkey_mode, HotkeyMode::Hold);
+    EXPECT_EQ(mod().settings.get<SettingId::HotkeyMode>(), HotkeyMode::Hold);
     EXPECT_EQ(read_bytes(file), text);
 }
 

@@ -253,19 +253,19 @@ TEST(SettingsText, ValuesSetSwitches) {
         {"on", false, false}, {"off", true, true},
     };
     for (const auto& c : cases) {
-        const SettingsText settings = parse_settings_text(std::string("HighlightItems=") + c.value);
-        bool field = c.before;
-        read_bool_key(settings.key_values, SettingId::HighlightItems, field);
+        SettingValues values = default_setting_values();
+        bool& field = setting_value<SettingId::HighlightItems>(values);
+        field = c.before;
+        take_setting_values(values, parse_settings_text(std::string("HighlightItems=") + c.value));
         EXPECT_EQ(field, c.after) << c.value << " on " << c.before;
     }
 }
 
 TEST(SettingsText, ColourComponentsAreSetOnlyWhenGiven) {
-    const SettingsText settings = parse_settings_text(
-        "ColourForbiddenR=0.25\nColourForbiddenB=2\nColourForbiddenA=0\nColourDefaultG=0");
-    LinearColour colour{1.0f, 0.5f, 0.0f, 1.0f};
-    read_colour_keys(settings.key_values, SettingId::ColourForbiddenR, SettingId::ColourForbiddenG,
-                     SettingId::ColourForbiddenB, colour);
+    Settings settings;
+    take_setting_values(settings.values, parse_settings_text("ColourForbiddenR=0.25\nColourForbiddenB=2\n"
+                                                             "ColourForbiddenA=0\nColourDefaultG=0"));
+    const LinearColour colour = forbidden_colour(settings);
     EXPECT_EQ(colour.r, 0.25f);
     EXPECT_EQ(colour.g, 0.5f);
     EXPECT_EQ(colour.b, 2.0f); // as written: an HDR colour

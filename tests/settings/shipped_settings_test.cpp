@@ -4,11 +4,15 @@
 #include "tests/settings/temp_folder.h"
 #include "tests/support/mod_world.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Lanternwick {
 namespace {
@@ -44,36 +48,21 @@ protected:
     LanternwickMod defaults;
 };
 
+// The keys whose values differ between the two, by name.
+template <std::size_t... I>
+std::vector<std::string_view> differing_keys(const SettingValues& a, const SettingValues& b,
+                                             std::index_sequence<I...>) {
+    std::vector<std::string_view> keys;
+    ((std::get<I>(a) == std::get<I>(b) ? void() : keys.push_back(kSettingKeys[I].name)), ...);
+    return keys;
+}
+
 TEST_F(ShippedSettings, EveryValueIsTheDefault) {
     const LanternwickMod& shipped = *w.mod;
     ASSERT_FALSE(shipped.settings.key_values.empty()) << "the file was not read";
-    EXPECT_EQ(shipped.settings.range, defaults.settings.range);
-    EXPECT_EQ(shipped.settings.toggle_key, defaults.settings.toggle_key);
-    const struct {
-        const char* name;
-        bool Settings::*field;
-    } switches[] = {
-        {"filter_empty_loot", &Settings::filter_empty_loot},
-        {"highlight_enabled", &Settings::highlight_enabled},
-        {"highlight_items", &Settings::highlight_items},
-        {"highlight_containers", &Settings::highlight_containers},
-        {"highlight_corpses", &Settings::highlight_corpses},
-        {"highlight_pouches", &Settings::highlight_pouches},
-        {"highlight_ore_veins", &Settings::highlight_ore_veins},
-        {"highlight_forbidden", &Settings::highlight_forbidden},
-        {"highlight_defeated", &Settings::highlight_defeated},
-        {"highlight_trophies", &Settings::highlight_trophies},
-        {"highlight_furniture", &Settings::highlight_furniture},
-        {"apply_stencil_colors", &Settings::apply_stencil_colors},
-    };
-    for (const auto& s : switches) {
-        EXPECT_EQ(shipped.settings.*s.field, defaults.settings.*s.field) << s.name;
-    }
-    for (const auto colour : {&Settings::colour_default, &Settings::colour_forbidden}) {
-        EXPECT_EQ((shipped.settings.*colour).r, (defaults.settings.*colour).r);
-        EXPECT_EQ((shipped.settings.*colour).g, (defaults.settings.*colour).g);
-        EXPECT_EQ((shipped.settings.*colour).b, (defaults.settings.*colour).b);
-    }
+    EXPECT_THAT(differing_keys(shipped.settings.values, defaults.settings.values,
+                               std::make_index_sequence<kSettingKeys.size()>{}),
+                ::testing::IsEmpty());
 }
 
 // The outline shape keys have no default: a line for one would overwrite the game's own value.

@@ -40,9 +40,9 @@ TEST_F(WriteBackWindows, FileGetsCrLfKeepsItsAttributesAndIsNotTakenForAnEdit) {
 
     // And the mod reads back what it wrote.
     load_settings_from(mod.settings, file.wstring());
-    EXPECT_FALSE(mod.settings.highlight_enabled);
-    EXPECT_FLOAT_EQ(mod.settings.range, 640.0f);
-    EXPECT_FALSE(mod.settings.highlight_items);
+    EXPECT_FALSE(mod.settings.get<SettingId::HighlightEnabled>());
+    EXPECT_FLOAT_EQ(mod.settings.get<SettingId::Range>(), 640.0f);
+    EXPECT_FALSE(mod.settings.get<SettingId::HighlightItems>());
 }
 
 // Another program's handle on the file, open for as long as the object lives.
