@@ -27,6 +27,93 @@ UObject* sensor_focus(const PlayerTracker& tracker) {
     return is_usable(focus) ? focus : nullptr;
 }
 
+// What one sensor update reports: the objects in the sensor and the action object, any of them possibly
+// null or no longer usable.
+struct SensorReport {
+    const ObjectList& elements;
+    UObject* action;
+};
+
+// Calls visit for every element, then for the action object.
+template <typename Visit>
+void for_each_reported(const SensorReport& report, Visit&& visit) {
+    for (std::int32_t i = 0; i < report.elements.size(); ++i) {
+        visit(report.elements[i]);
+    }
+    visit(report.action);
+}
+
+// The objects of a side set lose the game's outline, or get the mod's.
+void remove_where(const OutlineSystem& game, const SensorReport& report, const ObjectSet& set) {
+    for_each_reported(report, [&](UObject* object) {
+        if (is_usable(object) && set.contains(object)) {
+            remove_outline(game, object);
+        }
+    });
+}
+
+void add_where(const OutlineSystem& game, const SensorReport& report, const ObjectSet& set) {
+    for_each_reported(report, [&](UObject* object) {
+        if (is_usable(object) && set.contains(object)) {
+            add_outline(game, object, kStencilDefault);
+        }
+    });
+}
+
+// Forbidden objects get the forbidden outline. An action object apart from the sensor's focus keeps the
+// game's own outline; only the colour of the action outline shows that it is forbidden.
+void mark_forbidden(SensorFrame& frame, const SensorReport& report) {
+    const OutlineSystem& game = frame.game;
+    UObject* action = report.action;
+    UObject* focus = sensor_focus(frame.tracker);
+    const bool action_is_separate =
+        is_usable(action) && (focus == nullptr || action->GetOuterPrivate() != focus);
+    for (std::int32_t i = 0; i < report.elements.size(); ++i) {
+        UObject* element = report.elements[i];
+        if (action_is_separate && element == action) {
+            continue;
+        }
+        if (is_usable(element) && is_forbidden_target(frame, element)) {
+            add_outline(game, element, kStencilForbidden);
+        }
+    }
+    if (!action_is_separate) {
+        if (is_forbidden_target(frame, action)) {
+            add_outline(game, action, kStencilForbidden);
+        }
+    } else if (frame.settings.get<SettingId::ApplyStencilColors>() && is_forbidden_target(frame, action)) {
+        UObject* collection = find_stencil_collection(frame.material);
+        if (collection != nullptr) {
+            set_collection_colour(game.symbols, world_context(frame.tracker.player, game.outline_subsystem),
+                                  collection, outline_parameter_names(frame.material).action,
+                                  forbidden_colour(frame.settings));
+        }
+    }
+}
+
+// Hidden veins lose the game's outline. A shown vein that left the sensor may have lost its outline to the
+// game; the next pass adds it again.
+void follow_ore_veins(OutlineState& outlines, const OutlineSystem& game, const SensorReport& report) {
+    ObjectSet seen_now;
+    for_each_reported(report, [&](UObject* object) {
+        if (!is_usable(object)) {
+            return;
+        }
+        if (outlines.ore_hidden.contains(object)) {
+            remove_outline(game, object);
+        } else if (outlines.ore_shown.contains(object)) {
+            seen_now.insert(object);
+        }
+    });
+    for (const auto& [address, handle] : outlines.sensor_ore_seen) {
+        const UObject* seen = handle.Get();
+        if (seen != nullptr && !seen_now.contains(seen)) {
+            outlines.readd_requests.insert(address, handle);
+        }
+    }
+    outlines.sensor_ore_seen = std::move(seen_now);
+}
+
 } // namespace
 
 bool is_forbidden_target(const SensorFrame& frame, UObject* object) {
@@ -49,7 +136,7 @@ void on_sensor_update(SensorFrame& frame, RC::Unreal::UnrealScriptFunctionCallab
     // The array lives in game memory: each element is read through the guard, and an array that breaks its
     // own invariants counts as empty.
     const ObjectList elements(params.data, params.count, params.capacity);
-    UObject* action = params.action_object;
+    const SensorReport report{elements, params.action_object};
 
     // Every update, not only for a new outline subsystem as the tick driver does: "Outline Action" goes
     // back to the default colour here and turns forbidden below only while a forbidden object is the
@@ -59,90 +146,20 @@ void on_sensor_update(SensorFrame& frame, RC::Unreal::UnrealScriptFunctionCallab
 
     // While the player has no control, nothing the sensor reports keeps an outline.
     if (frame.tracker.suspended) {
-        for (std::int32_t i = 0; i < elements.size(); ++i) {
-            remove_outline(game, elements[i]);
-        }
-        remove_outline(game, action);
+        for_each_reported(report, [&](UObject* object) { remove_outline(game, object); });
         return;
     }
-
     if (!outlines.furniture_hidden.empty()) {
-        for (std::int32_t i = 0; i < elements.size(); ++i) {
-            UObject* element = elements[i];
-            if (is_usable(element) && outlines.furniture_hidden.contains(element)) {
-                remove_outline(game, element);
-            }
-        }
-        if (is_usable(action) && outlines.furniture_hidden.contains(action)) {
-            remove_outline(game, action);
-        }
+        remove_where(game, report, outlines.furniture_hidden);
     }
-
     if (settings.get<SettingId::HighlightForbidden>()) {
-        UObject* focus = sensor_focus(frame.tracker);
-        // An action object apart from the sensor's focus keeps the game's own outline; only the colour of
-        // the action outline shows that it is forbidden.
-        const bool action_is_separate =
-            is_usable(action) && (focus == nullptr || action->GetOuterPrivate() != focus);
-        for (std::int32_t i = 0; i < elements.size(); ++i) {
-            UObject* element = elements[i];
-            if (action_is_separate && element == action) {
-                continue;
-            }
-            if (is_usable(element) && is_forbidden_target(frame, element)) {
-                add_outline(game, element, kStencilForbidden);
-            }
-        }
-        if (!action_is_separate) {
-            if (is_forbidden_target(frame, action)) {
-                add_outline(game, action, kStencilForbidden);
-            }
-        } else if (settings.get<SettingId::ApplyStencilColors>() && is_forbidden_target(frame, action)) {
-            UObject* collection = find_stencil_collection(frame.material);
-            if (collection != nullptr) {
-                set_collection_colour(
-                    game.symbols, world_context(frame.tracker.player, game.outline_subsystem), collection,
-                    outline_parameter_names(frame.material).action, forbidden_colour(settings));
-            }
-        }
+        mark_forbidden(frame, report);
     }
-
     if (settings.get<SettingId::HighlightCorpses>() && !outlines.corpses_shown.empty()) {
-        for (std::int32_t i = 0; i < elements.size(); ++i) {
-            UObject* element = elements[i];
-            if (is_usable(element) && outlines.corpses_shown.contains(element)) {
-                add_outline(game, element, kStencilDefault);
-            }
-        }
-        if (is_usable(action) && outlines.corpses_shown.contains(action)) {
-            add_outline(game, action, kStencilDefault);
-        }
+        add_where(game, report, outlines.corpses_shown);
     }
-
     if (settings.get<SettingId::HighlightOreVeins>() || !outlines.ore_hidden.empty()) {
-        ObjectSet seen_now;
-        const auto handle_ore = [&](UObject* object) {
-            if (!is_usable(object)) {
-                return;
-            }
-            if (outlines.ore_hidden.contains(object)) {
-                remove_outline(game, object);
-            } else if (outlines.ore_shown.contains(object)) {
-                seen_now.insert(object);
-            }
-        };
-        for (std::int32_t i = 0; i < elements.size(); ++i) {
-            handle_ore(elements[i]);
-        }
-        handle_ore(action);
-        // A shown vein that left the sensor may have lost its outline to the game; the next pass adds it.
-        for (const auto& [address, handle] : outlines.sensor_ore_seen) {
-            const UObject* seen = handle.Get();
-            if (seen != nullptr && !seen_now.contains(seen)) {
-                outlines.readd_requests.insert(address, handle);
-            }
-        }
-        outlines.sensor_ore_seen = std::move(seen_now);
+        follow_ore_veins(outlines, game, report);
     }
 }
 
