@@ -15,8 +15,6 @@ using RC::Unreal::FName;
 using RC::Unreal::FWeakObjectPtr;
 using RC::Unreal::UObject;
 
-namespace {} // namespace
-
 void apply_outline_parameters(MaterialParams& material, const Settings& settings, const Symbols& symbols,
                               const FWeakObjectPtr& outline_subsystem, const FWeakObjectPtr& player) {
     UObject* subsystem = outline_subsystem.Get();
