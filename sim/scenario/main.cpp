@@ -1,11 +1,11 @@
 // lanternwick-sim: runs the mod in the reference host and game, in a scenario or in the default scene.
 #include "mod/version.h"
 #include "settings/settings_docs.h"
-#include "sim/scenario/default_scene.h"
-#include "sim/scenario/format_words.h"
-#include "sim/scenario/random_world.h"
-#include "sim/scenario/runner.h"
-#include "sim/scenario/text.h"
+#include "sim/scenario/format/default_scene.h"
+#include "sim/scenario/format/format_words.h"
+#include "sim/scenario/format/random_world.h"
+#include "sim/scenario/format/text.h"
+#include "sim/scenario/run/runner.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,7 +1,7 @@
 // The runner's traces: --trace and --trace=outline print the same outline trace, --trace=all adds every call
 // the host passes into the game with the object it concerns and its result or fault, and --tick-stamps puts
 // the tick before the mod's lines.
-#include "sim/scenario/runner.h"
+#include "sim/scenario/run/runner.h"
 #include "tests/scenario/sim_process.h"
 
 #include <gmock/gmock.h>

@@ -3,8 +3,8 @@
 #include "settings/settings_docs.h"
 #include "settings/settings_schema.h"
 #include "settings/settings_text.h"
-#include "sim/scenario/default_scene.h"
-#include "sim/scenario/scenario.h"
+#include "sim/scenario/format/default_scene.h"
+#include "sim/scenario/format/scenario.h"
 
 #include <gtest/gtest.h>
 

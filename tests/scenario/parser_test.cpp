@@ -1,8 +1,8 @@
 // The scenario format: mistakes are reported with their line and field, never replaced by a default; a
 // valid scenario arrives in the form the runner plays.
-#include "sim/scenario/format_words.h"
-#include "sim/scenario/json_document.h"
-#include "sim/scenario/scenario.h"
+#include "sim/scenario/format/format_words.h"
+#include "sim/scenario/format/json_document.h"
+#include "sim/scenario/format/scenario.h"
 
 #include <gtest/gtest.h>
 

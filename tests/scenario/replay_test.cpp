@@ -1,7 +1,7 @@
 // A seed replays its whole run: two runs of one random world print the same call trace byte for byte (the
 // temporary game folder's name aside), in both memory modes, and the scenario that --print-scenario writes
 // plays that same run again.
-#include "sim/scenario/runner.h"
+#include "sim/scenario/run/runner.h"
 #include "tests/scenario/sim_process.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The runner's rules oracle: the settings it follows as the mod loads them, and, end to end, copies of the
 // mod with one wrong outline rule planted each (tests/CMakeLists.txt) fail it within a few random worlds
 // while the mod as built passes the same worlds.
-#include "sim/scenario/rule_settings.h"
-#include "sim/scenario/runner.h"
+#include "sim/scenario/checks/rule_settings.h"
+#include "sim/scenario/run/runner.h"
 #include "tests/scenario/sim_process.h"
 
 #include <gmock/gmock.h>

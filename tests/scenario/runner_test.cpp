@@ -2,8 +2,8 @@
 // what the mod logs; and, with a stand-in mod linked in, that contract violations and unfreed engine arrays
 // fail a run and name the tick.
 #include "mod/version.h"
-#include "sim/scenario/runner.h"
-#include "sim/scenario/text.h"
+#include "sim/scenario/format/text.h"
+#include "sim/scenario/run/runner.h"
 #include "tests/scenario/sim_process.h"
 
 #include "Mod/CppUserModBase.hpp"

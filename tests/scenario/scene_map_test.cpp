@@ -1,7 +1,7 @@
 // The runner's picture of the scene: each figure coloured by the game's outline table and named with the
 // fact that kept the mod off it, the pictures --map-at asks for, a real SVG renderer that takes them, and the
 // picture of the default scene kept in docs.
-#include "sim/scenario/runner.h"
+#include "sim/scenario/run/runner.h"
 #include "tests/scenario/sim_process.h"
 
 #include <gmock/gmock.h>

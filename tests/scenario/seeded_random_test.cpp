@@ -1,6 +1,6 @@
 // The sim's random source gives the same numbers on every build: its sequence is pinned here (splitmix64's
 // published first outputs, xoshiro256**'s from them), and the derived draws stay in their ranges.
-#include "sim/scenario/seeded_random.h"
+#include "sim/scenario/format/seeded_random.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "settings/settings_read.h"
 #include "settings/settings_schema.h"
 #include "settings/write_back.h"
-#include "sim/scenario/immutable_attribute.h"
+#include "sim/scenario/stage/immutable_attribute.h"
 #include "tests/settings/temp_folder.h"
 #include "tests/support/mod_world.h"
 

@@ -1,6 +1,6 @@
 // Writing the switch back: which lines are replaced, line ends, and that the file on disk is always whole.
 #include "settings/write_back.h"
-#include "sim/scenario/immutable_attribute.h"
+#include "sim/scenario/stage/immutable_attribute.h"
 #include "tests/settings/temp_folder.h"
 
 #include <gtest/gtest.h>
