@@ -361,6 +361,17 @@ void Game::set_fault(std::wstring_view function_path, FaultKind kind) {
     impl_->world.set_fault(found, kind);
 }
 
+void Game::set_parameter_block_size(std::wstring_view function_path, std::optional<std::uint16_t> size) {
+    UFunction* found = function(function_path);
+    if (found == nullptr) {
+        throw std::invalid_argument("no such game function");
+    }
+    // The game's own size is kept the first time it changes.
+    const auto own = impl_->own_parms_sizes.try_emplace(
+        found, impl_->world.read<std::uint16_t>(found, Layout::kParmsSize));
+    impl_->world.write(found, Layout::kParmsSize, size.value_or(own.first->second));
+}
+
 // --- subsystems
 
 UObject* Game::subsystem(Subsystem which) const {

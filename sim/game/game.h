@@ -260,6 +260,9 @@ public:
     void set_action_object(std::optional<UObject*> target);
     void set_sensor_array_fault(SensorArrayFault fault);
     void set_fault(std::wstring_view function_path, FaultKind kind);
+    // The function as a later game build may have it: its parameter block grown to `size` bytes (its native
+    // still reads only its own fields); nullopt gives it back its own size.
+    void set_parameter_block_size(std::wstring_view function_path, std::optional<std::uint16_t> size);
 
     // --- subsystems
     UObject* subsystem(Subsystem which) const;

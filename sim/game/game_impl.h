@@ -52,6 +52,7 @@ struct Game::Impl {
     std::map<const void*, UObject*> freed_target_of;
     std::set<const UObject*> changed_in_sensor_update;
     std::set<const UObject*> outline_call_faulted;
+    std::map<const UFunction*, std::uint16_t> own_parms_sizes; // of functions whose block a test grew
 
     // --- symbols, by the game's own full path (also when defined under another name)
     std::map<std::wstring, UClass*, std::less<>> classes;
