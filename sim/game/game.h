@@ -203,8 +203,10 @@ public:
     // Built in: ItMw_Sword_C ("Item.Weapon.Sword"), ItRw_Bow_C ("Item.Weapon.Bow"), ItMs_Fireball_C
     // ("Item.Weapon.Spell"), ItAt_WolfFur_C ("Item.Trophy"), ItFo_Apple_C ("Item.Food"),
     // ItMi_Gold_C ("Item.Misc"), Wpn_Claw_C ("Item.Weapon.Natural"), and the seven unlootable classes
-    // of /Script/Angelscript (weapons, Sfb_Armor_L an armour).
-    UClass* define_item_class(std::wstring_view full_path, std::wstring_view item_type);
+    // of /Script/Angelscript (weapons, Sfb_Armor_L an armour). A new one derives from the item class with
+    // the short name super_short_name (a creature's own weapon from MeleeWeaponBase_Creature, say).
+    UClass* define_item_class(std::wstring_view full_path, std::wstring_view item_type,
+                              std::wstring_view super_short_name = L"ItemDefinition");
     UClass* item_class(std::wstring_view short_name) const;
     // The type GetItemType answers for instances of the item class; nothing for a class that is not one.
     std::optional<std::wstring> item_type(const UClass* item_class) const;
