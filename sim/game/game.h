@@ -109,6 +109,7 @@ struct CharacterDesc {
     Vec3 location{};
     LifeState state = LifeState::Alive;
     std::vector<UObject*> items{}; // inventory, in order
+    bool has_inventory = true;     // without one, GetInventory answers null
     bool has_container = false;    // a container module, answered by GetContainerDataModule
     std::vector<ContainerSlot> slots{};
     void* reuse_address = nullptr;
