@@ -72,7 +72,7 @@ void Game::tick() {
                                              std::make_move_iterator(game.pending_late.end()));
         game.pending_late.erase(due, game.pending_late.end());
         for (const Impl::LateClass& c : loading) {
-            game.define_item_class(c.path, c.type);
+            game.define_item_class(c.path, c.type, c.super);
         }
     }
     if (game.options.sensor_period != 0 && game.tick % game.options.sensor_period == 0) {
@@ -101,7 +101,7 @@ void Game::load_late_classes() {
     auto pending = std::move(game.pending_late);
     game.pending_late.clear();
     for (const Impl::LateClass& c : pending) {
-        game.define_item_class(c.path, c.type);
+        game.define_item_class(c.path, c.type, c.super);
     }
 }
 
@@ -131,8 +131,15 @@ UClass* Game::define_character_class(std::wstring_view short_name, std::wstring_
                : nullptr;
 }
 
-UClass* Game::define_item_class(std::wstring_view full_path, std::wstring_view item_type) {
-    return impl_->define_item_class(full_path, item_type);
+UClass* Game::define_item_class(std::wstring_view full_path, std::wstring_view item_type,
+                                std::wstring_view super_short_name) {
+    auto super = impl_->classes_by_short.find(super_short_name);
+    if (super == impl_->classes_by_short.end() ||
+        (super->second != impl_->cls(L"/Script/G1R.ItemDefinition") &&
+         !impl_->item_types.contains(super->second))) {
+        return nullptr;
+    }
+    return impl_->define_item_class(full_path, item_type, super->second);
 }
 
 UClass* Game::item_class(std::wstring_view short_name) const {
@@ -359,6 +366,17 @@ void Game::set_fault(std::wstring_view function_path, FaultKind kind) {
         throw std::invalid_argument("the game's own sensor call cannot fault");
     }
     impl_->world.set_fault(found, kind);
+}
+
+void Game::set_parameter_block_size(std::wstring_view function_path, std::optional<std::uint16_t> size) {
+    UFunction* found = function(function_path);
+    if (found == nullptr) {
+        throw std::invalid_argument("no such game function");
+    }
+    // The game's own size is kept the first time it changes.
+    const auto own = impl_->own_parms_sizes.try_emplace(
+        found, impl_->world.read<std::uint16_t>(found, Layout::kParmsSize));
+    impl_->world.write(found, Layout::kParmsSize, size.value_or(own.first->second));
 }
 
 // --- subsystems

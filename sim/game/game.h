@@ -109,6 +109,7 @@ struct CharacterDesc {
     Vec3 location{};
     LifeState state = LifeState::Alive;
     std::vector<UObject*> items{}; // inventory, in order
+    bool has_inventory = true;     // without one, GetInventory answers null
     bool has_container = false;    // a container module, answered by GetContainerDataModule
     std::vector<ContainerSlot> slots{};
     void* reuse_address = nullptr;
@@ -203,8 +204,10 @@ public:
     // Built in: ItMw_Sword_C ("Item.Weapon.Sword"), ItRw_Bow_C ("Item.Weapon.Bow"), ItMs_Fireball_C
     // ("Item.Weapon.Spell"), ItAt_WolfFur_C ("Item.Trophy"), ItFo_Apple_C ("Item.Food"),
     // ItMi_Gold_C ("Item.Misc"), Wpn_Claw_C ("Item.Weapon.Natural"), and the seven unlootable classes
-    // of /Script/Angelscript (weapons, Sfb_Armor_L an armour).
-    UClass* define_item_class(std::wstring_view full_path, std::wstring_view item_type);
+    // of /Script/Angelscript (weapons, Sfb_Armor_L an armour). A new one derives from the item class with
+    // the short name super_short_name (a creature's own weapon from MeleeWeaponBase_Creature, say).
+    UClass* define_item_class(std::wstring_view full_path, std::wstring_view item_type,
+                              std::wstring_view super_short_name = L"ItemDefinition");
     UClass* item_class(std::wstring_view short_name) const;
     // The type GetItemType answers for instances of the item class; nothing for a class that is not one.
     std::optional<std::wstring> item_type(const UClass* item_class) const;
@@ -260,6 +263,9 @@ public:
     void set_action_object(std::optional<UObject*> target);
     void set_sensor_array_fault(SensorArrayFault fault);
     void set_fault(std::wstring_view function_path, FaultKind kind);
+    // The function as a later game build may have it: its parameter block grown to `size` bytes (its native
+    // still reads only its own fields); nullopt gives it back its own size.
+    void set_parameter_block_size(std::wstring_view function_path, std::optional<std::uint16_t> size);
 
     // --- subsystems
     UObject* subsystem(Subsystem which) const;

@@ -52,6 +52,7 @@ struct Game::Impl {
     std::map<const void*, UObject*> freed_target_of;
     std::set<const UObject*> changed_in_sensor_update;
     std::set<const UObject*> outline_call_faulted;
+    std::map<const UFunction*, std::uint16_t> own_parms_sizes; // of functions whose block a test grew
 
     // --- symbols, by the game's own full path (also when defined under another name)
     std::map<std::wstring, UClass*, std::less<>> classes;
@@ -62,6 +63,7 @@ struct Game::Impl {
         std::wstring path;
         std::wstring type;
         std::uint64_t tick; // the game tick it loads at
+        UClass* super = nullptr;
     };
     std::vector<LateClass> pending_late; // item classes not loaded yet
     bool late_loaded = false;
@@ -99,7 +101,9 @@ struct Game::Impl {
     // The parameters the call trace shows for "Class full path:Name".
     void describe(std::wstring_view function_path, std::vector<ParamField> fields);
     UObject* define_default_object(std::wstring_view class_path);
-    UClass* define_item_class(std::wstring_view full_path, std::wstring_view item_type);
+    // super: the item class it derives from; null for ItemDefinition itself.
+    UClass* define_item_class(std::wstring_view full_path, std::wstring_view item_type,
+                              UClass* super = nullptr);
     // The game tick a late item class loads at; nothing for a class that is not late.
     std::optional<std::uint64_t> late_tick(std::wstring_view full_path) const;
     void define_symbols();

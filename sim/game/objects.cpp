@@ -232,8 +232,10 @@ UObject* Game::Impl::spawn_character(const CharacterDesc& desc) {
     rec.target = spawn_target(cls(L"/Script/Engine.SkeletalMeshComponent"), L"CharacterMesh0", actor,
                               desc.reuse_address);
     world.write(actor, kCharacterTarget, rec.target);
-    rec.inventory = spawn(cls(L"/Script/G1R.InventoryComponent"), L"Inventory", actor);
-    world.write(actor, kInventory, rec.inventory);
+    if (desc.has_inventory) {
+        rec.inventory = spawn(cls(L"/Script/G1R.InventoryComponent"), L"Inventory", actor);
+        world.write(actor, kInventory, rec.inventory);
+    }
     rec.items = desc.items;
     if (desc.has_container) {
         rec.container = spawn(cls(L"/Script/G1R.DataModule_Container"), L"ContainerModule", actor);

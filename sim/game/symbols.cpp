@@ -171,13 +171,14 @@ std::optional<std::uint64_t> Game::Impl::late_tick(std::wstring_view full_path) 
     return std::nullopt;
 }
 
-UClass* Game::Impl::define_item_class(std::wstring_view full_path, std::wstring_view item_type) {
+UClass* Game::Impl::define_item_class(std::wstring_view full_path, std::wstring_view item_type,
+                                      UClass* super) {
     // A late class waits until the first game tick at or after its own (tick 0 loads at the first).
     if (const auto due = late_tick(full_path); due && !late_loaded && (tick == 0 || tick < *due)) {
-        pending_late.push_back(LateClass{std::wstring(full_path), std::wstring(item_type), *due});
+        pending_late.push_back(LateClass{std::wstring(full_path), std::wstring(item_type), *due, super});
         return nullptr;
     }
-    UClass* defined = define_class(full_path, cls(L"/Script/G1R.ItemDefinition"));
+    UClass* defined = define_class(full_path, super != nullptr ? super : cls(L"/Script/G1R.ItemDefinition"));
     if (defined != nullptr) {
         item_types[defined] = std::wstring(item_type);
     }

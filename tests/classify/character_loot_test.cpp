@@ -1,108 +1,58 @@
 // What a character carries that counts as loot: the game's inventory functions, the junk filters, the cache
 // and the pass's budget of fresh queries.
-#include "tests/support/small_world.h"
+#include "tests/support/game_world.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
+#include <vector>
 
 namespace Lanternwick {
 namespace {
 
-using Testing::read_param;
-using Testing::SmallWorld;
-using Testing::write_param;
+using Testing::GameWorld;
 
-// Where this fixture's characters keep their inventory component.
-inline constexpr std::size_t kInventoryField = 0x100;
+inline constexpr std::wstring_view kGetInventory = L"/Script/G1R.GothicCharacter:GetInventory";
+inline constexpr std::wstring_view kGetItems = L"/Script/G1R.InventoryComponent:GetItems";
+inline constexpr std::wstring_view kGetItemType = L"/Script/G1R.ItemDefinition:GetItemType";
 
 class ClassifyCharacterLoot : public ::testing::Test {
 protected:
-    ClassifyCharacterLoot() {
-        mod.symbols.get_inventory_fn = get_inventory;
-        mod.symbols.get_items_fn = get_items;
-        mod.symbols.get_item_type_fn = get_item_type;
-        mod.symbols.unlootable_classes[1] = fists;
-        mod.symbols.unlootable_classes[4] = creature_weapon;
-    }
+    UObject* item(std::wstring_view class_short_name) { return game.game.spawn_item(class_short_name); }
 
-    ~ClassifyCharacterLoot() override {
-        EXPECT_EQ(game.world.outstanding_engine_blocks(), 0u);
-        EXPECT_EQ(game.violations(), "");
+    // An item of a class the game defines for the test, of that item type.
+    UObject* item_of_new_class(const wchar_t* name, const wchar_t* type) {
+        game.game.define_item_class(std::wstring(L"/Script/G1R.") + name, type);
+        return item(name);
     }
-
-    UClass* item_class(const wchar_t* name, const wchar_t* type) {
-        UClass* cls = game.define_class(std::wstring(L"/Game/Items.") + name, item_definition);
-        item_types[cls] = type;
-        return cls;
-    }
-
-    UObject* item(UClass* cls) { return game.world.spawn(cls, L"Item"); }
 
     UObject* character(std::vector<UObject*> items) {
-        UObject* inventory = game.world.spawn(inventory_class, L"Inventory");
-        inventories[inventory] = std::move(items);
-        UObject* ch = game.world.spawn(character_class, L"Bandit");
-        game.world.write(ch, kInventoryField, inventory);
-        return ch;
+        Sim::CharacterDesc desc;
+        desc.items = std::move(items);
+        return game.game.spawn_character(desc);
     }
 
-    std::uint64_t game_queries() const { return game.world.call_count(get_inventory); }
+    std::uint64_t game_queries() const { return game.calls_of(kGetInventory); }
 
-    SmallWorld game;
-    LanternwickMod& mod = *game.mod;
+    GameWorld game;
+    LanternwickMod& mod = game.m();
     std::int32_t queries_spent = 0; // the budget of fresh queries, as a pass keeps it
-    std::map<const UObject*, std::vector<UObject*>> inventories;
-    std::map<const UClass*, std::wstring> item_types;
-    std::optional<std::int32_t> reported_count; // what GetItems claims instead of the real length
-
-    UClass* character_class = game.define_class(L"/Script/G1R.GothicCharacter");
-    UClass* inventory_class = game.define_class(L"/Script/G1R.InventoryComponent");
-    UClass* item_definition = game.define_class(L"/Script/G1R.ItemDefinition");
-    UClass* fists = game.define_class(L"/Script/Angelscript.HumanFists", item_definition);
-    UClass* creature_weapon =
-        game.define_class(L"/Script/Angelscript.MeleeWeaponBase_Creature", item_definition);
-    UClass* wolf_bite = game.define_class(L"/Game/Items.BP_WolfBite_C", creature_weapon);
-
-    UFunction* get_inventory =
-        game.define_function(character_class, L"GetInventory", 8, 0, [](Sim::Call& call) {
-            write_param(call, 0, call.world.read<UObject*>(call.self, kInventoryField));
-        });
-    UFunction* get_items = game.define_function(inventory_class, L"GetItems", 80, 0, [this](Sim::Call& call) {
-        const std::vector<UObject*>& items = inventories[call.self];
-        const std::int32_t count = reported_count.value_or(static_cast<std::int32_t>(items.size()));
-        if (count == 0) {
-            return;
-        }
-        auto* data =
-            static_cast<std::byte*>(call.world.engine_alloc(16 * std::max<std::size_t>(items.size(), 1)));
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            call.world.write(data, 16 * i, items[i]);
-        }
-        write_param(call, 0, data);
-        write_param(call, 8, count);
-        write_param(call, 12, count);
-    });
-    UFunction* get_item_type =
-        game.define_function(item_definition, L"GetItemType", 8, 0, [this](Sim::Call& call) {
-            const auto* cls = call.world.read<const UClass*>(call.self, Sim::Layout::kClass);
-            write_param(call, 0, Sim::World::name(item_types[cls]));
-        });
 };
 
 TEST_F(ClassifyCharacterLoot, WhatCounts) {
-    UObject* apple = item(item_class(L"ItFo_Apple_C", L"Item.Food"));
-    UObject* sword = item(item_class(L"ItMw_Sword_C", L"Item.Weapon.Melee"));
-    UObject* bow = item(item_class(L"ItRw_Bow_C", L"Item.Weapon.Ranged"));
-    UObject* scroll = item(item_class(L"ItMs_Fireball_C", L"Item.Weapon.Magic"));
-    UObject* claw = item(item_class(L"BP_ClawWeapon_C", L"Item.Weapon.Melee"));
-    UObject* odd_food = item(item_class(L"BP_ClawSoup_C", L"Item.Food"));
-    UObject* fur = item(item_class(L"ItAt_WolfFur_C", L"Item.Trophy"));
-    UObject* punch = item(fists);
-    UObject* bite = item(wolf_bite);
-    UObject* gone = item(item_class(L"ItFo_Bread_C", L"Item.Food"));
-    game.world.destroy(gone);
+    UObject* apple = item(L"ItFo_Apple_C");
+    UObject* sword = item(L"ItMw_Sword_C");
+    UObject* bow = item(L"ItRw_Bow_C");
+    UObject* scroll = item(L"ItMs_Fireball_C");
+    UObject* claw = item(L"Wpn_Claw_C");
+    UObject* odd_food = item_of_new_class(L"BP_ClawSoup_C", L"Item.Food");
+    UObject* fur = item(L"ItAt_WolfFur_C");
+    UObject* punch = item(L"HumanFists");
+    game.game.define_item_class(L"/Script/G1R.BP_WolfBite_C", L"Item.Weapon.Creature",
+                                L"MeleeWeaponBase_Creature");
+    UObject* bite = item(L"BP_WolfBite_C");
+    UObject* gone = item(L"ItFo_Apple_C");
+    game.game.destroy(gone);
 
     const struct {
         const char* what;
@@ -133,45 +83,44 @@ TEST_F(ClassifyCharacterLoot, WhatCounts) {
 }
 
 TEST_F(ClassifyCharacterLoot, JunkAnswerIsAskedOncePerClass) {
-    UClass* claw_class = item_class(L"BP_ClawWeapon_C", L"Item.Weapon.Melee");
-    UObject* first = item(claw_class);
-    UObject* second = item(claw_class);
+    UObject* first = item(L"Wpn_Claw_C");
+    UObject* second = item(L"Wpn_Claw_C");
 
     EXPECT_TRUE(is_junk_weapon(mod.symbols, mod.caches, first));
-    item_types[claw_class] = L"Item.Food";
     EXPECT_TRUE(is_junk_weapon(mod.symbols, mod.caches, second));
-    EXPECT_EQ(game.world.call_count(get_item_type), 1u);
+    EXPECT_EQ(game.calls_of(kGetItemType), 1u);
 }
 
 TEST_F(ClassifyCharacterLoot, FaultingItemTypeMeansNoJunk) {
-    UObject* claw = item(item_class(L"BP_ClawWeapon_C", L"Item.Weapon.Melee"));
-    game.world.set_fault(get_item_type, Sim::FaultKind::AccessViolation);
+    UObject* claw = item(L"Wpn_Claw_C");
+    game.game.set_fault(kGetItemType, Sim::FaultKind::AccessViolation);
     EXPECT_FALSE(is_junk_weapon(mod.symbols, mod.caches, claw));
     mod.symbols.get_item_type_fn = nullptr;
-    EXPECT_FALSE(
-        is_junk_weapon(mod.symbols, mod.caches, item(item_class(L"BP_TailWeapon_C", L"Item.Weapon.Melee"))));
+    EXPECT_FALSE(is_junk_weapon(mod.symbols, mod.caches,
+                                item_of_new_class(L"BP_TailWeapon_C", L"Item.Weapon.Natural")));
 }
 
 TEST_F(ClassifyCharacterLoot, UnreadableInventoryIsUnknownAndNotCached) {
-    UObject* apple = item(item_class(L"ItFo_Apple_C", L"Item.Food"));
+    UObject* apple = item(L"ItFo_Apple_C");
     for (const Sim::FaultKind fault :
          {Sim::FaultKind::AccessViolation, Sim::FaultKind::AccessViolationAfterPartialWrite,
           Sim::FaultKind::Throw}) {
-        game.world.set_fault(get_items, fault);
+        game.game.set_fault(kGetItems, fault);
         UObject* ch = character({apple});
         EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), ch, queries_spent)), -1);
         EXPECT_EQ(game.world.outstanding_engine_blocks(), 0u);
     }
-    game.world.set_fault(get_items, Sim::FaultKind::None);
+    game.game.set_fault(kGetItems, Sim::FaultKind::None);
 
-    UObject* without_inventory = character({apple});
-    game.world.write(without_inventory, kInventoryField, static_cast<UObject*>(nullptr));
-    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), without_inventory, queries_spent)),
+    Sim::CharacterDesc without_inventory;
+    without_inventory.has_inventory = false;
+    EXPECT_EQ(printed_count(count_character_loot(
+                  mod.classify_context(), game.game.spawn_character(without_inventory), queries_spent)),
               -1);
 
-    reported_count = 4097;
-    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), character({apple}), queries_spent)),
-              -1);
+    UObject* miscounted = character({apple});
+    game.game.set_inventory_reported_count(miscounted, 4097);
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), miscounted, queries_spent)), -1);
     EXPECT_TRUE(mod.caches.character_loot_cache.empty());
 }
 
@@ -185,7 +134,7 @@ TEST_F(ClassifyCharacterLoot, NothingToAsk) {
 }
 
 TEST_F(ClassifyCharacterLoot, CorpseCountedTwice30TicksApartAsksOnce) {
-    UObject* apple = item(item_class(L"ItFo_Apple_C", L"Item.Food"));
+    UObject* apple = item(L"ItFo_Apple_C");
     UObject* corpse = character({apple, apple});
     const struct {
         std::uint32_t tick;
@@ -203,12 +152,12 @@ TEST_F(ClassifyCharacterLoot, CorpseCountedTwice30TicksApartAsksOnce) {
 }
 
 TEST_F(ClassifyCharacterLoot, SpentBudgetFallsBackToAnyEntryOrZero) {
-    UObject* apple = item(item_class(L"ItFo_Apple_C", L"Item.Food"));
+    UObject* apple = item(L"ItFo_Apple_C");
     UObject* known = character({apple, apple, apple});
     UObject* unknown = character({apple});
     mod.tick_count = 100;
     EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), known, queries_spent)), 3);
-    inventories[game.world.read<UObject*>(known, kInventoryField)] = {apple};
+    game.game.set_inventory(known, {apple});
 
     mod.tick_count = 5000;
     queries_spent = 32;
@@ -224,7 +173,7 @@ TEST_F(ClassifyCharacterLoot, SpentBudgetFallsBackToAnyEntryOrZero) {
 }
 
 TEST_F(ClassifyCharacterLoot, EachFreshQueryTakesOneFromTheBudget) {
-    UObject* apple = item(item_class(L"ItFo_Apple_C", L"Item.Food"));
+    UObject* apple = item(L"ItFo_Apple_C");
     std::vector<UObject*> crowd;
     for (int i = 0; i < 40; ++i) {
         crowd.push_back(character({apple}));

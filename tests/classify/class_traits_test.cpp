@@ -1,6 +1,6 @@
 // Class traits from names, ancestry and the world-item property, computed once per class.
 #include "classify/object_kind.h"
-#include "tests/support/small_world.h"
+#include "tests/support/game_world.h"
 
 #include <gtest/gtest.h>
 
@@ -9,22 +9,23 @@
 namespace Lanternwick {
 namespace {
 
-using Testing::SmallWorld;
+using Testing::GameWorld;
 
 class ClassifyTraits : public ::testing::Test {
 protected:
-    ClassifyTraits() {
-        mod.symbols.pouch_class = pouch;
-        mod.symbols.item_visual_class = item_visual;
-        game.world.define_property(item_with_definition, L"m_WorldItemDefinition");
+    // The game's interactive class of that short name, defined under `super` when the game has none yet.
+    UClass* interactive_class(const wchar_t* name, const wchar_t* super = L"InteractiveObjectActor",
+                              bool declares_world_item_definition = false) {
+        UClass* found = game.game.interactive_class(name);
+        return found != nullptr
+                   ? found
+                   : game.game.define_interactive_class(name, super, declares_world_item_definition);
     }
 
-    SmallWorld game;
-    LanternwickMod& mod = *game.mod;
-    UClass* interactive = game.define_class(L"/Script/G1R.InteractiveObjectActor");
-    UClass* pouch = game.define_class(L"/Script/G1R.PouchActor", interactive);
-    UClass* item_visual = game.define_class(L"/Script/G1R.ItemVisualWorld", interactive);
-    UClass* item_with_definition = game.define_class(L"/Script/G1R.ItemVisualWorld_Def", item_visual);
+    GameWorld game;
+    LanternwickMod& mod = game.m();
+    UClass* interactive = game.game.klass(L"/Script/G1R.InteractiveObjectActor");
+    UClass* pouch = game.game.klass(L"/Script/G1R.PouchActor");
 };
 
 TEST_F(ClassifyTraits, NameWords) {
@@ -46,8 +47,7 @@ TEST_F(ClassifyTraits, NameWords) {
         {L"BP_Chest_C", false, false, false},
     };
     for (const auto& c : cases) {
-        UClass* cls = game.define_class(std::wstring(L"/Game/Test.") + c.name, interactive);
-        const ClassTraits& t = class_traits(mod.symbols, mod.caches, cls);
+        const ClassTraits& t = class_traits(mod.symbols, mod.caches, interactive_class(c.name));
         EXPECT_EQ(t.is_itai, c.itai) << c.name;
         EXPECT_EQ(t.is_loot_body, c.loot_body) << c.name;
         EXPECT_EQ(t.is_mining_spot, c.mining_spot) << c.name;
@@ -57,15 +57,13 @@ TEST_F(ClassifyTraits, NameWords) {
 }
 
 TEST_F(ClassifyTraits, AncestryAndWorldItemProperty) {
-    UClass* pouch_child = game.define_class(L"/Game/Test.BP_Pouch_C", pouch);
-    UClass* pouch_grandchild = game.define_class(L"/Game/Test.BP_Pouch_Small_C", pouch_child);
-    UClass* pouch_loot_body = game.define_class(L"/Game/Test.BP_Pouch_LootBody_C", pouch);
-    UClass* item = game.define_class(L"/Game/Test.BP_Item_Sword_C", item_with_definition);
-    UClass* item_without_definition = game.define_class(L"/Game/Test.BP_Item_Prop_C", item_visual);
-    UClass* pouch_item = game.define_class(L"/Game/Test.BP_PouchItem_C", pouch);
-    game.world.define_property(pouch_item, L"m_WorldItemDefinition");
-    UClass* unrelated_with_definition = game.define_class(L"/Game/Test.BP_Shelf_C", interactive);
-    game.world.define_property(unrelated_with_definition, L"m_WorldItemDefinition");
+    UClass* pouch_grandchild = interactive_class(L"BP_Pouch_Small_C", L"BP_Pouch_C");
+    UClass* pouch_loot_body = interactive_class(L"BP_Pouch_LootBody_C", L"PouchActor");
+    UClass* item = interactive_class(L"BP_WorldItem_Sword_C");           // inherits the property
+    UClass* item_with_definition = interactive_class(L"BP_WorldItem_C"); // declares it
+    UClass* item_without_definition = interactive_class(L"BP_ItemVisualNoDef_C");
+    UClass* pouch_item = interactive_class(L"BP_PouchItem_C", L"PouchActor", true);
+    UClass* unrelated_with_definition = interactive_class(L"BP_Shelf_C", L"InteractiveObjectActor", true);
 
     const struct {
         UClass* cls;
@@ -90,12 +88,11 @@ TEST_F(ClassifyTraits, AncestryAndWorldItemProperty) {
         EXPECT_EQ(t.is_world_item, c.world_item) << name;
         EXPECT_EQ(classify_actor(t), c.kind) << name;
     }
-    EXPECT_EQ(game.violations(), "");
 }
 
 TEST_F(ClassifyTraits, MissingAncestorClassesTurnTheirFlagsOff) {
-    UClass* pouch_child = game.define_class(L"/Game/Test.BP_Pouch_C", pouch);
-    UClass* item = game.define_class(L"/Game/Test.BP_Item_C", item_with_definition);
+    UClass* pouch_child = interactive_class(L"BP_Pouch_C");
+    UClass* item = interactive_class(L"BP_WorldItem_Sword_C");
     mod.symbols.pouch_class = nullptr;
     mod.symbols.item_visual_class = nullptr;
 
@@ -105,7 +102,7 @@ TEST_F(ClassifyTraits, MissingAncestorClassesTurnTheirFlagsOff) {
 
 // A class is examined once: later changes to it (here a property added afterwards) do not reach the record.
 TEST_F(ClassifyTraits, RecordIsKeptPerClass) {
-    UClass* prop = game.define_class(L"/Game/Test.BP_Item_Late_C", item_visual);
+    UClass* prop = interactive_class(L"BP_Item_Late_C", L"ItemVisualWorld");
     const ClassTraits& first = class_traits(mod.symbols, mod.caches, prop);
     EXPECT_FALSE(first.is_world_item);
 

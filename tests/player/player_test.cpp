@@ -1,7 +1,7 @@
 // Finding the player character through its interaction sensor, and following the camera's view target with
 // suspension of highlighting while the player has no control.
 #include "mod/version.h"
-#include "tests/support/small_world.h"
+#include "tests/support/game_world.h"
 
 #include <gtest/gtest.h>
 
@@ -11,41 +11,51 @@
 namespace Lanternwick {
 namespace {
 
-using Testing::SmallWorld;
-using Testing::write_param;
+using Testing::GameWorld;
 
-// Where this fixture's pawns keep their controller, and controllers their view target.
-inline constexpr std::size_t kControllerField = 0x100;
-inline constexpr std::size_t kViewTargetField = 0x100;
+inline constexpr std::wstring_view kGetController = L"/Script/Engine.Pawn:GetController";
+inline constexpr std::wstring_view kGetViewTarget = L"/Script/Engine.Controller:GetViewTarget";
+inline constexpr std::wstring_view kRemoveOutline = L"/Script/G1R.OutlineSubsystem:QueueRemoveOutline";
 
+Sim::Game::Options with_player(bool spawn) {
+    Sim::Game::Options options;
+    options.spawn_player = spawn;
+    return options;
+}
+
+// The game with the mod as it is once its tick found the player, who controls the character and whose
+// controller looks through it; or, for the player search, a game whose characters a test spawns itself.
 struct Scene {
-    Scene() {
-        mod.symbols.get_controller_fn = get_controller;
-        mod.symbols.get_view_target_fn = get_view_target;
-        mod.outline_subsystem = outline_subsystem;
-        mod.symbols.remove_outline_fn = remove_outline;
-    }
+    explicit Scene(bool player = true) : game(with_player(player)) {}
 
-    UObject* character(const std::wstring& class_name, const wchar_t* name) {
-        UClass* cls = world.find_class(class_name);
-        if (cls == nullptr) {
-            cls = game.define_class(L"/Game/Characters." + class_name, pawn);
+    // A character of the class with that short name (defined as a kind of GothicCharacter when the game has
+    // no such class), with an interaction sensor of its own when `sensor` is set.
+    UObject* character(const wchar_t* class_name, const wchar_t* name, bool sensor = false) {
+        if (game.game.klass(std::wstring(L"/Script/G1R.") + class_name) == nullptr) {
+            game.game.define_character_class(class_name, L"GothicCharacter");
         }
-        return world.spawn(cls, name);
+        Sim::CharacterDesc desc;
+        desc.class_name = class_name;
+        desc.name = name;
+        desc.sensor = sensor;
+        return game.game.spawn_character(desc);
     }
 
-    UObject* sensor_of(UObject* owner) { return world.spawn(sensor_class, L"InteractSensor", owner); }
-
-    // The player, found and in control of a controller that looks through it.
-    UObject* controlled_player() {
-        UObject* p = character(L"PlayerCharacterBP_C", L"Hero");
-        world.write(p, kControllerField, controller);
-        look_through(p);
-        mod.tracker.player = p;
-        return p;
+    UObject* sensor_of(const UObject* owner) const {
+        std::vector<UObject*> sensors;
+        world.find_all_of(L"InteractSensor", sensors);
+        for (UObject* sensor : sensors) {
+            if (world.read<const UObject*>(sensor, Sim::Layout::kOuter) == owner) {
+                return sensor;
+            }
+        }
+        return nullptr;
     }
 
-    void look_through(UObject* target) { world.write(controller, kViewTargetField, target); }
+    // Someone the camera may look through instead of the player, as in a dialogue.
+    UObject* villager(const wchar_t* name = L"Diego") { return character(L"BP_Npc_C", name); }
+
+    void look_through(UObject* target) { game.game.set_view_target(target); }
 
     // One update at a tick where the view target is evaluated.
     void update() {
@@ -53,48 +63,34 @@ struct Scene {
         follow_player_control(mod);
     }
 
-    std::vector<std::wstring> lines() const { return game.lines_with(L"[LWK] "); }
+    // The mod's lines, less the report of its symbol lookup.
+    std::vector<std::wstring> lines() const {
+        std::vector<std::wstring> found = game.lines_with(L"[LWK] ");
+        std::erase_if(found, [](const std::wstring& line) { return line.starts_with(L"[LWK] Symbols"); });
+        return found;
+    }
 
-    SmallWorld game;
+    GameWorld game;
     Sim::World& world = game.world;
-    LanternwickMod& mod = *game.mod;
-    UClass* pawn = game.define_class(L"/Script/Engine.Pawn");
-    UClass* controller_class = game.define_class(L"/Script/Engine.Controller");
-    UClass* sensor_class = game.define_class(L"/Script/G1R.InteractSensor");
-    UClass* camera_class = game.define_class(L"/Game/Cameras.BP_DialogueCamera_C");
-    UClass* outline_class = game.define_class(L"/Script/G1R.OutlineSubsystem");
-    UFunction* get_controller = game.define_function(pawn, L"GetController", 8, 0, [](Sim::Call& call) {
-        write_param(call, 0, call.world.read<UObject*>(call.self, kControllerField));
-    });
-    UFunction* get_view_target =
-        game.define_function(controller_class, L"GetViewTarget", 8, 0, [](Sim::Call& call) {
-            write_param(call, 0, call.world.read<UObject*>(call.self, kViewTargetField));
-        });
-    UFunction* remove_outline =
-        game.define_function(outline_class, L"QueueRemoveOutline", 9, 8, [](Sim::Call&) {});
-    UObject* outline_subsystem = world.spawn(outline_class, L"OutlineSubsystem");
-    UObject* controller = world.spawn(controller_class, L"PlayerController");
+    LanternwickMod& mod = game.m();
 };
 
 TEST(PlayerFind, FirstSensorOfAPlayerCharacterWins) {
-    Scene scene;
-    UObject* npc = scene.character(L"BP_Npc_C", L"Diego");
-    UObject* gone = scene.character(L"PlayerCharacterBP_C", L"Ghost");
-    UObject* first = scene.character(L"PlayerCharacterBP_C", L"Hero");
-    UObject* second = scene.character(L"PlayerCharacterBP_C", L"Twin");
-    scene.sensor_of(npc);
-    scene.sensor_of(gone);
-    scene.sensor_of(nullptr);
-    UObject* first_sensor = scene.sensor_of(first);
-    scene.sensor_of(second);
-    scene.world.destroy(gone);
+    Scene scene(false);
+    scene.character(L"BP_Npc_C", L"Diego", true);
+    UObject* gone = scene.character(L"PlayerCharacterBP_C", L"Ghost", true);
+    // A sensor that belongs to nothing: the mod does not take an outer for granted.
+    scene.world.spawn(scene.game.game.klass(L"/Script/G1R.InteractSensor"), L"InteractSensor");
+    UObject* first = scene.character(L"PlayerCharacterBP_C", L"Hero", true);
+    scene.character(L"PlayerCharacterBP_C", L"Twin", true);
+    scene.world.set_unreachable(gone, true); // being collected, its sensor not yet
 
     find_player(scene.mod.tracker);
     EXPECT_EQ(scene.mod.tracker.player.Get(), first);
-    EXPECT_EQ(scene.mod.tracker.player_sensor.Get(), first_sensor);
+    EXPECT_EQ(scene.mod.tracker.player_sensor.Get(), scene.sensor_of(first));
     EXPECT_EQ(scene.game.lines_with(L"Player found"),
               std::vector<std::wstring>{L"[LWK] Player found: Hero\n"});
-    EXPECT_EQ(scene.game.violations(), "");
+    scene.world.set_unreachable(gone, false);
 }
 
 TEST(PlayerFind, ClassNameMustHoldTheMarkerInItsCase) {
@@ -107,8 +103,8 @@ TEST(PlayerFind, ClassNameMustHoldTheMarkerInItsCase) {
         {L"PlayerCharacterBp_C", false},       {L"PlayerCharacter_C", false},
     };
     for (const auto& c : cases) {
-        Scene scene;
-        scene.sensor_of(scene.character(c.class_name, L"Someone"));
+        Scene scene(false);
+        scene.character(c.class_name, L"Someone", true);
         find_player(scene.mod.tracker);
         EXPECT_EQ(scene.mod.tracker.player.Get() != nullptr, c.found) << c.class_name;
         EXPECT_EQ(scene.game.lines_with(L"Player found").size(), c.found ? 1u : 0u) << c.class_name;
@@ -116,7 +112,7 @@ TEST(PlayerFind, ClassNameMustHoldTheMarkerInItsCase) {
 }
 
 TEST(PlayerFind, NoSensorNoPlayer) {
-    Scene scene;
+    Scene scene(false);
     scene.character(L"PlayerCharacterBP_C", L"Hero");
     find_player(scene.mod.tracker);
     EXPECT_EQ(scene.mod.tracker.player.Get(), nullptr);
@@ -125,8 +121,7 @@ TEST(PlayerFind, NoSensorNoPlayer) {
 
 TEST(PlayerView, FirstEvaluationLogsEvenForThePlayerAndActsOnEveryThirdTick) {
     Scene scene;
-    scene.controlled_player();
-    UObject* camera = scene.world.spawn(scene.camera_class, L"Cam");
+    UObject* villager = scene.villager();
 
     scene.mod.tick_count = 1;
     follow_player_control(scene.mod);
@@ -134,7 +129,7 @@ TEST(PlayerView, FirstEvaluationLogsEvenForThePlayerAndActsOnEveryThirdTick) {
     scene.mod.tick_count = 3;
     follow_player_control(scene.mod);
     follow_player_control(scene.mod);
-    scene.look_through(camera);
+    scene.look_through(villager);
     for (std::uint32_t tick : {4u, 5u, 7u, 8u}) {
         scene.mod.tick_count = tick;
         follow_player_control(scene.mod);
@@ -146,9 +141,10 @@ TEST(PlayerView, FirstEvaluationLogsEvenForThePlayerAndActsOnEveryThirdTick) {
 
 TEST(PlayerView, DialogueTakesOutlinesDownUntilControlReturns) {
     Scene scene;
-    UObject* hero = scene.controlled_player();
-    UObject* camera = scene.world.spawn(scene.camera_class, L"Cam");
-    UObject* targets[] = {scene.world.spawn(scene.pawn, L"T1"), scene.world.spawn(scene.pawn, L"T2")};
+    UObject* hero = scene.game.game.player();
+    UObject* villager = scene.villager();
+    UObject* targets[] = {scene.game.game.outline_target(scene.game.game.spawn_interactive({})),
+                          scene.game.game.outline_target(scene.game.game.spawn_interactive({}))};
     for (UObject* target : targets) {
         scene.mod.outlines.outlined_actors[address_of(target)] =
             OutlineRecord{FWeakObjectPtr(target), kStencilDefault};
@@ -156,45 +152,44 @@ TEST(PlayerView, DialogueTakesOutlinesDownUntilControlReturns) {
     scene.mod.outlines.ore_shown.insert(targets[0]);
     scene.update();
 
-    scene.look_through(camera);
+    scene.look_through(villager);
     scene.update();
     scene.update();
     EXPECT_TRUE(scene.mod.tracker.suspended);
     EXPECT_TRUE(scene.mod.outlines.outlined_actors.empty());
     EXPECT_TRUE(scene.mod.outlines.ore_shown.empty());
-    EXPECT_EQ(scene.world.call_count(scene.remove_outline), 2u);
+    EXPECT_EQ(scene.game.calls_of(kRemoveOutline), 2u);
 
     scene.look_through(hero);
     scene.update();
     scene.update();
     EXPECT_FALSE(scene.mod.tracker.suspended);
-    EXPECT_EQ(scene.world.call_count(scene.remove_outline), 2u);
+    EXPECT_EQ(scene.game.calls_of(kRemoveOutline), 2u);
 
     const std::vector<std::wstring> expected = {
         L"[LWK] Loaded.\n",
         L"[LWK] Version: " + std::wstring(kModVersion) + L"\n",
         L"[LWK] view target -> PlayerCharacterBP_C (isPlayer=true)\n",
-        L"[LWK] view target -> BP_DialogueCamera_C (isPlayer=false)\n",
-        L"[LWK] player lost control (dialogue/loot?) — suspending. viewTarget=BP_DialogueCamera_C\n",
+        L"[LWK] view target -> BP_Npc_C (isPlayer=false)\n",
+        L"[LWK] player lost control (dialogue/loot?) — suspending. viewTarget=BP_Npc_C\n",
         L"[LWK] view target -> PlayerCharacterBP_C (isPlayer=true)\n",
         L"[LWK] player regained control — resuming.\n",
     };
     EXPECT_EQ(scene.lines(), expected);
-    EXPECT_EQ(scene.game.violations(), "");
 }
 
 // Changes are logged by class; suspension follows the object itself.
 TEST(PlayerView, SameClassSwitchesLogNothingButStillSuspend) {
     Scene scene;
-    UObject* hero = scene.controlled_player();
+    UObject* hero = scene.game.game.player();
     UObject* twin = scene.character(L"PlayerCharacterBP_C", L"Twin");
-    UObject* cam_a = scene.world.spawn(scene.camera_class, L"CamA");
-    UObject* cam_b = scene.world.spawn(scene.camera_class, L"CamB");
+    UObject* diego = scene.villager(L"Diego");
+    UObject* milten = scene.villager(L"Milten");
     const struct {
         UObject* target;
         bool suspended;
-    } steps[] = {{hero, false}, {twin, true},  {hero, false}, {twin, true},
-                 {cam_a, true}, {cam_b, true}, {cam_a, true}};
+    } steps[] = {{hero, false}, {twin, true},   {hero, false}, {twin, true},
+                 {diego, true}, {milten, true}, {diego, true}};
     for (const auto& step : steps) {
         scene.look_through(step.target);
         scene.update();
@@ -215,25 +210,25 @@ TEST(PlayerView, UndeterminedViewTargetCountsAsThePlayer) {
         {"controller function missing", [](Scene& s) { s.mod.symbols.get_controller_fn = nullptr; }},
         {"no controller",
          [](Scene& s) {
-             s.world.write(s.mod.tracker.player.Get(), kControllerField, static_cast<UObject*>(nullptr));
+             s.world.write(s.game.game.player(), Sim::GameLayout::kController,
+                           static_cast<UObject*>(nullptr));
          }},
         {"view target gone",
          [](Scene& s) {
-             UObject* cam = s.world.spawn(s.camera_class, L"Cam");
-             s.look_through(cam);
-             s.world.destroy(cam);
+             UObject* villager = s.villager();
+             s.game.game.destroy(villager);
+             s.look_through(villager); // the controller still names it
          }},
         {"view-target call faults after writing its result",
          [](Scene& s) {
-             s.look_through(s.world.spawn(s.camera_class, L"Cam"));
-             s.world.set_fault(s.get_view_target, Sim::FaultKind::AccessViolationAfterPartialWrite);
+             s.look_through(s.villager());
+             s.game.game.set_fault(kGetViewTarget, Sim::FaultKind::AccessViolationAfterPartialWrite);
          }},
         {"controller call faults",
-         [](Scene& s) { s.world.set_fault(s.get_controller, Sim::FaultKind::Throw); }},
+         [](Scene& s) { s.game.game.set_fault(kGetController, Sim::FaultKind::Throw); }},
     };
     for (const auto& c : cases) {
         Scene scene;
-        scene.controlled_player();
         scene.mod.tracker.suspended = true;
         c.arrange(scene);
         scene.update();
@@ -250,9 +245,8 @@ TEST(PlayerView, UndeterminedViewTargetCountsAsThePlayer) {
 
 TEST(PlayerView, NothingHappensWithoutThePlayer) {
     Scene scene;
-    UObject* hero = scene.controlled_player();
     scene.mod.tracker.suspended = true;
-    scene.world.destroy(hero);
+    scene.game.game.destroy(scene.game.game.player());
     scene.update();
     EXPECT_TRUE(scene.mod.tracker.suspended);
     EXPECT_FALSE(scene.mod.tracker.view_target_logged);

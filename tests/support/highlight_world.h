@@ -1,12 +1,11 @@
-// The game model with the mod as it stands once its tick has found everything: symbols resolved, the
-// subsystems and the player known, the two classes it searches for tracked. A test runs one pass, the
-// sensor hook or the report on its own and reads what the mod asked of the game: its outline calls from the
-// game's trace, its parameter writes as they reached the material library. Objects stand at the player's
-// feet unless moved away.
+// The game model with the mod as it stands once its tick has found everything (see GameWorld), and the two
+// classes it searches for tracked. A test runs one pass, the sensor hook or the report on its own and reads
+// what the mod asked of the game: its outline calls from the game's trace, its parameter writes as they
+// reached the material library. Objects stand at the player's feet unless moved away.
 #pragma once
 
 #include "Unreal/FFrame.hpp"
-#include "tests/support/mod_world.h"
+#include "tests/support/game_world.h"
 
 #include <gtest/gtest.h>
 
@@ -30,18 +29,9 @@ struct ParameterWrite {
 // Out of every search's reach.
 inline constexpr Sim::Vec3 kFarAway{100000.0, 0.0, 0.0};
 
-class HighlightWorld : public ModWorld {
+class HighlightWorld : public GameWorld {
 public:
     HighlightWorld() {
-        mod = std::make_unique<LanternwickMod>();
-        resolve_symbols(mod->symbols);
-        mod->outline_subsystem = game.subsystem(Sim::Subsystem::Outline);
-        mod->outlines.outlines_placed_in =
-            mod->outline_subsystem; // records a test sets up belong to this instance
-        mod->nearby_actors_subsystem = game.subsystem(Sim::Subsystem::NearbyActors);
-        mod->ownership_subsystem = game.subsystem(Sim::Subsystem::Ownership);
-        mod->tracker.player = game.player();
-        mod->tracker.player_sensor = game.player_sensor();
         for (UClass* cls : {mod->symbols.interactive_class, mod->symbols.character_class}) {
             UClass* block = cls;
             world.process_event(game.subsystem(Sim::Subsystem::NearbyActors),
@@ -51,17 +41,6 @@ public:
         record_writes(L"SetScalarParameterValue", false);
         record_writes(L"SetVectorParameterValue", true);
     }
-
-    ~HighlightWorld() {
-        uninstall();
-        EXPECT_EQ(world.outstanding_engine_blocks(), 0u) << "engine arrays left unfreed";
-        for (const std::string& violation : world.violations()) {
-            ADD_FAILURE() << violation;
-        }
-    }
-
-    LanternwickMod& m() { return *mod; }
-    const std::vector<std::wstring>& log() const { return host.log(); }
 
     // An interactive object of a built-in class. `items` is the number of stacks (one piece of gold each)
     // in the one slot of its container module; -1 gives it no container module at all.
