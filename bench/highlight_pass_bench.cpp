@@ -7,13 +7,18 @@
 //   build/bin/lanternwick-bench
 //
 // Counters: ns_per_object (whole pass), mod_ns_per_object (without the game's own functions),
-// game_ns_per_pass, game_calls_per_pass, outline_calls_per_pass, character_queries_per_pass, and
-// floor_ratio (mod_ns_per_object over the floor measured for the same object count).
+// game_ns_per_pass, game_calls_per_pass, outline_calls_per_pass, character_queries_per_pass,
+// heap_allocs_per_pass (the mod's and the game model's together), floor_ratio (mod_ns_per_object over the
+// floor measured for the same object count) and touch_floor_ratio (over a second floor that touches what
+// any liveness-checked visit must: each object's header and its slot in the object array, and one hash
+// lookup, measured on the scene's own objects in the same run).
 // BM_PassTick times on_tick on the ticks that run the pass: worst_tick_us is the slowest single one,
 // frame_share_pct that tick's share of a 144 Hz frame, mod_tick_us and mod_worst_tick_us the same without
 // the game's own functions. On a machine shared with other work, wall time includes the time the thread
 // waited for a processor: the *_cpu_* counters give the same figures in the thread's own processor time
 // (the mod's share of it taken as its share of the wall time), with the floor measured the same way.
+#include "Unreal/UObjectArray.hpp"
+#include "bench/heap_count.h"
 #include "mod/lanternwick_mod.h"
 #include "sim/engine/world.h"
 #include "sim/game/game.h"
@@ -79,6 +84,33 @@ Floor floor_per_object(int objects) {
     return measured[objects] = Floor{ns / rounds / objects, cpu_ns / rounds / objects};
 }
 
+// Nanoseconds per object of the floor that touches memory: the object's index from its header, its slot in
+// the object array (which must still hold it, unreached), and one lookup in a hash map keyed by address.
+Floor touching_floor_per_object(const std::vector<UObject*>& objects) {
+    std::unordered_map<std::uintptr_t, OutlineRecord> map;
+    for (const UObject* object : objects) {
+        map[reinterpret_cast<std::uintptr_t>(object)] = OutlineRecord{};
+    }
+    const int rounds = std::max(20, 200000 / static_cast<int>(std::max<std::size_t>(objects.size(), 1)));
+    std::size_t found = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = thread_cpu_ns();
+    for (int r = 0; r < rounds; ++r) {
+        for (UObject* object : objects) {
+            const auto* item = RC::Unreal::FUObjectArray::IndexToObject(object->GetInternalIndex());
+            if (item != nullptr && item->GetUObject() == object && !item->IsUnreachable()) {
+                found += map.count(reinterpret_cast<std::uintptr_t>(object));
+            }
+        }
+    }
+    const double cpu_ns = thread_cpu_ns() - cpu_start;
+    const double ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(found);
+    const double visits = static_cast<double>(rounds) * static_cast<double>(objects.size());
+    return Floor{ns / visits, cpu_ns / visits};
+}
+
 struct Scene {
     Scene(int objects, int characters, MemoryMode memory)
         : world(World::Options{5, 1, memory}), game(world, options()), host(world) {
@@ -108,7 +140,7 @@ struct Scene {
             desc.location = {r * std::cos(a), r * std::sin(a), 0.0};
             desc.state = i % 2 == 0 ? LifeState::Dead : LifeState::Alive;
             desc.items = {game.spawn_item(L"ItFo_Apple_C")};
-            game.spawn_character(desc);
+            actors.push_back(game.spawn_character(desc));
         }
         mod = std::make_unique<LanternwickMod>();
         mod->on_unreal_init();
@@ -144,7 +176,7 @@ struct Scene {
 
     // Moves a tenth of the objects out of range or back home.
     void churn(int round) {
-        for (std::size_t i = round % 10; i < actors.size(); i += 10) {
+        for (std::size_t i = round % 10; i < homes.size(); i += 10) {
             const bool away = (round / 10) % 2 == 0;
             game.move(actors[i], away ? Vec3{5000.0, 5000.0, 0.0} : homes[i]);
         }
@@ -154,14 +186,23 @@ struct Scene {
     Game game;
     Host host;
     std::unique_ptr<LanternwickMod> mod;
-    std::vector<UObject*> actors;
+    std::vector<UObject*> actors; // the interactive objects first, then the characters
     std::vector<Vec3> homes;
     std::vector<UFunction*> functions;
 };
 
+// What one run of passes measured beside the scene's own counts.
+struct PassTotals {
+    double wall_ns = 0;
+    double cpu_ns = 0;
+    std::uint64_t heap_allocations = 0;
+};
+
 void report(benchmark::State& state, Scene& scene, int objects, std::uint64_t native_before,
             std::uint64_t calls_before, std::uint64_t outline_before, std::uint64_t queries_before,
-            double wall_ns, double cpu_ns) {
+            const PassTotals& totals) {
+    const double wall_ns = totals.wall_ns;
+    const double cpu_ns = totals.cpu_ns;
     const double passes = static_cast<double>(state.iterations());
     const double native_ns = static_cast<double>(scene.world.native_nanoseconds() - native_before);
     const double per_object = wall_ns / passes / objects;
@@ -181,6 +222,10 @@ void report(benchmark::State& state, Scene& scene, int objects, std::uint64_t na
     state.counters["mod_cpu_ns_per_object"] = mod_cpu_per_object;
     state.counters["floor_cpu_ns_per_object"] = floor.cpu_ns;
     state.counters["cpu_floor_ratio"] = mod_cpu_per_object / floor.cpu_ns;
+    const Floor touching = touching_floor_per_object(scene.actors);
+    state.counters["touch_floor_ns_per_object"] = touching.wall_ns;
+    state.counters["touch_floor_ratio"] = mod_per_object / touching.wall_ns;
+    state.counters["heap_allocs_per_pass"] = static_cast<double>(totals.heap_allocations) / passes;
 }
 
 MemoryMode memory_of(const benchmark::State& state) {
@@ -196,8 +241,7 @@ void run_pass(benchmark::State& state, bool churning) {
     const std::uint64_t calls_before = scene.calls(0, 99);
     const std::uint64_t outline_before = scene.calls(2, 4);
     const std::uint64_t queries_before = scene.calls(4, 5);
-    double wall_ns = 0;
-    double cpu_ns = 0;
+    PassTotals totals;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -206,14 +250,17 @@ void run_pass(benchmark::State& state, bool churning) {
             scene.churn(round++);
         }
         state.ResumeTiming();
+        const std::uint64_t allocations_before = Bench::heap_allocations();
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_ns();
         run_highlight_pass(mod);
-        cpu_ns += thread_cpu_ns() - cpu_start;
-        wall_ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        totals.cpu_ns += thread_cpu_ns() - cpu_start;
+        totals.wall_ns +=
+            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        totals.heap_allocations += Bench::heap_allocations() - allocations_before;
     }
     report(state, scene, objects + characters, native_before, calls_before, outline_before, queries_before,
-           wall_ns, cpu_ns);
+           totals);
 }
 
 void BM_HighlightPassSteady(benchmark::State& state) {
