@@ -1,6 +1,6 @@
 // What a character carries that counts as loot: the game's inventory functions, the junk filters, the cache
 // and the pass's budget of fresh queries.
-#include "tests/support/game_world.h"
+#include "tests/support/ready_world.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace Lanternwick {
 namespace {
 
-using Testing::GameWorld;
+using Testing::ReadyWorld;
 
 inline constexpr std::wstring_view kGetInventory = L"/Script/G1R.GothicCharacter:GetInventory";
 inline constexpr std::wstring_view kGetItems = L"/Script/G1R.InventoryComponent:GetItems";
@@ -34,7 +34,7 @@ protected:
 
     std::uint64_t game_queries() const { return game.calls_of(kGetInventory); }
 
-    GameWorld game;
+    ReadyWorld game;
     LanternwickMod& mod = game.m();
     std::int32_t queries_spent = 0; // the budget of fresh queries, as a pass keeps it
 };

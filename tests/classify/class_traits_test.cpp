@@ -1,6 +1,6 @@
 // Class traits from names, ancestry and the world-item property, computed once per class.
 #include "classify/object_kind.h"
-#include "tests/support/game_world.h"
+#include "tests/support/ready_world.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace Lanternwick {
 namespace {
 
-using Testing::GameWorld;
+using Testing::ReadyWorld;
 
 class ClassifyTraits : public ::testing::Test {
 protected:
@@ -22,7 +22,7 @@ protected:
                    : game.game.define_interactive_class(name, super, declares_world_item_definition);
     }
 
-    GameWorld game;
+    ReadyWorld game;
     LanternwickMod& mod = game.m();
     UClass* interactive = game.game.klass(L"/Script/G1R.InteractiveObjectActor");
     UClass* pouch = game.game.klass(L"/Script/G1R.PouchActor");

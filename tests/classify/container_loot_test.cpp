@@ -1,6 +1,6 @@
 // Container contents read along the game's memory chain: what counts, where the chain breaks, the caps on
 // every length, and the short-lived cache.
-#include "tests/support/game_world.h"
+#include "tests/support/ready_world.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ namespace Lanternwick {
 namespace {
 
 using namespace Sim::GameLayout;
-using Testing::GameWorld;
+using Testing::ReadyWorld;
 
 class ClassifyContainerLoot : public ::testing::Test {
 protected:
@@ -54,7 +54,7 @@ protected:
                index * kSlotSize;
     }
 
-    GameWorld game;
+    ReadyWorld game;
     LanternwickMod& mod = game.m();
     UObject* apple = game.game.spawn_item(L"ItFo_Apple_C");
     UObject* fur = game.game.spawn_item(L"ItAt_WolfFur_C");

@@ -1,7 +1,7 @@
 // The game's ownership answer: relation bits, the readiness of world items, the blacklist of objects whose
 // query faulted, and the short-lived cache.
 #include "Unreal/FFrame.hpp"
-#include "tests/support/game_world.h"
+#include "tests/support/ready_world.h"
 
 #include <fmt/xchar.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace Lanternwick {
 namespace {
 
-using Testing::GameWorld;
+using Testing::ReadyWorld;
 
 inline constexpr std::wstring_view kOwnItem =
     L"/Script/G1R.OwnershipSubsystem:GetOwnershipRelationOfItemInWorld";
@@ -33,7 +33,7 @@ protected:
         return game.game.spawn_interactive(desc);
     }
 
-    GameWorld game;
+    ReadyWorld game;
     LanternwickMod& mod = game.m();
     UObject* chest = game.game.spawn_interactive({});
     UObject* item = game.game.spawn_interactive({.class_name = L"BP_WorldItem_Sword_C"});

@@ -1,7 +1,7 @@
 // Finding the player character through its interaction sensor, and following the camera's view target with
 // suspension of highlighting while the player has no control.
 #include "mod/version.h"
-#include "tests/support/game_world.h"
+#include "tests/support/ready_world.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace Lanternwick {
 namespace {
 
-using Testing::GameWorld;
+using Testing::ReadyWorld;
 
 inline constexpr std::wstring_view kGetController = L"/Script/Engine.Pawn:GetController";
 inline constexpr std::wstring_view kGetViewTarget = L"/Script/Engine.Controller:GetViewTarget";
@@ -70,7 +70,7 @@ struct Scene {
         return found;
     }
 
-    GameWorld game;
+    ReadyWorld game;
     Sim::World& world = game.world;
     LanternwickMod& mod = game.m();
 };

@@ -1,11 +1,11 @@
-// The game model with the mod as it stands once its tick has found everything (see GameWorld), and the two
+// The game model with the mod as it stands once its tick has found everything (see ReadyWorld), and the two
 // classes it searches for tracked. A test runs one pass, the sensor hook or the report on its own and reads
 // what the mod asked of the game: its outline calls from the game's trace, its parameter writes as they
 // reached the material library. Objects stand at the player's feet unless moved away.
 #pragma once
 
 #include "Unreal/FFrame.hpp"
-#include "tests/support/game_world.h"
+#include "tests/support/ready_world.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ struct ParameterWrite {
 // Out of every search's reach.
 inline constexpr Sim::Vec3 kFarAway{100000.0, 0.0, 0.0};
 
-class HighlightWorld : public GameWorld {
+class HighlightWorld : public ReadyWorld {
 public:
     HighlightWorld() {
         for (UClass* cls : {mod->symbols.interactive_class, mod->symbols.character_class}) {

@@ -13,9 +13,9 @@
 
 namespace Lanternwick::Testing {
 
-class GameWorld : public ModWorld {
+class ReadyWorld : public ModWorld {
 public:
-    explicit GameWorld(Sim::Game::Options options = {}) : ModWorld(std::move(options)) {
+    explicit ReadyWorld(Sim::Game::Options options = {}) : ModWorld(std::move(options)) {
         mod = std::make_unique<LanternwickMod>();
         resolve_symbols(mod->symbols);
         mod->outline_subsystem = game.subsystem(Sim::Subsystem::Outline);
@@ -27,7 +27,7 @@ public:
         mod->tracker.player_sensor = game.player_sensor();
     }
 
-    ~GameWorld() {
+    ~ReadyWorld() {
         uninstall();
         EXPECT_EQ(world.outstanding_engine_blocks(), 0u) << "engine arrays left unfreed";
         for (const std::string& violation : world.violations()) {
