@@ -1,12 +1,12 @@
-// A bare world for tests of one mod feature: an engine holding only the classes, functions and objects the
-// test defines, a host that keeps the log, and a mod object whose symbols the test sets by hand.
+// A bare engine for tests of the engine's own reflection as the mod reads it: only the classes, functions
+// and objects the test defines, a host, and a mod object. Tests of the mod's questions run on the game model
+// instead (ready_world.h).
 #pragma once
 
 #include "mod/lanternwick_mod.h"
 #include "sim/engine/world.h"
 #include "sim/host/host.h"
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,17 +33,6 @@ public:
             owner, Sim::FunctionDesc{std::move(name), parms_size, result_offset, std::move(native)});
     }
 
-    // Log lines that contain the text, whole.
-    std::vector<std::wstring> lines_with(std::wstring_view text) const {
-        std::vector<std::wstring> found;
-        for (const std::wstring& line : host.log()) {
-            if (line.find(text) != std::wstring::npos) {
-                found.push_back(line);
-            }
-        }
-        return found;
-    }
-
     // Every contract violation the engine recorded, one per line.
     std::string violations() const {
         std::string all;
@@ -57,17 +46,5 @@ public:
     Sim::Host host;
     std::unique_ptr<LanternwickMod> mod;
 };
-
-template <typename T>
-T read_param(const Sim::Call& call, std::size_t offset) {
-    T value;
-    std::memcpy(&value, call.params + offset, sizeof(T));
-    return value;
-}
-
-template <typename T>
-void write_param(const Sim::Call& call, std::size_t offset, const T& value) {
-    std::memcpy(call.params + offset, &value, sizeof(T));
-}
 
 } // namespace Lanternwick::Testing
