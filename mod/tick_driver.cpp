@@ -57,11 +57,11 @@ void poll_toggle_key(LanternwickMod& mod, bool focused) {
             remove_all_outlines(mod.outline_system(), mod.outlines);
         }
     } else if (down && !mod.hotkey_was_down) {
-        mod.settings.get<SettingId::HighlightEnabled>() = !settings.get<SettingId::HighlightEnabled>();
-        save_toggle_state(mod.settings, settings.get<SettingId::HighlightEnabled>());
-        RC::Output::send(L"[LWK] highlighting {} (hotkey)\n",
-                         settings.get<SettingId::HighlightEnabled>() ? L"ON" : L"OFF");
-        if (!settings.get<SettingId::HighlightEnabled>() && !mod.outlines.outlined_actors.empty()) {
+        bool& enabled = mod.settings.get<SettingId::HighlightEnabled>();
+        enabled = !enabled;
+        save_toggle_state(mod.settings, enabled);
+        RC::Output::send(L"[LWK] highlighting {} (hotkey)\n", enabled ? L"ON" : L"OFF");
+        if (!enabled && !mod.outlines.outlined_actors.empty()) {
             remove_all_outlines(mod.outline_system(), mod.outlines);
         }
     }
@@ -240,8 +240,7 @@ void dump_diagnostics(LanternwickMod& mod) {
 
 ReportedState LanternwickMod::reported_state() const {
     return {highlighting_on(),
-            settings.get<SettingId::HotkeyMode>() == HotkeyMode::Hold &&
-                settings.get<SettingId::ToggleKey>() != 0,
+            hold_to_show(settings),
             settings.get<SettingId::HotkeyMode>(),
             tracker.player.Get() != nullptr,
             tracker.suspended,
@@ -252,10 +251,7 @@ ReportedState LanternwickMod::reported_state() const {
 }
 
 bool LanternwickMod::highlighting_on() const {
-    return settings.get<SettingId::HotkeyMode>() == HotkeyMode::Hold &&
-                   settings.get<SettingId::ToggleKey>() != 0
-               ? hotkey_was_down
-               : settings.get<SettingId::HighlightEnabled>();
+    return hold_to_show(settings) ? hotkey_was_down : settings.get<SettingId::HighlightEnabled>();
 }
 
 void LanternwickMod::on_tick() {

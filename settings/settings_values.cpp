@@ -2,6 +2,11 @@
 
 namespace Lanternwick {
 
+bool hold_to_show(const Settings& settings) {
+    return settings.get<SettingId::HotkeyMode>() == HotkeyMode::Hold &&
+           settings.get<SettingId::ToggleKey>() != 0;
+}
+
 LinearColour default_colour(const Settings& settings) {
     return {settings.get<SettingId::ColourDefaultR>(), settings.get<SettingId::ColourDefaultG>(),
             settings.get<SettingId::ColourDefaultB>(), 1.0f};

@@ -41,6 +41,9 @@ struct Settings {
     std::wstring settings_path;
 };
 
+// In hold mode with a hotkey: highlighting shows only while the key is held.
+bool hold_to_show(const Settings& settings);
+
 // The outline colours the Colour keys give, opaque.
 LinearColour default_colour(const Settings& settings);
 LinearColour forbidden_colour(const Settings& settings);
