@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -39,12 +40,6 @@ using SettingValue = std::conditional_t<setting(Id).default_value.empty(),
                                         std::optional<typename SettingTypeOf<setting(Id).type>::type>,
                                         typename SettingTypeOf<setting(Id).type>::type>;
 
-namespace detail {
-template <std::size_t... I>
-auto setting_value_tuple(std::index_sequence<I...>) -> std::tuple<SettingValue<static_cast<SettingId>(I)>...>;
-
-} // namespace detail
-
 // What the text sets the key to, when it sets it.
 template <SettingId Id>
 std::optional<typename SettingTypeOf<setting(Id).type>::type> setting_in(const SettingsText& text) {
@@ -67,6 +62,11 @@ std::optional<typename SettingTypeOf<setting(Id).type>::type> setting_in(const S
     }
 }
 
+// One value per row of the key table, in the table's order.
+namespace detail {
+template <std::size_t... I>
+auto setting_value_tuple(std::index_sequence<I...>) -> std::tuple<SettingValue<static_cast<SettingId>(I)>...>;
+} // namespace detail
 using SettingValues = decltype(detail::setting_value_tuple(std::make_index_sequence<kSettingKeys.size()>{}));
 
 // The value of one key.
