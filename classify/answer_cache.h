@@ -5,11 +5,11 @@
 
 #include "Unreal/FWeakObjectPtr.hpp"
 #include "Unreal/UObject.hpp"
+#include "host/address_table.h"
 #include "host/object_handles.h"
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 
 namespace Lanternwick {
 
@@ -45,9 +45,8 @@ public:
 
     // The entry for this very object, of any age; null when there is none.
     const Entry* find(ObjectAddress key, const RC::Unreal::UObject* object) const {
-        const auto found = entries_.find(key);
-        return found != entries_.end() && resolves_to(found->second.object, object) ? &found->second
-                                                                                    : nullptr;
+        const Entry* found = entries_.find(key);
+        return found != nullptr && resolves_to(found->object, object) ? found : nullptr;
     }
     // The answer for this very object while it is fresh at `now`; null otherwise.
     const Answer* fresh(ObjectAddress key, const RC::Unreal::UObject* object, TickStamp now) const {
@@ -79,16 +78,16 @@ public:
     // Erases every entry more than max_age ticks old at `now`; one exactly max_age old stays, and so does
     // one stamped after now.
     void prune(TickStamp now, std::int32_t max_age) {
-        std::erase_if(entries_,
-                      [&](const auto& entry) { return ticks_since(now, entry.second.stamp) > max_age; });
+        entries_.erase_if(
+            [&](ObjectAddress, const Entry& entry) { return ticks_since(now, entry.stamp) > max_age; });
     }
     void clear() { entries_.clear(); }
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
-    std::size_t count(ObjectAddress key) const { return entries_.count(key); }
+    std::size_t count(ObjectAddress key) const { return entries_.contains(key) ? 1 : 0; }
 
 private:
-    std::unordered_map<ObjectAddress, Entry> entries_;
+    AddressTable<Entry> entries_;
 };
 
 } // namespace Lanternwick

@@ -7,8 +7,7 @@
 #include "classify/answer_cache.h"
 #include "classify/class_traits.h"
 #include "classify/contents.h"
-
-#include <unordered_map>
+#include "host/address_table.h"
 
 namespace Lanternwick {
 
@@ -28,14 +27,15 @@ struct AnswerCaches {
         container_loot_cache.prune(now, kMaxCacheAge);
     }
 
-    std::unordered_map<const RC::Unreal::UClass*, ClassTraits> class_traits_cache;
-    std::unordered_map<const RC::Unreal::UClass*, bool> junk_weapon_cache;
-    std::unordered_map<const RC::Unreal::UClass*, bool> trophy_class_cache;
+    // Keyed by the class's address.
+    AddressTable<ClassTraits> class_traits_cache;
+    AddressTable<bool> junk_weapon_cache;
+    AddressTable<bool> trophy_class_cache;
     AnswerCache<bool> dead_cache; // dead, or defeated while highlight_defeated is on
     // Keyed by ownership_key: the object's address and the relation asked, since the two relations are
     // separate questions with separate answers and faults.
     AnswerCache<bool> ownership_cache; // forbidden
-    std::unordered_map<ObjectAddress, RC::Unreal::FWeakObjectPtr> ownership_blacklist;
+    AddressTable<RC::Unreal::FWeakObjectPtr> ownership_blacklist;
     AnswerCache<LootCount> character_loot_cache;
     AnswerCache<LootCount> container_loot_cache;
 };

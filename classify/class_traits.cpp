@@ -26,8 +26,8 @@ bool derives_from(const UClass* cls, const UClass* ancestor) {
 } // namespace
 
 const ClassTraits& class_traits(const Symbols& symbols, AnswerCaches& caches, UClass* cls) {
-    if (auto found = caches.class_traits_cache.find(cls); found != caches.class_traits_cache.end()) {
-        return found->second;
+    if (const ClassTraits* found = caches.class_traits_cache.find(address_of(cls))) {
+        return *found;
     }
     const std::wstring name = cls->GetName();
     const std::wstring lower = ascii_lower(name);
@@ -38,7 +38,7 @@ const ClassTraits& class_traits(const Symbols& symbols, AnswerCaches& caches, UC
     traits.is_pouch = derives_from(cls, symbols.pouch_class);
     traits.is_world_item = derives_from(cls, symbols.item_visual_class) &&
                            find_property(cls, GameNames::kWorldItemDefinitionProperty);
-    return caches.class_traits_cache.emplace(cls, traits).first->second;
+    return *caches.class_traits_cache.try_emplace(address_of(cls), traits).first;
 }
 
 } // namespace Lanternwick

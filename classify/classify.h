@@ -31,7 +31,8 @@ struct ClassifyContext {
 // The identity the game's ownership functions know the player by; null without a usable player or identity.
 RC::Unreal::UObject* ownership_identity(const RC::Unreal::FWeakObjectPtr& player);
 
-// Worked out once per class and kept for the life of the caches.
+// Worked out once per class and kept for the life of the caches; the reference holds until the next class
+// is examined.
 const ClassTraits& class_traits(const Symbols& symbols, AnswerCaches& caches, RC::Unreal::UClass* cls);
 // A weapon of a type the player cannot use; kept per class.
 bool is_junk_weapon(const Symbols& symbols, AnswerCaches& caches, RC::Unreal::UObject* item);

@@ -31,8 +31,8 @@ bool is_junk_weapon(const Symbols& symbols, AnswerCaches& caches, UObject* item)
     if (cls == nullptr) {
         return false;
     }
-    if (auto found = caches.junk_weapon_cache.find(cls); found != caches.junk_weapon_cache.end()) {
-        return found->second;
+    if (const bool* found = caches.junk_weapon_cache.find(address_of(cls))) {
+        return *found;
     }
     bool junk = false;
     ItemTypeBlock block{};
@@ -40,7 +40,7 @@ bool is_junk_weapon(const Symbols& symbols, AnswerCaches& caches, UObject* item)
         contains_text(block.type.ToString(), GameNames::kWeaponItemType)) {
         junk = !is_usable_weapon_family(cls->GetName());
     }
-    caches.junk_weapon_cache.emplace(cls, junk);
+    caches.junk_weapon_cache.try_emplace(address_of(cls), junk);
     return junk;
 }
 
@@ -48,11 +48,11 @@ bool is_trophy_class(AnswerCaches& caches, UClass* cls) {
     if (cls == nullptr) {
         return false;
     }
-    if (auto found = caches.trophy_class_cache.find(cls); found != caches.trophy_class_cache.end()) {
-        return found->second;
+    if (const bool* found = caches.trophy_class_cache.find(address_of(cls))) {
+        return *found;
     }
     const bool trophy = contains_text(cls->GetName(), GameNames::kTrophyClass);
-    caches.trophy_class_cache.emplace(cls, trophy);
+    caches.trophy_class_cache.try_emplace(address_of(cls), trophy);
     return trophy;
 }
 

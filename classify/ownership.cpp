@@ -26,12 +26,12 @@ UObject* ownership_identity(const FWeakObjectPtr& player) {
 bool query_ownership(const ClassifyContext& context, UObject* object, bool is_item) {
     AnswerCaches& caches = context.caches;
     const ObjectAddress key = ownership_key(object, is_item);
-    if (auto listed = caches.ownership_blacklist.find(key); listed != caches.ownership_blacklist.end()) {
-        if (resolves_to(listed->second, object)) {
+    if (const FWeakObjectPtr* listed = caches.ownership_blacklist.find(key)) {
+        if (resolves_to(*listed, object)) {
             return false;
         }
         // The faulting object is gone; whatever lives at its address now is asked normally.
-        caches.ownership_blacklist.erase(listed);
+        caches.ownership_blacklist.erase(key);
     }
     if (is_item &&
         guarded_read_u64(address_of(object) + offsetof(InteractiveActorLayout, world_item_definition),

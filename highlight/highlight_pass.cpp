@@ -1,5 +1,7 @@
 // The pass also leaves the side sets the sensor hook reads until the next pass, and serves the re-add
-// requests the hook left for it.
+// requests the hook left for it. Its steps: find the objects around the player and decide each, the same
+// for the characters, change the side sets over, then send the calls owed; each step stops where the tick's
+// share of work is spent and the next tick goes on from there.
 #include "highlight/highlight_pass.h"
 
 #include "classify/contents.h"
@@ -11,7 +13,9 @@
 #include "host/object_list.h"
 #include "host/object_memory.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace Lanternwick {
 
@@ -20,16 +24,6 @@ using RC::Unreal::UClass;
 using RC::Unreal::UObject;
 
 namespace {
-
-// What one pass decides; it replaces the mod's record and side sets at the end of the pass.
-struct PassOutcome {
-    OutlineRecords outlined;
-    ObjectSet ore_shown;
-    ObjectSet ore_hidden;
-    ObjectSet corpses_shown;
-    ObjectSet furniture_hidden;
-    ObjectSet gathered;
-};
 
 // The first actor to claim a target decides its stencil.
 void claim(PassOutcome& outcome, UObject* target, std::uint8_t stencil) {
@@ -158,11 +152,12 @@ void decide_object(const PassFrame& frame, const OutlineState& outlines, UObject
 
 // Dead or defeated: from a fresh cache entry, else from the game while the budget lasts, else from an
 // entry of any age. Nothing when there is no answer at all.
-std::optional<bool> dead_or_defeated(PassFrame& frame, UObject* character) {
+std::optional<bool> dead_or_defeated(const PassFrame& frame, std::int32_t& queries_spent,
+                                     UObject* character) {
     AnswerCaches& caches = frame.classify.caches;
     const Symbols& symbols = frame.classify.symbols;
     return caches.dead_cache.answer_within_budget(
-        address_of(character), character, frame.classify.tick, frame.queries_spent, [&] {
+        address_of(character), character, frame.classify.tick, queries_spent, [&] {
             const bool dead = ask_actor_flag(character, symbols.is_dead_fn);
             const bool defeated =
                 symbols.is_defeated_fn != nullptr && ask_actor_flag(character, symbols.is_defeated_fn);
@@ -172,132 +167,260 @@ std::optional<bool> dead_or_defeated(PassFrame& frame, UObject* character) {
         });
 }
 
-void decide_characters(PassFrame& frame, const Location& location, PassOutcome& outcome) {
+void decide_character(const PassFrame& frame, PassWork& work, UObject* character) {
     const Symbols& symbols = frame.classify.symbols;
-    if (symbols.character_class == nullptr || symbols.is_dead_fn == nullptr) {
+    if (!is_usable(character) || !character->IsA(symbols.character_class) || character == frame.player) {
         return;
     }
+    if (!dead_or_defeated(frame, work.queries_spent, character).value_or(false)) {
+        return;
+    }
+    UObject* target = read_pointer<UObject>(character, kCharacterTargetOffset);
+    if (!is_usable(target)) {
+        return;
+    }
+    if (frame.settings.get<SettingId::FilterEmptyLoot>() &&
+        filtered_out(count_character_loot(frame.classify, character, work.queries_spent), false)) {
+        return;
+    }
+    work.outcome.corpses_shown.insert(target);
+    claim(work.outcome, target, kStencilDefault);
+}
+
+// The share of work this tick may do on the pass: kSliceWork, widened when the items a step has left would
+// not otherwise be done before the next pass starts.
+struct Slice {
+    bool spent() const { return used >= allowed; }
+    void widen_for(const PassWork& work, TickStamp now, std::size_t left) {
+        const std::uint32_t elapsed = now - work.started;
+        const std::uint32_t ticks_left = elapsed < kPassPeriod ? kPassPeriod - elapsed : 1;
+        allowed = std::max(allowed, used + (left + ticks_left - 1) / ticks_left);
+    }
+
+    std::size_t used = 0;
+    std::size_t allowed = kSliceWork;
+};
+
+// Decides what the search found while the slice lasts, and keeps the rest by handle for the next ticks.
+template <typename Decide>
+void decide_found(const PassFrame& frame, PassWork& work, const ObjectList& found, Slice& slice,
+                  Decide&& decide) {
+    slice.widen_for(work, frame.classify.tick, static_cast<std::size_t>(found.size()));
+    std::int32_t i = 0;
+    for (; i < found.size() && !slice.spent(); ++i, ++slice.used) {
+        decide(found[i]);
+    }
+    work.pending.clear();
+    work.next = 0;
+    for (; i < found.size(); ++i) {
+        UObject* object = found[i];
+        if (is_usable(object)) {
+            work.pending.emplace_back(object);
+        }
+    }
+}
+
+// Decides the objects kept from an earlier tick while the slice lasts; those gone since are passed over.
+// Whether every one is decided.
+template <typename Decide>
+bool decide_pending(const PassFrame& frame, PassWork& work, Slice& slice, Decide&& decide) {
+    slice.widen_for(work, frame.classify.tick, work.pending.size() - work.next);
+    for (; work.next < work.pending.size() && !slice.spent(); ++work.next, ++slice.used) {
+        if (UObject* object = work.pending[work.next].Get()) {
+            decide(object);
+        }
+    }
+    return work.next == work.pending.size();
+}
+
+void find_objects(const PassFrame& frame, OutlineState& outlines, Slice& slice) {
+    PassWork& work = outlines.work;
     const EngineArray<UObject*> found =
-        find_nearby(frame.game, location, symbols.character_class, frame.settings.get<SettingId::Range>());
-    const ObjectList characters(found);
-    if (characters.size() == 0) {
+        find_nearby(frame.game, work.location, frame.classify.symbols.interactive_class,
+                    frame.settings.get<SettingId::Range>());
+    decide_found(frame, work, ObjectList(found), slice,
+                 [&](UObject* actor) { decide_object(frame, outlines, actor, work.outcome); });
+}
+
+void find_characters(const PassFrame& frame, PassWork& work, Slice& slice) {
+    work.stage = PassStage::Characters;
+    work.pending.clear();
+    work.next = 0;
+    const Symbols& symbols = frame.classify.symbols;
+    if (!frame.settings.get<SettingId::HighlightCorpses>() || symbols.character_class == nullptr ||
+        symbols.is_dead_fn == nullptr) {
         return;
     }
-    for (std::int32_t i = 0; i < characters.size(); ++i) {
-        UObject* character = characters[i];
-        if (!is_usable(character) || !character->IsA(symbols.character_class) || character == frame.player) {
-            continue;
-        }
-        if (!dead_or_defeated(frame, character).value_or(false)) {
-            continue;
-        }
-        UObject* target = read_pointer<UObject>(character, kCharacterTargetOffset);
-        if (!is_usable(target)) {
-            continue;
-        }
-        if (frame.settings.get<SettingId::FilterEmptyLoot>() &&
-            filtered_out(count_character_loot(frame.classify, character, frame.queries_spent), false)) {
-            continue;
-        }
-        outcome.corpses_shown.insert(target);
-        claim(outcome, target, kStencilDefault);
-    }
+    const EngineArray<UObject*> found = find_nearby(frame.game, work.location, symbols.character_class,
+                                                    frame.settings.get<SettingId::Range>());
+    decide_found(frame, work, ObjectList(found), slice,
+                 [&](UObject* character) { decide_character(frame, work, character); });
 }
 
-// Every object and character around the player, decided.
-PassOutcome decide_outlines(PassFrame& frame, const OutlineState& outlines, const Location& location) {
-    PassOutcome outcome;
-    {
-        const EngineArray<UObject*> found =
-            find_nearby(frame.game, location, frame.classify.symbols.interactive_class,
-                        frame.settings.get<SettingId::Range>());
-        const ObjectList candidates(found);
-        for (std::int32_t i = 0; i < candidates.size(); ++i) {
-            decide_object(frame, outlines, candidates[i], outcome);
+// The calls that turn the record into what the pass decided, in send order: removals of records no longer
+// wanted, then additions of outlines not in place as decided. A record whose handle names another object
+// belonged to one that is gone; the new object at its address has no outline yet.
+void list_owed_calls(const OutlineRecords& records, const OutlineRecords& decided,
+                     std::vector<OwedCall>& calls) {
+    calls.clear();
+    in_send_order(records, records, [&](ObjectAddress key, const OutlineRecord&) {
+        if (!decided.contains(key)) {
+            calls.push_back({key, true});
         }
-    }
-    if (frame.settings.get<SettingId::HighlightCorpses>()) {
-        decide_characters(frame, location, outcome);
-    }
-    return outcome;
+    });
+    in_send_order(decided, records, [&](ObjectAddress key, const OutlineRecord& wanted) {
+        const OutlineRecord* placed = records.find(key);
+        const bool in_place = placed != nullptr && same_handle(placed->target, wanted.target) &&
+                              placed->confirmed && placed->stencil == wanted.stencil;
+        if (!in_place) {
+            calls.push_back({key, false});
+        }
+    });
 }
 
-// Sends the game the differences between the record and what the pass decided, and records what it
-// accepted. The record keeps what the game accepted. A call that faulted may or may not have done its work:
-// its record stays unconfirmed, so that the next pass sends the addition or the removal again rather than
-// trust it, and an outline is neither stranded nor lost. A call not made (refused by the guard, or held back
+// Every object decided: the side sets the sensor hook reads change over, and the differences from the
+// record become the calls owed. The sets left in the outcome are emptied when the next pass starts.
+void publish_decisions(const PassFrame& frame, OutlineState& outlines) {
+    PassWork& work = outlines.work;
+    PassOutcome& outcome = work.outcome;
+    std::swap(outlines.ore_shown, outcome.ore_shown);
+    std::swap(outlines.ore_hidden, outcome.ore_hidden);
+    std::swap(outlines.corpses_shown, outcome.corpses_shown);
+    std::swap(outlines.furniture_hidden, outcome.furniture_hidden);
+    std::swap(outlines.gathered_last_pass, outcome.gathered);
+    outlines.outlines_placed_in = frame.game.outline_subsystem;
+    list_owed_calls(outlines.outlined_actors, outcome.outlined, work.calls);
+    work.next = 0;
+    work.stage = PassStage::Calls;
+}
+
+// The record keeps what the game accepted. A call that faulted may or may not have done its work: its
+// record stays unconfirmed, so that the next pass sends the addition or the removal again rather than trust
+// it, and an outline is neither stranded nor lost. A call not made (refused by the guard, or held back
 // because its function kept faulting in this pass) leaves the record as it was, and the next pass makes it.
-OutlineRecords apply_outlines(const OutlineSystem& game, const OutlineRecords& previous_records,
-                              const OutlineRecords& decided, OutlineFaultBudget& additions) {
-    OutlineRecords placed = remove_outlines(game, previous_records, decided, true);
-    for (const ObjectAddress key : send_order(decided, previous_records)) {
-        const OutlineRecord& record = decided.at(key);
-        const auto previous = previous_records.find(key);
-        // A record whose handle names another object belonged to one that is gone; the new object at its
-        // address has no outline yet.
-        const bool same_object =
-            previous != previous_records.end() && same_handle(previous->second.target, record.target);
-        if (same_object && previous->second.confirmed && previous->second.stencil == record.stencil) {
-            placed.emplace(key, record);
-            continue;
+void send_removal(const OutlineSystem& game, OutlineRecords& records, ObjectAddress key,
+                  OutlineFaultBudget& removals) {
+    OutlineRecord* record = records.find(key);
+    if (record == nullptr) {
+        return;
+    }
+    switch (removals.spent() ? OutlineCallResult::Refused
+                             : removals.counted(remove_outline(game, record->target.Get()))) {
+    case OutlineCallResult::Accepted:
+    case OutlineCallResult::Skipped:
+        records.erase(key);
+        break;
+    case OutlineCallResult::Faulted:
+        *record = unconfirmed(*record);
+        break;
+    case OutlineCallResult::Refused:
+        break;
+    }
+}
+
+void send_addition(const OutlineSystem& game, OutlineRecords& records, const OutlineRecord& wanted,
+                   ObjectAddress key, OutlineFaultBudget& additions) {
+    const OutlineRecord* placed = records.find(key);
+    const bool same_object = placed != nullptr && same_handle(placed->target, wanted.target);
+    switch (additions.spent() ? OutlineCallResult::Refused
+                              : additions.counted(add_outline(game, wanted.target.Get(), wanted.stencil))) {
+    case OutlineCallResult::Accepted:
+        records.insert_or_assign(key, wanted);
+        break;
+    case OutlineCallResult::Faulted:
+        records.insert_or_assign(key, unconfirmed(wanted));
+        break;
+    case OutlineCallResult::Refused:
+        if (!same_object) {
+            records.erase(key);
         }
-        const OutlineCallResult result =
-            additions.spent() ? OutlineCallResult::Refused
-                              : additions.counted(add_outline(game, record.target.Get(), record.stencil));
-        switch (result) {
-        case OutlineCallResult::Accepted:
-            placed.emplace(key, record);
-            break;
-        case OutlineCallResult::Faulted:
-            placed.emplace(key, unconfirmed(record));
-            break;
-        case OutlineCallResult::Refused:
-            if (same_object) {
-                placed.emplace(key, previous->second);
-            }
-            break;
-        case OutlineCallResult::Skipped:
-            break;
+        break;
+    case OutlineCallResult::Skipped:
+        records.erase(key);
+        break;
+    }
+}
+
+// Sends the calls owed while the slice lasts; whether every one is sent.
+bool send_owed_calls(const PassFrame& frame, OutlineState& outlines, Slice& slice) {
+    PassWork& work = outlines.work;
+    slice.widen_for(work, frame.classify.tick, work.calls.size() - work.next);
+    for (; work.next < work.calls.size() && !slice.spent(); ++work.next, ++slice.used) {
+        const OwedCall call = work.calls[work.next];
+        if (call.removal) {
+            send_removal(frame.game, outlines.outlined_actors, call.key, work.removals);
+        } else if (const OutlineRecord* wanted = work.outcome.outlined.find(call.key)) {
+            send_addition(frame.game, outlines.outlined_actors, *wanted, call.key, work.additions);
         }
     }
-    return placed;
+    return work.next == work.calls.size();
 }
 
 // The re-adds the sensor hook asked for, for records that still name the same object, while the pass's
 // budget of faulting additions lasts.
 void serve_readd_requests(const OutlineSystem& game, OutlineState& outlines, OutlineFaultBudget& additions) {
     for (const auto& [key, requested] : outlines.readd_requests) {
-        const auto record = outlines.outlined_actors.find(key);
-        if (!additions.spent() && record != outlines.outlined_actors.end() &&
-            same_handle(record->second.target, requested)) {
-            additions.counted(add_outline(game, record->second.target.Get(), record->second.stencil));
+        const OutlineRecord* record = outlines.outlined_actors.find(key);
+        if (!additions.spent() && record != nullptr && same_handle(record->target, requested)) {
+            additions.counted(add_outline(game, record->target.Get(), record->stencil));
         }
     }
     outlines.readd_requests.clear();
 }
 
+// Takes the pass on from where it stands until the slice is spent or the pass is done.
+void advance(const PassFrame& frame, OutlineState& outlines, Slice& slice) {
+    PassWork& work = outlines.work;
+    if (work.stage == PassStage::Objects) {
+        if (!decide_pending(frame, work, slice,
+                            [&](UObject* actor) { decide_object(frame, outlines, actor, work.outcome); })) {
+            return;
+        }
+        find_characters(frame, work, slice);
+    }
+    if (work.stage == PassStage::Characters) {
+        if (!decide_pending(frame, work, slice,
+                            [&](UObject* character) { decide_character(frame, work, character); })) {
+            return;
+        }
+        publish_decisions(frame, outlines);
+    }
+    if (work.stage == PassStage::Calls) {
+        if (!send_owed_calls(frame, outlines, slice)) {
+            return;
+        }
+        serve_readd_requests(frame.game, outlines, work.additions);
+        work.stage = PassStage::Idle;
+    }
+}
+
 } // namespace
 
 void run_highlight_pass(PassFrame& frame, OutlineState& outlines) {
+    PassWork& work = outlines.work;
+    work.abandon();
     const Symbols& symbols = frame.classify.symbols;
-    if (!is_usable(frame.player) || symbols.get_location_fn == nullptr) {
+    if (!is_usable(frame.player) || symbols.get_location_fn == nullptr ||
+        !read_actor_location(frame.player, symbols.get_location_fn, work.location)) {
         return;
     }
-    Location location;
-    if (!read_actor_location(frame.player, symbols.get_location_fn, location)) {
+    work.stage = PassStage::Objects;
+    work.started = frame.classify.tick;
+    work.queries_spent = 0;
+    work.additions = {};
+    work.removals = {};
+    work.outcome.clear();
+    Slice slice;
+    find_objects(frame, outlines, slice);
+    advance(frame, outlines, slice);
+}
+
+void continue_highlight_pass(PassFrame& frame, OutlineState& outlines) {
+    if (!outlines.work.under_way()) {
         return;
     }
-    PassOutcome outcome = decide_outlines(frame, outlines, location);
-    OutlineFaultBudget additions;
-    outlines.outlined_actors =
-        apply_outlines(frame.game, outlines.outlined_actors, outcome.outlined, additions);
-    outlines.outlines_placed_in = frame.game.outline_subsystem;
-    outlines.ore_shown = std::move(outcome.ore_shown);
-    outlines.ore_hidden = std::move(outcome.ore_hidden);
-    outlines.corpses_shown = std::move(outcome.corpses_shown);
-    outlines.furniture_hidden = std::move(outcome.furniture_hidden);
-    outlines.gathered_last_pass = std::move(outcome.gathered);
-    serve_readd_requests(frame.game, outlines, additions);
+    Slice slice;
+    advance(frame, outlines, slice);
 }
 
 } // namespace Lanternwick

@@ -4,11 +4,8 @@
 #pragma once
 
 #include "highlight/outline_record.h"
+#include "host/address_table.h"
 #include "host/object_handles.h"
-
-#include <algorithm>
-#include <unordered_map>
-#include <vector>
 
 namespace Lanternwick {
 
@@ -31,27 +28,26 @@ private:
     int faults_ = 0;
 };
 
-using OutlineRecords = std::unordered_map<ObjectAddress, OutlineRecord>;
+using OutlineRecords = AddressTable<OutlineRecord>;
 
 // The record after a call that faulted: the game may or may not have done it.
 inline OutlineRecord unconfirmed(const OutlineRecord& record) {
     return OutlineRecord{record.target, record.stencil, false};
 }
 
-// The keys in the order their calls go out: keys whose record in `last` saw its last call fault come after
-// the others, so that a few objects that fault on their own cannot hold the rest back from pass to pass.
-template <typename Map>
-std::vector<ObjectAddress> send_order(const Map& keys, const OutlineRecords& last) {
-    std::vector<ObjectAddress> order;
-    order.reserve(keys.size());
-    for (const auto& entry : keys) {
-        order.push_back(entry.first);
+// Visits the entries of `table` in the order their calls go out: entries whose record in `last` saw its
+// last call fault come after the others, so that a few objects that fault on their own cannot hold the rest
+// back from pass to pass.
+template <typename Table, typename Visit>
+void in_send_order(const Table& table, const OutlineRecords& last, Visit&& visit) {
+    for (const bool faulted_last : {false, true}) {
+        for (const auto& [key, value] : table) {
+            const OutlineRecord* record = last.find(key);
+            if ((record != nullptr && !record->confirmed) == faulted_last) {
+                visit(key, value);
+            }
+        }
     }
-    std::stable_partition(order.begin(), order.end(), [&](ObjectAddress key) {
-        const auto found = last.find(key);
-        return found == last.end() || found->second.confirmed;
-    });
-    return order;
 }
 
 } // namespace Lanternwick

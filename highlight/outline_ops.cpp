@@ -26,6 +26,23 @@ OutlineCallResult outline_call_result(GuardedCall call) {
     return OutlineCallResult::Faulted;
 }
 
+// Takes down the outline of every record; gives the records that stay.
+OutlineRecords remove_outlines(const OutlineSystem& game, const OutlineRecords& records, bool bounded) {
+    OutlineRecords still_placed;
+    OutlineFaultBudget removals;
+    in_send_order(records, records, [&](ObjectAddress key, const OutlineRecord& record) {
+        const OutlineCallResult result = bounded && removals.spent()
+                                             ? OutlineCallResult::Refused
+                                             : removals.counted(remove_outline(game, record.target.Get()));
+        if (result == OutlineCallResult::Faulted) {
+            still_placed.insert_or_assign(key, unconfirmed(record));
+        } else if (result == OutlineCallResult::Refused) {
+            still_placed.insert_or_assign(key, record);
+        }
+    });
+    return still_placed;
+}
+
 } // namespace
 
 EngineArray<UObject*> find_nearby(const OutlineSystem& game, const Location& location, UClass* cls,
@@ -72,30 +89,9 @@ OutlineCallResult remove_outline(const OutlineSystem& game, UObject* target) {
     return outline_call_result(guarded_call(subsystem, game.symbols.remove_outline_fn, block));
 }
 
-OutlineRecords remove_outlines(const OutlineSystem& game, const OutlineRecords& records,
-                               const OutlineRecords& staying, bool bounded) {
-    OutlineRecords still_placed;
-    OutlineFaultBudget removals;
-    for (const ObjectAddress key : send_order(records, records)) {
-        if (staying.contains(key)) {
-            continue;
-        }
-        const OutlineRecord& record = records.at(key);
-        const OutlineCallResult result = bounded && removals.spent()
-                                             ? OutlineCallResult::Refused
-                                             : removals.counted(remove_outline(game, record.target.Get()));
-        if (result == OutlineCallResult::Faulted) {
-            still_placed.emplace(key, unconfirmed(record));
-        } else if (result == OutlineCallResult::Refused) {
-            still_placed.emplace(key, record);
-        }
-    }
-    return still_placed;
-}
-
 void remove_all_outlines(const OutlineSystem& game, OutlineState& outlines, bool retry) {
     // In the periodic retry a function that keeps faulting is called a few times only, as in a pass.
-    OutlineRecords still_placed = remove_outlines(game, outlines.outlined_actors, {}, retry);
+    OutlineRecords still_placed = remove_outlines(game, outlines.outlined_actors, retry);
     outlines.drop_records();
     outlines.outlined_actors = std::move(still_placed);
 }

@@ -27,13 +27,10 @@ EngineArray<RC::Unreal::UObject*> find_nearby(const OutlineSystem& game, const L
                                               RC::Unreal::UClass* cls, float radius);
 OutlineCallResult add_outline(const OutlineSystem& game, RC::Unreal::UObject* target, std::uint8_t stencil);
 OutlineCallResult remove_outline(const OutlineSystem& game, RC::Unreal::UObject* target);
-// Takes down the outline of every record not in `staying`, in send order. What the game accepted goes;
-// a removal that faulted may have left the outline in place, so its record stays, unconfirmed, for the
-// next attempt; a removal not made (refused, or, when `bounded`, held back once the function has faulted a
-// few times) leaves its record as it was. Gives the records that stay.
-OutlineRecords remove_outlines(const OutlineSystem& game, const OutlineRecords& records,
-                               const OutlineRecords& staying, bool bounded);
-// Takes every outline of the mod down. `retry` marks the periodic retry while highlighting is off: there
+// Takes every outline of the mod down, in send order. What the game accepted goes; a removal that faulted
+// may have left the outline in place, so its record stays, unconfirmed, for the next attempt; a removal not
+// made (refused, or held back once the function has faulted a few times) leaves its record as it was.
+// `retry` marks the periodic retry while highlighting is off: there
 // a function that keeps faulting is called a few times only, as in a pass; a one-off take-down (the
 // hotkey, lost control, unload) tries every outline.
 void remove_all_outlines(const OutlineSystem& game, OutlineState& outlines, bool retry = false);

@@ -3,14 +3,14 @@
 namespace Lanternwick {
 
 const OutlineRecord* OutlineState::record(const RC::Unreal::UObject* target) const {
-    const auto found = outlined_actors.find(address_of(target));
-    if (found == outlined_actors.end() || !resolves_to(found->second.target, target)) {
+    const OutlineRecord* found = outlined_actors.find(address_of(target));
+    if (found == nullptr || !resolves_to(found->target, target)) {
         return nullptr;
     }
     // Records describe the outlines of the instance that holds them; once it is gone (replaced, before the
     // tick driver notices), they describe nothing. Asked only for a record found, the common miss costs
     // no handle lookup.
-    return outlines_placed_in.Get() != nullptr ? &found->second : nullptr;
+    return outlines_placed_in.Get() != nullptr ? found : nullptr;
 }
 
 void OutlineState::drop_records() {
@@ -22,6 +22,7 @@ void OutlineState::drop_records() {
     gathered_last_pass.clear();
     sensor_ore_seen.clear();
     readd_requests.clear();
+    work.abandon();
 }
 
 } // namespace Lanternwick

@@ -1,15 +1,15 @@
 // The mod's outlines: a record of each outline the mod placed, the side sets the pass leaves for the
-// sensor hook, and the outline subsystem instance they all belong to. The pass writes them, the sensor hook
-// and the report read them, and they go together when that instance goes.
+// sensor hook, the outline subsystem instance they all belong to, and the pass under way. The pass writes
+// them, the sensor hook and the report read them, and they go together when that instance goes.
 #pragma once
 
 #include "Unreal/FWeakObjectPtr.hpp"
 #include "Unreal/UObject.hpp"
+#include "highlight/outline_calls.h"
 #include "highlight/outline_record.h"
+#include "highlight/pass_work.h"
 #include "host/object_handles.h"
 #include "host/object_set.h"
-
-#include <unordered_map>
 
 namespace Lanternwick {
 
@@ -17,10 +17,11 @@ struct OutlineState {
     // The record of the mod's outline on this very target (not on an earlier object at its address), or
     // null; none while the instance that holds the outlines is gone.
     const OutlineRecord* record(const RC::Unreal::UObject* target) const;
-    // Forgets every record and side set, without a game call: their outlines went with the subsystem.
+    // Forgets every record and side set, without a game call (their outlines went with the subsystem), and
+    // gives up a pass under way.
     void drop_records();
 
-    std::unordered_map<ObjectAddress, OutlineRecord> outlined_actors;
+    OutlineRecords outlined_actors;
     // The outline subsystem instance that holds the outlines of `outlined_actors` and the side sets.
     RC::Unreal::FWeakObjectPtr outlines_placed_in;
     ObjectSet ore_shown;
@@ -30,6 +31,7 @@ struct OutlineState {
     ObjectSet corpses_shown;
     ObjectSet furniture_hidden;
     ObjectSet gathered_last_pass;
+    PassWork work;
 };
 
 } // namespace Lanternwick

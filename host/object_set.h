@@ -5,17 +5,16 @@
 
 #include "Unreal/FWeakObjectPtr.hpp"
 #include "Unreal/UObject.hpp"
+#include "host/address_table.h"
 #include "host/object_handles.h"
 
-#include <algorithm>
 #include <initializer_list>
-#include <unordered_map>
 
 namespace Lanternwick {
 
 class ObjectSet {
 public:
-    using Entries = std::unordered_map<ObjectAddress, RC::Unreal::FWeakObjectPtr>;
+    using Entries = AddressTable<RC::Unreal::FWeakObjectPtr>;
 
     ObjectSet() = default;
     ObjectSet(std::initializer_list<const RC::Unreal::UObject*> objects) {
@@ -32,21 +31,27 @@ public:
     }
     // The object is in the set, and is the very object that was put there.
     bool contains(const RC::Unreal::UObject* object) const {
-        const auto found = entries_.find(address_of(object));
-        return found != entries_.end() && resolves_to(found->second, object);
+        const RC::Unreal::FWeakObjectPtr* found = entries_.find(address_of(object));
+        return found != nullptr && resolves_to(*found, object);
     }
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
+    // Empties the set and keeps its room for the next fill.
     void clear() { entries_.clear(); }
-    Entries::const_iterator begin() const { return entries_.begin(); }
-    Entries::const_iterator end() const { return entries_.end(); }
+    auto begin() const { return entries_.begin(); }
+    auto end() const { return entries_.end(); }
     // The same addresses, each naming the same object.
     bool operator==(const ObjectSet& other) const {
-        return entries_.size() == other.entries_.size() &&
-               std::ranges::all_of(entries_, [&](const auto& entry) {
-                   const auto found = other.entries_.find(entry.first);
-                   return found != other.entries_.end() && same_handle(entry.second, found->second);
-               });
+        if (entries_.size() != other.entries_.size()) {
+            return false;
+        }
+        for (const auto& [address, handle] : entries_) {
+            const RC::Unreal::FWeakObjectPtr* found = other.entries_.find(address);
+            if (found == nullptr || !same_handle(handle, *found)) {
+                return false;
+            }
+        }
+        return true;
     }
 
 private:

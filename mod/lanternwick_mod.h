@@ -118,7 +118,9 @@ void dump_diagnostics(LanternwickMod& mod);
 // The sensor post-hook's entry: inside the mod's guard scope, and only while highlighting is on.
 void run_sensor_hook(LanternwickMod& mod, RC::Unreal::UnrealScriptFunctionCallableContext& context);
 
-// One highlight pass over the mod's parts, with its frame gathered now.
+// One highlight pass over the mod's parts, with its frame gathered now; a pass larger than a tick's share
+// of work goes on with continue_highlight_pass on the ticks that follow.
 void run_highlight_pass(LanternwickMod& mod);
+void continue_highlight_pass(LanternwickMod& mod);
 
 } // namespace Lanternwick

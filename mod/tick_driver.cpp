@@ -1,6 +1,7 @@
-// The per-tick driver: key polls and player state on every tick; on every thirtieth tick the settings
-// reload, subsystem lookups, tracking requests, the sensor hook, the player search, cache ageing and the
-// highlight pass. on_tick is the list of these steps; each is a function of its own below.
+// The per-tick driver: key polls, player state and the share of a pass under way on every tick; on every
+// thirtieth tick the settings reload, subsystem lookups, tracking requests, the sensor hook, the player
+// search, cache ageing and the start of the highlight pass. on_tick is the list of these steps; each is a
+// function of its own below.
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectGlobals.hpp"
 #include "diag/dump.h"
@@ -21,7 +22,6 @@ namespace Lanternwick {
 
 namespace {
 
-constexpr std::uint32_t kPeriod = 30;
 constexpr std::uint32_t kAgeingPeriod = 600;
 constexpr std::int32_t kGraceTicks = 180;
 
@@ -194,13 +194,18 @@ void age_caches(AnswerCaches& caches, TickStamp tick_count) {
     }
 }
 
-// The pass, once everything it needs is there; without the core symbols, one warning instead.
+// Whether everything a pass needs is there, apart from the core symbols.
+bool pass_may_run(LanternwickMod& mod) {
+    return !mod.tracker.suspended && mod.highlighting_on() &&
+           static_cast<std::int32_t>(mod.tick_count) >= mod.highlight_start_tick &&
+           mod.tracker.player.Get() != nullptr && mod.outline_subsystem.Get() != nullptr;
+}
+
+// The pass, once everything it needs is there; without the core symbols, one warning instead. A pass
+// still under way is given up: each period starts afresh.
 void run_pass_when_ready(LanternwickMod& mod) {
-    if (mod.tracker.suspended || !mod.highlighting_on()) {
-        return;
-    }
-    if (static_cast<std::int32_t>(mod.tick_count) < mod.highlight_start_tick ||
-        mod.tracker.player.Get() == nullptr || mod.outline_subsystem.Get() == nullptr) {
+    mod.outlines.work.abandon();
+    if (!pass_may_run(mod)) {
         return;
     }
     const Symbols& symbols = mod.symbols;
@@ -222,6 +227,18 @@ void run_pass_when_ready(LanternwickMod& mod) {
 void run_highlight_pass(LanternwickMod& mod) {
     PassFrame frame{mod.settings, mod.outline_system(), mod.classify_context(), mod.tracker.player.Get()};
     run_highlight_pass(frame, mod.outlines);
+}
+
+void continue_highlight_pass(LanternwickMod& mod) {
+    if (!mod.outlines.work.under_way()) {
+        return;
+    }
+    if (!pass_may_run(mod)) {
+        mod.outlines.work.abandon();
+        return;
+    }
+    PassFrame frame{mod.settings, mod.outline_system(), mod.classify_context(), mod.tracker.player.Get()};
+    continue_highlight_pass(frame, mod.outlines);
 }
 
 void follow_player_control(LanternwickMod& mod) {
@@ -263,7 +280,8 @@ void LanternwickMod::on_tick() {
     poll_toggle_key(*this, focused);
     poll_report_key(*this, focused);
     follow_player_control(*this);
-    if (tick_count % kPeriod != 0) {
+    if (tick_count % kPassPeriod != 0) {
+        continue_highlight_pass(*this);
         return;
     }
 

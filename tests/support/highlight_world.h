@@ -76,10 +76,14 @@ public:
 
     UObject* target_of(UObject* actor) const { return game.outline_target(actor); }
 
-    // One highlight pass, thirty ticks after the last.
+    // One whole highlight pass, thirty ticks after the last, with the shares of a large one played out at
+    // once.
     void pass() {
         mod->tick_count += 30;
         run_highlight_pass(*mod);
+        while (mod->outlines.work.under_way()) {
+            continue_highlight_pass(*mod);
+        }
     }
 
     // The mod's AddOutline and QueueRemoveOutline calls since the last forget_calls, in order.

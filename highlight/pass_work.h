@@ -1,0 +1,78 @@
+// A pass under way: what it has decided so far and what it still has to visit or send. A pass that fits in
+// one tick's work runs through in that tick; a larger one goes on over the ticks that follow. The tables and
+// lists are kept from pass to pass, so that a steady pass allocates nothing.
+#pragma once
+
+#include "Unreal/FWeakObjectPtr.hpp"
+#include "game/values.h"
+#include "highlight/outline_calls.h"
+#include "host/object_handles.h"
+#include "host/object_set.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Lanternwick {
+
+// Ticks from the start of one pass to the start of the next.
+inline constexpr std::uint32_t kPassPeriod = 30;
+
+// Objects decided plus outline calls sent in one tick of a pass. A visit costs the mod a few hundred
+// nanoseconds (the highlight benchmark measures it), so this keeps a tick's share of the pass near half a
+// millisecond, a small part of a frame even at 144 Hz. It is a count rather than a clock so that a pass does
+// the same on every machine and a seeded run replays exactly. A crowd too large to get through at this rate
+// within one pass period gets a larger share per tick instead, so that each object is still visited once
+// per period.
+inline constexpr std::size_t kSliceWork = 1000;
+
+// What one pass decides; it replaces the mod's side sets once every object is decided, and its outlines are
+// then sent as the differences from the record.
+struct PassOutcome {
+    void clear() {
+        outlined.clear();
+        ore_shown.clear();
+        ore_hidden.clear();
+        corpses_shown.clear();
+        furniture_hidden.clear();
+        gathered.clear();
+    }
+
+    OutlineRecords outlined;
+    ObjectSet ore_shown;
+    ObjectSet ore_hidden;
+    ObjectSet corpses_shown;
+    ObjectSet furniture_hidden;
+    ObjectSet gathered;
+};
+
+// One AddOutline or QueueRemoveOutline the pass owes the game, by the record's key.
+struct OwedCall {
+    ObjectAddress key;
+    bool removal;
+};
+
+enum class PassStage : std::uint8_t { Idle, Objects, Characters, Calls };
+
+struct PassWork {
+    bool under_way() const { return stage != PassStage::Idle; }
+    // Gives the pass up: what it decided is dropped, and the next pass starts afresh. The record holds only
+    // what the game accepted, so nothing it sent is lost.
+    void abandon() { stage = PassStage::Idle; }
+
+    PassStage stage = PassStage::Idle;
+    std::uint32_t started = 0; // the tick it started at
+    Location location{};
+    // The pass's budget of fresh character queries, and of faulting outline calls.
+    std::int32_t queries_spent = 0;
+    OutlineFaultBudget additions;
+    OutlineFaultBudget removals;
+    // Objects found and not yet decided (by handle, since they may go between ticks), and the calls owed;
+    // `next` is the first of either not yet done.
+    std::vector<RC::Unreal::FWeakObjectPtr> pending;
+    std::vector<OwedCall> calls;
+    std::size_t next = 0;
+    PassOutcome outcome;
+};
+
+} // namespace Lanternwick
