@@ -1,22 +1,26 @@
 // Cost of the highlight pass and of the tick, in a steady world and in a churning one, with the time spent
-// inside the game model's own functions shown apart, and the floor: the irreducible work per object (one
+// inside the engine's calls shown apart, and the floor: the irreducible work per object (one
 // hash-map lookup and one hash-set insert of the same size) measured in the same run. Each runs in both
 // memory modes of the engine (packed:1 lays objects out as the game's allocator does, packed:0 gives each
 // its own pages).
 //
 //   build/bin/lanternwick-bench
 //
-// Counters: ns_per_object (whole pass), mod_ns_per_object (without the game's own functions),
-// game_ns_per_pass, game_calls_per_pass, outline_calls_per_pass, character_queries_per_pass,
-// heap_allocs_per_pass (the mod's and the game model's together), floor_ratio (mod_ns_per_object over the
-// floor measured for the same object count) and touch_floor_ratio (over a second floor that touches what
-// any liveness-checked visit must: each object's header and its slot in the object array, and one hash
-// lookup, measured on the scene's own objects in the same run).
-// BM_PassTick times on_tick on the ticks that run the pass: worst_tick_us is the slowest single one,
-// frame_share_pct that tick's share of a 144 Hz frame, mod_tick_us and mod_worst_tick_us the same without
-// the game's own functions. On a machine shared with other work, wall time includes the time the thread
-// waited for a processor: the *_cpu_* counters give the same figures in the thread's own processor time
-// (the mod's share of it taken as its share of the wall time), with the floor measured the same way.
+// A pass is timed whole, over every tick it takes (ticks_per_pass).
+//
+// Counters: ns_per_object (whole pass), mod_ns_per_object (without the engine's calls: the game's native
+// functions and the reference engine's own record keeping around each call, which the real engine does in
+// its own way and which is no work of the mod's), game_ns_per_pass (the native functions),
+// host_bookkeeping_ns_per_pass (the reference engine's record keeping left out), game_calls_per_pass,
+// outline_calls_per_pass, character_queries_per_pass, heap_allocs_per_pass (the mod's and the game model's
+// together), floor_ratio (mod_ns_per_object over the floor measured for the same object count) and
+// touch_floor_ratio (over a second floor that touches what any liveness-checked visit must: each object's
+// header and its slot in the object array, and one hash lookup, measured on the scene's own objects in the
+// same run). BM_PassTick times every on_tick of a pass period, one by one: worst_tick_us is the slowest
+// single one, frame_share_pct that tick's share of a 144 Hz frame, mod_tick_us and mod_worst_tick_us the same
+// without the game's own functions. On a machine shared with other work, wall time includes the time the
+// thread waited for a processor: the *_cpu_* counters give the same figures in the thread's own processor
+// time (the mod's share of it taken as its share of the wall time), with the floor measured the same way.
 #include "Unreal/UObjectArray.hpp"
 #include "bench/heap_count.h"
 #include "mod/lanternwick_mod.h"
@@ -196,20 +200,26 @@ struct PassTotals {
     double wall_ns = 0;
     double cpu_ns = 0;
     std::uint64_t heap_allocations = 0;
+    std::uint64_t ticks = 0;
+    std::uint64_t native_before = 0;
+    std::uint64_t engine_before = 0;
 };
 
-void report(benchmark::State& state, Scene& scene, int objects, std::uint64_t native_before,
-            std::uint64_t calls_before, std::uint64_t outline_before, std::uint64_t queries_before,
-            const PassTotals& totals) {
+void report(benchmark::State& state, Scene& scene, int objects, std::uint64_t calls_before,
+            std::uint64_t outline_before, std::uint64_t queries_before, const PassTotals& totals) {
     const double wall_ns = totals.wall_ns;
     const double cpu_ns = totals.cpu_ns;
     const double passes = static_cast<double>(state.iterations());
-    const double native_ns = static_cast<double>(scene.world.native_nanoseconds() - native_before);
+    const double native_ns = static_cast<double>(scene.world.native_nanoseconds() - totals.native_before);
+    const double engine_ns =
+        static_cast<double>(scene.world.engine_call_nanoseconds() - totals.engine_before);
     const double per_object = wall_ns / passes / objects;
-    const double mod_per_object = (wall_ns - native_ns) / passes / objects;
+    const double mod_per_object = (wall_ns - engine_ns) / passes / objects;
     state.counters["ns_per_object"] = per_object;
     state.counters["mod_ns_per_object"] = mod_per_object;
     state.counters["game_ns_per_pass"] = native_ns / passes;
+    state.counters["host_bookkeeping_ns_per_pass"] = (engine_ns - native_ns) / passes;
+    state.counters["ticks_per_pass"] = static_cast<double>(totals.ticks) / passes;
     state.counters["game_calls_per_pass"] = static_cast<double>(scene.calls(0, 99) - calls_before) / passes;
     state.counters["outline_calls_per_pass"] =
         static_cast<double>(scene.calls(2, 4) - outline_before) / passes;
@@ -218,7 +228,7 @@ void report(benchmark::State& state, Scene& scene, int objects, std::uint64_t na
     const Floor floor = floor_per_object(objects);
     state.counters["floor_ns_per_object"] = floor.wall_ns;
     state.counters["floor_ratio"] = mod_per_object / floor.wall_ns;
-    const double mod_cpu_per_object = cpu_ns * (wall_ns - native_ns) / wall_ns / passes / objects;
+    const double mod_cpu_per_object = cpu_ns * (wall_ns - engine_ns) / wall_ns / passes / objects;
     state.counters["mod_cpu_ns_per_object"] = mod_cpu_per_object;
     state.counters["floor_cpu_ns_per_object"] = floor.cpu_ns;
     state.counters["cpu_floor_ratio"] = mod_cpu_per_object / floor.cpu_ns;
@@ -237,11 +247,12 @@ void run_pass(benchmark::State& state, bool churning) {
     const int characters = static_cast<int>(state.range(1));
     Scene scene(objects, characters, memory_of(state));
     LanternwickMod& mod = *scene.mod;
-    const std::uint64_t native_before = scene.world.native_nanoseconds();
     const std::uint64_t calls_before = scene.calls(0, 99);
     const std::uint64_t outline_before = scene.calls(2, 4);
     const std::uint64_t queries_before = scene.calls(4, 5);
     PassTotals totals;
+    totals.native_before = scene.world.native_nanoseconds();
+    totals.engine_before = scene.world.engine_call_nanoseconds();
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -254,13 +265,15 @@ void run_pass(benchmark::State& state, bool churning) {
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_ns();
         run_highlight_pass(mod);
+        for (++totals.ticks; mod.outlines.work.under_way(); ++totals.ticks) {
+            continue_highlight_pass(mod);
+        }
         totals.cpu_ns += thread_cpu_ns() - cpu_start;
         totals.wall_ns +=
             std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
         totals.heap_allocations += Bench::heap_allocations() - allocations_before;
     }
-    report(state, scene, objects + characters, native_before, calls_before, outline_before, queries_before,
-           totals);
+    report(state, scene, objects + characters, calls_before, outline_before, queries_before, totals);
 }
 
 void BM_HighlightPassSteady(benchmark::State& state) {
@@ -280,8 +293,8 @@ void BM_OnTick(benchmark::State& state) {
     state.counters["ticks"] = static_cast<double>(state.iterations());
 }
 
-// The tick that runs the pass, as the game's frame feels it: each iteration plays the ticks between two
-// passes untimed and times the one that runs the pass.
+// The ticks of a pass period, as the game's frame feels them: each iteration plays one period, timing each
+// tick on its own; the worst is the one the player would notice.
 void BM_PassTick(benchmark::State& state) {
     constexpr double kFrameUs = 1e6 / 144.0;
     const int objects = static_cast<int>(state.range(0));
@@ -289,28 +302,30 @@ void BM_PassTick(benchmark::State& state) {
     Scene scene(objects, characters, memory_of(state));
     LanternwickMod& mod = *scene.mod;
     double total_us = 0, worst_us = 0, mod_total_us = 0, mod_worst_us = 0, cpu_total_us = 0, cpu_worst_us = 0;
+    double ticks = 0;
     for (auto _ : state) {
-        while ((mod.tick_count + 1) % 30 != 0) {
+        double period_us = 0;
+        for (std::uint32_t i = 0; i < kPassPeriod; ++i) {
+            const std::uint64_t engine_before = scene.world.engine_call_nanoseconds();
+            const auto start = std::chrono::steady_clock::now();
+            const double cpu_start = thread_cpu_ns();
             mod.on_tick();
+            const double cpu_us = (thread_cpu_ns() - cpu_start) / 1e3;
+            const double us =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            const double mod_us =
+                us - static_cast<double>(scene.world.engine_call_nanoseconds() - engine_before) / 1e3;
+            period_us += us;
+            total_us += us;
+            mod_total_us += mod_us;
+            worst_us = std::max(worst_us, us);
+            mod_worst_us = std::max(mod_worst_us, mod_us);
+            cpu_total_us += cpu_us;
+            cpu_worst_us = std::max(cpu_worst_us, cpu_us);
+            ++ticks;
         }
-        const std::uint64_t native_before = scene.world.native_nanoseconds();
-        const auto start = std::chrono::steady_clock::now();
-        const double cpu_start = thread_cpu_ns();
-        mod.on_tick();
-        const double cpu_us = (thread_cpu_ns() - cpu_start) / 1e3;
-        const double us =
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        const double mod_us =
-            us - static_cast<double>(scene.world.native_nanoseconds() - native_before) / 1e3;
-        state.SetIterationTime(us / 1e6);
-        total_us += us;
-        mod_total_us += mod_us;
-        worst_us = std::max(worst_us, us);
-        mod_worst_us = std::max(mod_worst_us, mod_us);
-        cpu_total_us += cpu_us;
-        cpu_worst_us = std::max(cpu_worst_us, cpu_us);
+        state.SetIterationTime(period_us / 1e6);
     }
-    const double ticks = static_cast<double>(state.iterations());
     state.counters["worst_tick_us"] = worst_us;
     state.counters["frame_share_pct"] = 100.0 * worst_us / kFrameUs;
     state.counters["mod_tick_us"] = mod_total_us / ticks;

@@ -57,6 +57,7 @@ void World::Impl::trace_function(const FunctionRecord& record, const UObject* se
 }
 
 void World::Impl::run_function(UObject* self, UFunction* function, void* params, const char* caller) {
+    const std::uint64_t entered = now_ns();
     FunctionRecord* record = function_record(function);
     if (record == nullptr) {
         world.violation(fmt::format("{}: {} is not a function of this world", caller, hex_address(function)));
@@ -122,10 +123,13 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
         record->desc.native(call);
     }
     native_ns += now_ns() - start - nested_ns;
+    const std::uint64_t nested_in_native = nested_ns;
     // Before the post-hooks, so that calls a hook makes follow the call that ran it.
     if (traced) {
         trace_function(*record, self, block, caller, nullptr);
     }
+    // The hooks run below are the mod's own time; calls made from inside the function count their own.
+    engine_ns += now_ns() - entered - nested_in_native;
 
     for (std::size_t i = 0; i < record->post_hooks.size(); ++i) {
         PostHook& hook = record->post_hooks[i];
@@ -171,6 +175,10 @@ std::uint64_t World::call_count(const UFunction* function) const {
 
 std::uint64_t World::native_nanoseconds() const {
     return impl_->native_ns;
+}
+
+std::uint64_t World::engine_call_nanoseconds() const {
+    return impl_->engine_ns;
 }
 
 std::int32_t World::add_post_hook(UFunction* function, RC::Unreal::UnrealScriptFunctionCallable callable,

@@ -256,6 +256,11 @@ public:
     std::uint64_t call_count(const UFunction* function) const;
     // Time spent inside native game functions, for benchmarks that show the mod's own cost apart.
     std::uint64_t native_nanoseconds() const;
+    // Time from entering ProcessEvent to running the post-hooks, the native functions included: what a
+    // call costs inside the engine, of which the reference engine's own record keeping (finding the
+    // function's record, the liveness test of the object, fault injection) is the part beyond the native
+    // time. Calls that faulted are not counted.
+    std::uint64_t engine_call_nanoseconds() const;
     std::int32_t add_post_hook(UFunction* function, RC::Unreal::UnrealScriptFunctionCallable callable,
                                void* custom_data);
     // Drops every post-hook (a host that never unloaded the code they run may do this at its end).
