@@ -2,6 +2,7 @@
 #include "sim/host/host.h"
 
 #include "sim/host/mod_library.h"
+#include "sim/host/thread_time.h"
 #include "sim/host/utf8.h"
 
 #include <fmt/format.h>
@@ -40,6 +41,8 @@ struct Host::Impl {
     std::vector<RC::Unreal::Hook::FCallbackOptions> registered;
     std::uint64_t next_callback_id = 1;
     bool registration_fails = false;
+    std::uint64_t ticks = 0;
+    std::optional<TickCost> worst_tick;
 
     void* library = nullptr;
     std::filesystem::path library_file;
@@ -156,9 +159,15 @@ const std::vector<RC::Unreal::Hook::FCallbackOptions>& Host::registered_options(
 }
 
 void Host::tick() {
+    ++impl_->ticks;
     // Callbacks registered during this tick run from the next one on.
     std::vector<std::pair<std::uint64_t, std::shared_ptr<TickCallback>>> due(impl_->callbacks.begin(),
                                                                              impl_->callbacks.end());
+    if (due.empty()) {
+        return;
+    }
+    const std::uint64_t cpu_start = ThreadTime::cpu_nanoseconds();
+    const std::uint64_t game_start = impl_->world.native_nanoseconds();
     for (auto& [id, entry] : due) {
         if (!entry->active) {
             continue;
@@ -174,6 +183,15 @@ void Host::tick() {
                 fmt::format("tick callback {} let an exception out: {}", id, error.what()));
         }
     }
+    const TickCost cost{impl_->ticks, ThreadTime::cpu_nanoseconds() - cpu_start,
+                        impl_->world.native_nanoseconds() - game_start};
+    if (!impl_->worst_tick || cost.cpu_ns > impl_->worst_tick->cpu_ns) {
+        impl_->worst_tick = cost;
+    }
+}
+
+std::optional<Host::TickCost> Host::worst_tick() const {
+    return impl_->worst_tick;
 }
 
 std::optional<std::string> Host::load_mod(const std::filesystem::path& mod_folder) {

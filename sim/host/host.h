@@ -54,8 +54,18 @@ public:
     void set_tick_registration_fails(bool fails);
     std::size_t tick_callback_count() const;
     const std::vector<RC::Unreal::Hook::FCallbackOptions>& registered_options() const;
-    // Runs every registered tick callback once, in registration order.
+    // Runs every registered tick callback once, in registration order, and measures them.
     void tick();
+    // What the callbacks of one tick cost the calling thread.
+    struct TickCost {
+        std::uint64_t tick = 0;    // the host's count of its ticks, from 1
+        std::uint64_t cpu_ns = 0;  // processor time of the tick's callbacks
+        std::uint64_t game_ns = 0; // the part of it inside the game's functions, by the wall clock (the
+                                   // world's native time)
+    };
+    // The tick whose callbacks took the most processor time so far (the first of equals); nothing until a
+    // tick ran a callback.
+    std::optional<TickCost> worst_tick() const;
 
     // --- keys (process-wide, like the operating system's)
     static void set_key_down(std::uint32_t virtual_key, bool down);

@@ -41,9 +41,9 @@ constexpr const char* kScene = R"({
   ]
 })";
 
-// Addresses differ from run to run.
+// Addresses differ from run to run, and so does the worst tick's cost.
 std::string without_addresses(const std::string& text) {
-    return std::regex_replace(text, std::regex("0x[0-9A-F]+"), "0x?");
+    return std::regex_replace(Testing::without_worst_tick(text), std::regex("0x[0-9A-F]+"), "0x?");
 }
 
 TEST(ScenarioCallTrace, OutlineTraceIsTheBareTraceAndShowsNoOtherCall) {

@@ -17,8 +17,8 @@ using Testing::SimRun;
 
 constexpr const char* kTicks = "1500";
 
-// The output with the run's temporary game folder named "<game>" and the line naming the scenario's source
-// left out.
+// The output with the run's temporary game folder named "<game>", and the line naming the scenario's source
+// and the worst tick's line left out.
 std::string comparable(const SimRun& run) {
     const std::string from = "game folder ";
     const auto start = run.out.find(from);
@@ -28,7 +28,7 @@ std::string comparable(const SimRun& run) {
     std::istringstream lines(run.out);
     std::string out;
     for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("[SIM] scenario: ")) {
+        if (line.starts_with("[SIM] scenario: ") || line.starts_with(Testing::kWorstTickLine)) {
             continue;
         }
         for (auto at = folder.empty() ? std::string::npos : line.find(folder); at != std::string::npos;

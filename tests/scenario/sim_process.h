@@ -63,6 +63,21 @@ struct SimRun {
     }
 };
 
+// The runner's line of the mod's worst tick: its figures differ from run to run, so comparisons of whole
+// outputs leave it out.
+inline constexpr const char* kWorstTickLine = "[SIM] mod's worst tick: ";
+
+inline std::string without_worst_tick(const std::string& out) {
+    std::istringstream lines(out);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with(kWorstTickLine)) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
 inline std::string slurp(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;

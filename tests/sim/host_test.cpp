@@ -2,6 +2,7 @@
 #include "DynamicOutput/Output.hpp"
 #include "sim/game/game.h"
 #include "sim/host/host.h"
+#include "sim/host/thread_time.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,56 @@ TEST_F(SimHost, FailingRegistrationReturnsZeroAndNeverTicks) {
     EXPECT_EQ(RegisterEngineTickPostCallback([&](auto&, auto*, float, bool) { ran = true; }, {}), 0u);
     host.tick();
     EXPECT_FALSE(ran);
+}
+
+// Spins until the calling thread has used this much more processor time.
+void burn_processor_time(std::uint64_t ns) {
+    const std::uint64_t until = ThreadTime::cpu_nanoseconds() + ns;
+    while (ThreadTime::cpu_nanoseconds() < until) {
+    }
+}
+
+// The worst tick is the one whose callbacks took the most processor time, named by the host's count of its
+// ticks; its game part counts the game's functions its callbacks called and nothing the game ran between
+// ticks.
+TEST_F(SimHost, WorstTickIsTheCostliestOfTheCallbacksWithTheGamesPart) {
+    constexpr std::uint64_t kMs = 1'000'000;
+    UClass* character = world.define_class(L"/Script/G1R.GothicCharacter", nullptr);
+    UFunction* slow = world.define_function(
+        character, FunctionDesc{L"Slow", 8, 0, [](Call&) { burn_processor_time(2 * kMs); }});
+    UObject* npc = world.spawn(character, L"Npc");
+    std::byte block[8]{};
+
+    host.tick(); // no callback yet: counted, not measured
+    EXPECT_FALSE(host.worst_tick().has_value());
+    std::uint64_t tick = 1;
+    RegisterEngineTickPostCallback(
+        [&](auto&, auto*, float, bool) {
+            ++tick;
+            if (tick == 3) {
+                npc->ProcessEvent(slow, block); // the game's part of the tick
+            } else if (tick == 5) {
+                burn_processor_time(10 * kMs); // the mod's own work, costlier
+            } else if (tick == 6) {
+                burn_processor_time(1 * kMs);
+            }
+        },
+        {});
+    for (int i = 0; i < 3; ++i) {
+        host.tick();
+    }
+    ASSERT_TRUE(host.worst_tick().has_value());
+    EXPECT_EQ(host.worst_tick()->tick, 3u);
+    EXPECT_GE(host.worst_tick()->cpu_ns, 2 * kMs);
+    EXPECT_GE(host.worst_tick()->game_ns, 2 * kMs);
+
+    for (int i = 0; i < 3; ++i) {
+        world.call_from_game(npc, slow, block); // between ticks: not the mod's
+        host.tick();
+    }
+    EXPECT_EQ(host.worst_tick()->tick, 5u);
+    EXPECT_GE(host.worst_tick()->cpu_ns, 10 * kMs);
+    EXPECT_EQ(host.worst_tick()->game_ns, 0u);
 }
 
 TEST_F(SimHost, LogLinesReachTheFileAsUtf8) {

@@ -368,6 +368,18 @@ std::uint64_t ticks_after_unload(std::uint64_t sensor_period) {
     return std::max<std::uint64_t>(60, 2 * sensor_period + 1);
 }
 
+// The costliest tick of the mod's tick callbacks. The game's part is the world's native time, which is taken
+// by the wall clock, and says so. The figure differs from run to run, so comparisons of whole outputs leave
+// this line out.
+std::string worst_tick_line(const std::optional<Host::TickCost>& worst) {
+    if (!worst) {
+        return "mod's worst tick: none, no tick callback of the mod ran";
+    }
+    return "mod's worst tick: " + std::to_string(worst->cpu_ns / 1000) + " us of processor time at tick " +
+           std::to_string(worst->tick) + " (" + std::to_string(worst->game_ns / 1000) +
+           " us of it in the game's functions, by the wall clock)";
+}
+
 // How the run's lines name the scenario.
 std::string scenario_source(const RunOptions& options) {
     if (options.scenario_text) {
@@ -831,6 +843,7 @@ void Run::draw_map(const fs::path& file, std::uint64_t at, std::string nothing_o
 void Run::report_end() {
     report_unreached();
     say(oracle_.summary());
+    say(worst_tick_line(host_.worst_tick()));
     show_outcome();
 }
 
