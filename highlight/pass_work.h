@@ -18,13 +18,14 @@ namespace Lanternwick {
 // Ticks from the start of one pass to the start of the next.
 inline constexpr std::uint32_t kPassPeriod = 30;
 
-// Objects decided plus outline calls sent in one tick of a pass. A visit costs the mod a few hundred
-// nanoseconds (the highlight benchmark measures it), so this keeps a tick's share of the pass near half a
-// millisecond, a small part of a frame even at 144 Hz. It is a count rather than a clock so that a pass does
-// the same on every machine and a seeded run replays exactly. A crowd too large to get through at this rate
-// within one pass period gets a larger share per tick instead, so that each object is still visited once
-// per period.
-inline constexpr std::size_t kSliceWork = 1000;
+// Objects decided plus outline calls sent in one tick of a pass. A visit costs the mod from a few hundred
+// nanoseconds (its answers cached, as in a steady pass) to a few microseconds (a first visit, whose
+// questions go to the game); the highlight benchmark and the runner's worst tick measure it. 250 keeps a
+// steady tick's share to a small part of a frame at 144 Hz and a first visit's near a millisecond. It is a
+// count rather than a clock so that a pass does the same on every machine and a seeded run replays
+// exactly. A crowd too large to get through at this rate within one pass period gets a larger share per
+// tick instead, so that each object is still visited once per period.
+inline constexpr std::size_t kSliceWork = 250;
 
 // What one pass decides; it replaces the mod's side sets once every object is decided, and its outlines are
 // then sent as the differences from the record.

@@ -64,7 +64,7 @@ TEST(PassSlices, APassOverItsShareGoesOnOverTheFollowingTicks) {
     const struct {
         std::size_t chests;
         bool sliced;
-    } cases[] = {{10, false}, {300, false}, {2500, true}};
+    } cases[] = {{10, false}, {kSliceWork / 4, false}, {2500, true}};
     for (const auto& c : cases) {
         SliceWorld w;
         w.spawn_chests(c.chests);
