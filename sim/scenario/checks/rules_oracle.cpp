@@ -314,6 +314,15 @@ void RulesOracle::after_tick(std::uint64_t tick) {
     } else if (!off_since_) {
         off_since_ = tick;
     }
+    if (judge_due_from_ && tick == *judge_due_from_ + kPassPeriod - 1) {
+        // Only when nothing since the pass tick disturbed the whole world; an object disturbed since then
+        // is skipped by its own window, which is longer than a period.
+        if (now.mode == Mode::Running && quiet_from_ <= *judge_due_from_) {
+            ++running_passes_;
+            judge(tick);
+        }
+        judge_due_from_.reset();
+    }
     if (tick % kPassPeriod != 0) {
         return;
     }
@@ -324,8 +333,7 @@ void RulesOracle::after_tick(std::uint64_t tick) {
         judge_off(tick, now.why);
     } else if (now.mode == Mode::Running && tick >= quiet_from_ && player_found_at_ &&
                tick >= *player_found_at_ + kPlayerWindow) {
-        ++running_passes_;
-        judge(tick);
+        judge_due_from_ = tick;
     }
 }
 
@@ -369,9 +377,9 @@ void RulesOracle::judge_actor(const OutlineRules& rules, UObject* actor, std::ui
     Verdict verdict;
     if (actor == game_.player()) {
         verdict = Verdict{Expect::NoOutline, 0, "the player character"};
-    } else if (unreachable_.contains(actor)) {
-        verdict = Verdict{Expect::NoOutline, 0, "being collected (unreachable)"};
     } else {
+        // An object marked for collection loses its outline at the next pass, like any other change to one
+        // object: it is judged once its window has passed.
         const auto from = object_quiet_from_.find(actor);
         const std::uint64_t quiet_from =
             std::max(quiet_from_, from != object_quiet_from_.end() ? from->second : std::uint64_t{0});
@@ -381,7 +389,9 @@ void RulesOracle::judge_actor(const OutlineRules& rules, UObject* actor, std::ui
         }
         const bool long_quiet =
             tick >= quiet_from + kCrowdWindow && tick >= *player_found_at_ + kPlayerWindow + kCrowdWindow;
-        verdict = rules.verdict(actor, long_quiet);
+        verdict = unreachable_.contains(actor)
+                      ? Verdict{Expect::NoOutline, 0, "being collected (unreachable)"}
+                      : rules.verdict(actor, long_quiet);
     }
     compare(actor, target, verdict, tick);
 }

@@ -97,6 +97,9 @@ private:
     std::optional<std::string> never_judged_; // why this run cannot be judged at all
     std::uint64_t quiet_from_ = 0;
     std::optional<std::uint64_t> off_since_;
+    // A pass tick whose window was quiet: the table is judged at the last tick of its period, since a pass
+    // too large for one tick's share of work goes on over the ticks that follow.
+    std::optional<std::uint64_t> judge_due_from_;
     // The thirtieth tick at which the mod finds the player now in the game: the first one at which it
     // looks for it.
     std::optional<std::uint64_t> player_found_at_;
