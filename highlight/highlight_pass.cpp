@@ -215,18 +215,28 @@ void decide_found(const PassFrame& frame, PassWork& work, const ObjectList& foun
     for (; i < found.size(); ++i) {
         UObject* object = found[i];
         if (is_usable(object)) {
-            work.pending.emplace_back(object);
+            work.pending.push_back({object, RC::Unreal::FWeakObjectPtr(object)});
         }
     }
 }
 
+// Objects ahead of the one being decided whose memory is fetched early: in a crowd, objects lie far apart
+// in memory, and a visit that waits for each object's memory in turn spends most of its time waiting.
+constexpr std::size_t kFetchAhead = 8;
+
 // Decides the objects kept from an earlier tick while the slice lasts; those gone since are passed over.
-// Whether every one is decided.
+// `target_offset` is where the object's kind keeps its outline target, read by every visit. Whether every
+// one is decided.
 template <typename Decide>
-bool decide_pending(const PassFrame& frame, PassWork& work, Slice& slice, Decide&& decide) {
+bool decide_pending(const PassFrame& frame, PassWork& work, Slice& slice, std::size_t target_offset,
+                    Decide&& decide) {
     slice.widen_for(work, frame.classify.tick, work.pending.size() - work.next);
     for (; work.next < work.pending.size() && !slice.spent(); ++work.next, ++slice.used) {
-        if (UObject* object = work.pending[work.next].Get()) {
+        if (work.next + kFetchAhead < work.pending.size()) {
+            prefetch_memory(work.pending[work.next + kFetchAhead].seen, 0);
+            prefetch_memory(work.pending[work.next + kFetchAhead].seen, target_offset);
+        }
+        if (UObject* object = work.pending[work.next].handle.Get()) {
             decide(object);
         }
     }
@@ -372,14 +382,14 @@ void serve_readd_requests(const OutlineSystem& game, OutlineState& outlines, Out
 void advance(const PassFrame& frame, OutlineState& outlines, Slice& slice) {
     PassWork& work = outlines.work;
     if (work.stage == PassStage::Objects) {
-        if (!decide_pending(frame, work, slice,
+        if (!decide_pending(frame, work, slice, kInteractiveTargetOffset,
                             [&](UObject* actor) { decide_object(frame, outlines, actor, work.outcome); })) {
             return;
         }
         find_characters(frame, work, slice);
     }
     if (work.stage == PassStage::Characters) {
-        if (!decide_pending(frame, work, slice,
+        if (!decide_pending(frame, work, slice, kCharacterTargetOffset,
                             [&](UObject* character) { decide_character(frame, work, character); })) {
             return;
         }

@@ -20,4 +20,10 @@ T* read_pointer(const void* object, std::size_t offset) {
     return reinterpret_cast<T*>(read_field<std::uintptr_t>(object, offset));
 }
 
+// Asks the processor to fetch the memory at object + offset into its cache. Never faults, whatever the
+// address: it is a hint, and a hint for memory that is gone is dropped.
+inline void prefetch_memory(const void* object, std::size_t offset) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(object) + offset));
+}
+
 } // namespace Lanternwick
