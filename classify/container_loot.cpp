@@ -12,14 +12,18 @@ using RC::Unreal::UObject;
 LootCount count_container_items(const ClassifyContext& context, UObject* actor, bool use_cache) {
     const Symbols& symbols = context.symbols;
     AnswerCaches& caches = context.caches;
-    if (!is_usable(actor) || symbols.container_module_class == nullptr) {
+    if (symbols.container_module_class == nullptr) {
         return kUnknownContents;
     }
+    // A fresh entry answers only for the very object it was taken for, whose handle proves it alive.
     if (use_cache) {
         if (const LootCount* cached =
                 caches.container_loot_cache.fresh(address_of(actor), actor, context.tick)) {
             return *cached;
         }
+    }
+    if (!is_usable(actor)) {
+        return kUnknownContents;
     }
     UObject* module = find_container_module(actor, symbols.container_module_class);
     if (module == nullptr) {

@@ -112,12 +112,10 @@ bool kind_allows_outline(const PassFrame& frame, ObjectKind kind, UObject* actor
     return false;
 }
 
+// One object a search found, known to be usable.
 void decide_object(const PassFrame& frame, const OutlineState& outlines, UObject* actor,
                    PassOutcome& outcome) {
     const Symbols& symbols = frame.classify.symbols;
-    if (!is_usable(actor)) {
-        return;
-    }
     outcome.gathered.insert(actor);
     const bool was_gathered = outlines.gathered_last_pass.contains(actor);
     if (!actor->IsA(symbols.interactive_class)) {
@@ -224,7 +222,8 @@ void decide_found(const PassFrame& frame, PassWork& work, const ObjectList& foun
 // in memory, and a visit that waits for each object's memory in turn spends most of its time waiting.
 constexpr std::size_t kFetchAhead = 8;
 
-// Decides the objects kept from an earlier tick while the slice lasts; those gone since are passed over.
+// Decides the objects kept from an earlier tick while the slice lasts; those gone since are passed over, and
+// a handle that still resolves names a usable object.
 // `target_offset` is where the object's kind keeps its outline target, read by every visit. Whether every
 // one is decided.
 template <typename Decide>
@@ -248,8 +247,11 @@ void find_objects(const PassFrame& frame, OutlineState& outlines, Slice& slice) 
     const EngineArray<UObject*> found =
         find_nearby(frame.game, work.location, frame.classify.symbols.interactive_class,
                     frame.settings.get<SettingId::Range>());
-    decide_found(frame, work, ObjectList(found), slice,
-                 [&](UObject* actor) { decide_object(frame, outlines, actor, work.outcome); });
+    decide_found(frame, work, ObjectList(found), slice, [&](UObject* actor) {
+        if (is_usable(actor)) {
+            decide_object(frame, outlines, actor, work.outcome);
+        }
+    });
 }
 
 void find_characters(const PassFrame& frame, PassWork& work, Slice& slice) {
