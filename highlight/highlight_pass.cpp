@@ -199,7 +199,32 @@ struct Slice {
     std::size_t allowed = kSliceWork;
 };
 
-// Decides what the search found while the slice lasts, and keeps the rest by handle for the next ticks.
+// Objects ahead of the one being visited whose memory is fetched early: in a crowd, objects lie far apart
+// in memory, and visits that each wait for their object's memory in turn spend most of their time waiting.
+constexpr std::size_t kFetchAhead = 8;
+
+// Keeps the objects the search found from `from` on by handle, for the ticks that follow; those no longer
+// usable are left out.
+void keep_found(const ObjectList& found, std::int32_t from, PassWork& work) {
+    work.pending.clear();
+    work.next = 0;
+    for (std::int32_t i = from; i < found.size(); ++i) {
+        work.pending.push_back({found[i], {}});
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < work.pending.size(); ++i) {
+        if (i + kFetchAhead < work.pending.size()) {
+            prefetch_memory(work.pending[i + kFetchAhead].seen, 0);
+        }
+        const auto* object = static_cast<const UObject*>(work.pending[i].seen);
+        if (is_usable(object)) {
+            work.pending[kept++] = {object, RC::Unreal::FWeakObjectPtr(object)};
+        }
+    }
+    work.pending.resize(kept);
+}
+
+// Decides what the search found while the slice lasts, and keeps the rest for the next ticks.
 template <typename Decide>
 void decide_found(const PassFrame& frame, PassWork& work, const ObjectList& found, Slice& slice,
                   Decide&& decide) {
@@ -208,19 +233,8 @@ void decide_found(const PassFrame& frame, PassWork& work, const ObjectList& foun
     for (; i < found.size() && !slice.spent(); ++i, ++slice.used) {
         decide(found[i]);
     }
-    work.pending.clear();
-    work.next = 0;
-    for (; i < found.size(); ++i) {
-        UObject* object = found[i];
-        if (is_usable(object)) {
-            work.pending.push_back({object, RC::Unreal::FWeakObjectPtr(object)});
-        }
-    }
+    keep_found(found, i, work);
 }
-
-// Objects ahead of the one being decided whose memory is fetched early: in a crowd, objects lie far apart
-// in memory, and a visit that waits for each object's memory in turn spends most of its time waiting.
-constexpr std::size_t kFetchAhead = 8;
 
 // Decides the objects kept from an earlier tick while the slice lasts; those gone since are passed over, and
 // a handle that still resolves names a usable object.
