@@ -6,6 +6,7 @@
 
 #include "host/object_handles.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -122,9 +123,20 @@ private:
     static constexpr std::size_t kMinSlots = 16;
     static constexpr std::size_t kNone = ~std::size_t{0};
 
-    // Fibonacci hashing: addresses are aligned, so their low bits alone would crowd a few slots.
+    // The key mixed with the table's own seed by the finaliser of MurmurHash3, whose every output bit
+    // depends on every input bit: aligned addresses in a regular stride spread over all slots, and tables
+    // with different seeds have unrelated slot orders, so that filling one table in another's order (the
+    // record, say, as the calls go out in the order of the decided outlines) cannot crowd its probe runs.
+    static std::uint64_t next_seed() {
+        static std::atomic<std::uint64_t> tables{0};
+        // The same seeds from run to run, so that a seeded run replays exactly.
+        return (tables.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ull;
+    }
     std::size_t home(ObjectAddress key) const {
-        return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> shift_);
+        std::uint64_t h = static_cast<std::uint64_t>(key) + seed_;
+        h = (h ^ (h >> 33)) * 0xFF51AFD7ED558CCDull;
+        h = (h ^ (h >> 33)) * 0xC4CEB9FE1A85EC53ull;
+        return static_cast<std::size_t>((h ^ (h >> 33)) >> shift_);
     }
     std::size_t next(std::size_t i) const { return (i + 1) & (slots_.size() - 1); }
 
@@ -192,6 +204,7 @@ private:
     std::vector<Slot> slots_;
     std::size_t size_ = 0;
     int shift_ = 64;
+    std::uint64_t seed_ = next_seed();
 };
 
 } // namespace Lanternwick
