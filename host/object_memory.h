@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <xmmintrin.h> // _mm_prefetch: the same on every x86-64 compiler the mod is built with
+
 namespace Lanternwick {
 
 template <typename T>
@@ -23,7 +25,8 @@ T* read_pointer(const void* object, std::size_t offset) {
 // Asks the processor to fetch the memory at object + offset into its cache. Never faults, whatever the
 // address: it is a hint, and a hint for memory that is gone is dropped.
 inline void prefetch_memory(const void* object, std::size_t offset) {
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(object) + offset));
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(object) + offset),
+                 _MM_HINT_T0);
 }
 
 } // namespace Lanternwick
