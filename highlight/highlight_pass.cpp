@@ -114,10 +114,10 @@ bool kind_allows_outline(const PassFrame& frame, ObjectKind kind, UObject* actor
 
 // One object a search found, known to be usable.
 void decide_object(const PassFrame& frame, const OutlineState& outlines, UObject* actor,
-                   PassOutcome& outcome) {
+                   const FWeakObjectPtr& handle, PassOutcome& outcome) {
     const Symbols& symbols = frame.classify.symbols;
-    outcome.gathered.insert(actor);
-    const bool was_gathered = outlines.gathered_last_pass.contains(actor);
+    outcome.gathered.insert(address_of(actor), handle);
+    const bool was_gathered = outlines.gathered_last_pass.contains(address_of(actor), handle);
     if (!actor->IsA(symbols.interactive_class)) {
         return;
     }
@@ -249,8 +249,9 @@ bool decide_pending(const PassFrame& frame, PassWork& work, Slice& slice, std::s
             prefetch_memory(work.pending[work.next + kFetchAhead].seen, 0);
             prefetch_memory(work.pending[work.next + kFetchAhead].seen, target_offset);
         }
-        if (UObject* object = work.pending[work.next].handle.Get()) {
-            decide(object);
+        const FWeakObjectPtr& handle = work.pending[work.next].handle;
+        if (UObject* object = handle.Get()) {
+            decide(object, handle);
         }
     }
     return work.next == work.pending.size();
@@ -263,7 +264,7 @@ void find_objects(const PassFrame& frame, OutlineState& outlines, Slice& slice) 
                     frame.settings.get<SettingId::Range>());
     decide_found(frame, work, ObjectList(found), slice, [&](UObject* actor) {
         if (is_usable(actor)) {
-            decide_object(frame, outlines, actor, work.outcome);
+            decide_object(frame, outlines, actor, FWeakObjectPtr(actor), work.outcome);
         }
     });
 }
@@ -399,14 +400,18 @@ void advance(const PassFrame& frame, OutlineState& outlines, Slice& slice) {
     PassWork& work = outlines.work;
     if (work.stage == PassStage::Objects) {
         if (!decide_pending(frame, work, slice, kInteractiveTargetOffset,
-                            [&](UObject* actor) { decide_object(frame, outlines, actor, work.outcome); })) {
+                            [&](UObject* actor, const FWeakObjectPtr& handle) {
+                                decide_object(frame, outlines, actor, handle, work.outcome);
+                            })) {
             return;
         }
         find_characters(frame, work, slice);
     }
     if (work.stage == PassStage::Characters) {
         if (!decide_pending(frame, work, slice, kCharacterTargetOffset,
-                            [&](UObject* character) { decide_character(frame, work, character); })) {
+                            [&](UObject* character, const FWeakObjectPtr&) {
+                                decide_character(frame, work, character);
+                            })) {
             return;
         }
         publish_decisions(frame, outlines);

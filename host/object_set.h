@@ -34,6 +34,12 @@ public:
         const RC::Unreal::FWeakObjectPtr* found = entries_.find(address_of(object));
         return found != nullptr && resolves_to(*found, object);
     }
+    // The same, for an object known to be alive and its handle: no lookup of the handle in the game's
+    // object array.
+    bool contains(ObjectAddress address, const RC::Unreal::FWeakObjectPtr& handle) const {
+        const RC::Unreal::FWeakObjectPtr* found = entries_.find(address);
+        return found != nullptr && same_handle(*found, handle);
+    }
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
     // Empties the set and keeps its room for the next fill.
