@@ -100,11 +100,13 @@ public:
             }
         }
     }
-    // Empties the table and keeps its slots for the next fill.
+    // Empties the table and keeps its slots for the next fill. Only the keys are freed: a value may cost a
+    // call into the host to make afresh (an empty weak handle does), and a freed slot's value is written
+    // over when the slot is taken again.
     void clear() {
         if (size_ != 0) {
             for (Slot& slot : slots_) {
-                slot = Slot{};
+                slot.key = kFree;
             }
             size_ = 0;
         }
@@ -197,7 +199,7 @@ private:
                 hole = i;
             }
         }
-        slots_[hole] = Slot{};
+        slots_[hole].key = kFree;
         --size_;
     }
 
