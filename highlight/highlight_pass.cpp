@@ -199,41 +199,33 @@ struct Slice {
     std::size_t allowed = kSliceWork;
 };
 
-// Objects ahead of the one being visited whose memory is fetched early: in a crowd, objects lie far apart
-// in memory, and visits that each wait for their object's memory in turn spend most of their time waiting.
-constexpr std::size_t kFetchAhead = 8;
-
-// Keeps the objects the search found from `from` on by handle, for the ticks that follow; those no longer
-// usable are left out.
-void keep_found(const ObjectList& found, std::int32_t from, PassWork& work) {
-    work.pending.clear();
+// Keeps what the search found by handle, for the ticks that follow; objects no longer usable are left out.
+void keep_found(const ObjectList& found, PassWork& work) {
     work.next = 0;
-    for (std::int32_t i = from; i < found.size(); ++i) {
-        work.pending.push_back({found[i], {}});
+    // Resized rather than emptied and refilled: an entry made afresh costs a call into the host.
+    work.pending.resize(static_cast<std::size_t>(found.size()));
+    for (std::int32_t i = 0; i < found.size(); ++i) {
+        work.pending[static_cast<std::size_t>(i)].seen = found[i];
     }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < work.pending.size(); ++i) {
-        if (i + kFetchAhead < work.pending.size()) {
-            prefetch_memory(work.pending[i + kFetchAhead].seen, 0);
-        }
-        const auto* object = static_cast<const UObject*>(work.pending[i].seen);
-        if (is_usable(object)) {
-            work.pending[kept++] = {object, RC::Unreal::FWeakObjectPtr(object)};
-        }
-    }
-    work.pending.resize(kept);
+    take_live_handles(work.pending);
+    std::erase_if(work.pending, [](const HeldObject& held) { return held.seen == nullptr; });
 }
 
-// Decides what the search found while the slice lasts, and keeps the rest for the next ticks.
+// Decides what the search found when the slice has room for all of it; else keeps it all for the next
+// ticks, which leaves this one the search and the handles alone.
 template <typename Decide>
 void decide_found(const PassFrame& frame, PassWork& work, const ObjectList& found, Slice& slice,
                   Decide&& decide) {
     slice.widen_for(work, frame.classify.tick, static_cast<std::size_t>(found.size()));
-    std::int32_t i = 0;
-    for (; i < found.size() && !slice.spent(); ++i, ++slice.used) {
+    if (slice.used + static_cast<std::size_t>(found.size()) > slice.allowed) {
+        keep_found(found, work);
+        return;
+    }
+    for (std::int32_t i = 0; i < found.size(); ++i, ++slice.used) {
         decide(found[i]);
     }
-    keep_found(found, i, work);
+    work.pending.clear();
+    work.next = 0;
 }
 
 // Decides the objects kept from an earlier tick while the slice lasts; those gone since are passed over, and
@@ -412,6 +404,12 @@ void advance(const PassFrame& frame, OutlineState& outlines, Slice& slice) {
                             [&](UObject* character, const FWeakObjectPtr&) {
                                 decide_character(frame, work, character);
                             })) {
+            return;
+        }
+        // In a pass spread over ticks the change-over, a scan of the record, takes a tick of its own, unless
+        // the period ends with this one.
+        if (slice.used > 0 && work.started != frame.classify.tick &&
+            frame.classify.tick - work.started + 1 < kPassPeriod) {
             return;
         }
         publish_decisions(frame, outlines);

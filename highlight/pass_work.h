@@ -47,13 +47,6 @@ struct PassOutcome {
     ObjectSet gathered;
 };
 
-// An object a search found and the pass has yet to decide: its handle says whether it is still the object
-// found; the address it had lets the pass fetch its memory ahead of the visit.
-struct FoundObject {
-    const void* seen;
-    RC::Unreal::FWeakObjectPtr handle;
-};
-
 // One AddOutline or QueueRemoveOutline the pass owes the game, by the record's key.
 struct OwedCall {
     ObjectAddress key;
@@ -77,7 +70,7 @@ struct PassWork {
     OutlineFaultBudget removals;
     // Objects found and not yet decided (by handle, since they may go between ticks), and the calls owed;
     // `next` is the first of either not yet done.
-    std::vector<FoundObject> pending;
+    std::vector<HeldObject> pending;
     std::vector<OwedCall> calls;
     std::size_t next = 0;
     PassOutcome outcome;

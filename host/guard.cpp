@@ -5,6 +5,7 @@
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectArray.hpp"
 #include "host/fault_log.h"
+#include "host/object_memory.h"
 #include "platform/contract.h"
 #include "platform/platform.h"
 
@@ -95,16 +96,30 @@ void report_fault(std::uint32_t code, const UObject* named_object, const wchar_t
         code, name, address, number);
 }
 
+namespace {
+
+// The slot must still hold this very object: in the game a destroyed object's memory stays mapped, so its
+// stale index may name a slot that a newer object took over. To be called under the guard.
+bool live_in_object_array(const UObject* object) {
+    const auto* item = RC::Unreal::FUObjectArray::IndexToObject(object->GetInternalIndex());
+    return item != nullptr && item->GetUObject() == object && !item->IsUnreachable();
+}
+
+// How far take_live_handles got, kept across a fault.
+struct HandleStep {
+    std::span<HeldObject> objects;
+    std::size_t next = 0;
+};
+
+} // namespace
+
 bool is_live(const UObject* object) {
     LiveStep step{object, false};
     std::uint32_t code = 0;
     const bool ok = Platform::run_guarded(
         [](void* context) {
             auto* s = static_cast<LiveStep*>(context);
-            // The slot must still hold this very object: in the game a destroyed object's memory stays
-            // mapped, so its stale index may name a slot that a newer object took over.
-            const auto* item = RC::Unreal::FUObjectArray::IndexToObject(s->object->GetInternalIndex());
-            s->live = item != nullptr && item->GetUObject() == s->object && !item->IsUnreachable();
+            s->live = live_in_object_array(s->object);
         },
         &step, code);
     if (ok) {
@@ -112,6 +127,36 @@ bool is_live(const UObject* object) {
     }
     report_fault(code, nullptr, L"is_live", reinterpret_cast<std::uintptr_t>(object));
     return false;
+}
+
+void take_live_handles(std::span<HeldObject> objects) {
+    HandleStep step{objects, 0};
+    while (step.next < objects.size()) {
+        std::uint32_t code = 0;
+        const bool ok = Platform::run_guarded(
+            [](void* context) {
+                auto* s = static_cast<HandleStep*>(context);
+                for (; s->next < s->objects.size(); ++s->next) {
+                    if (s->next + kFetchAhead < s->objects.size()) {
+                        prefetch_memory(s->objects[s->next + kFetchAhead].seen, 0);
+                    }
+                    HeldObject& held = s->objects[s->next];
+                    const auto* object = static_cast<const UObject*>(held.seen);
+                    if (is_plausible_object(object) && live_in_object_array(object)) {
+                        held.handle = object;
+                    } else {
+                        held.seen = nullptr;
+                    }
+                }
+            },
+            &step, code);
+        if (!ok) {
+            report_fault(code, nullptr, L"is_live",
+                         reinterpret_cast<std::uintptr_t>(objects[step.next].seen));
+            objects[step.next].seen = nullptr;
+            ++step.next;
+        }
+    }
 }
 
 GuardedCall call_guarded_raw(UObject* object, UFunction* function, void* block, std::size_t block_size) {

@@ -4,9 +4,11 @@
 
 #include "Unreal/UFunction.hpp"
 #include "Unreal/UObject.hpp"
+#include "host/object_handles.h"
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <type_traits>
 
 namespace Lanternwick {
@@ -28,6 +30,11 @@ inline bool is_plausible_object(const void* p) {
 // The object's entry in the engine's object array exists, still holds this object and is not marked
 // unreachable; a fault counts as not live.
 bool is_live(const UObject* object);
+
+// For each object, its handle when it is plausible and live; else its address is set to null. One guarded
+// step for them all, resumed past an object whose memory faulted (that fault counted and reported as
+// is_live reports one).
+void take_live_handles(std::span<HeldObject> objects);
 
 // Plausible, then live.
 inline bool is_usable(const void* p) {

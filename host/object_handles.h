@@ -4,6 +4,7 @@
 
 #include "Unreal/FWeakObjectPtr.hpp"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Lanternwick {
@@ -13,6 +14,17 @@ using ObjectAddress = std::uintptr_t;
 inline ObjectAddress address_of(const void* object) {
     return reinterpret_cast<ObjectAddress>(object);
 }
+
+// An object by the address it was found at and its handle: the handle says whether it is still that
+// object; the address lets its memory be fetched ahead of a visit.
+struct HeldObject {
+    const void* seen = nullptr;
+    RC::Unreal::FWeakObjectPtr handle;
+};
+
+// Objects ahead of the one being visited whose memory is fetched early: in a crowd, objects lie far apart
+// in memory, and visits that each wait for their object's memory in turn spend most of their time waiting.
+inline constexpr std::size_t kFetchAhead = 8;
 
 // Whether two handles name the same object: the same slot with the same serial number.
 inline bool same_handle(const RC::Unreal::FWeakObjectPtr& a, const RC::Unreal::FWeakObjectPtr& b) {

@@ -14,6 +14,7 @@
 #include <sys/mman.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace Lanternwick {
 namespace {
@@ -193,6 +194,34 @@ TEST(Guard, ObjectWhoseSlotHoldsAnotherObjectIsNotLive) {
     std::memcpy(stale.data(), actor, stale.size());
     EXPECT_TRUE(is_live(actor));
     EXPECT_FALSE(is_live(reinterpret_cast<const UObject*>(stale.data())));
+}
+
+// Handles for a whole list in one guarded step: an object whose memory faults (an unreadable page, an object
+// destroyed in strict memory) is dropped and its fault counted, and the objects after it still get theirs.
+TEST(Guard, LiveHandlesGoOnPastAFault) {
+    ModWorld w;
+    UnreadablePage page;
+    UObject* first = w.game.spawn_interactive({});
+    UObject* last = w.game.spawn_interactive({});
+    UObject* destroyed = w.game.spawn_interactive({});
+    w.game.destroy(destroyed);
+    std::vector<HeldObject> held(6);
+    const void* seen[] = {first,     reinterpret_cast<const void*>(page.at()),
+                          nullptr,   reinterpret_cast<const void*>(0x10004),
+                          destroyed, last};
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        held[i].seen = seen[i];
+    }
+    const std::uint32_t faults_before = swallow_count();
+    take_live_handles(held);
+    EXPECT_EQ(swallow_count() - faults_before, 2u) << "the unreadable page and the destroyed object fault";
+    EXPECT_EQ(held[0].seen, first);
+    EXPECT_EQ(held[0].handle.Get(), first);
+    for (std::size_t i = 1; i < 5; ++i) {
+        EXPECT_EQ(held[i].seen, nullptr) << i;
+    }
+    EXPECT_EQ(held[5].seen, last);
+    EXPECT_EQ(held[5].handle.Get(), last);
 }
 
 } // namespace
