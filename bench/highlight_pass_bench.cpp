@@ -27,10 +27,9 @@
 #include "sim/engine/world.h"
 #include "sim/game/game.h"
 #include "sim/host/host.h"
+#include "sim/host/thread_time.h"
 
 #include <benchmark/benchmark.h>
-
-#include <time.h>
 
 #include <chrono>
 #include <cmath>
@@ -44,11 +43,9 @@ namespace {
 
 using namespace Sim;
 
-// The calling thread's processor time in nanoseconds.
+// The calling thread's processor time in nanoseconds, by the reference host's own clock for it.
 double thread_cpu_ns() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+    return static_cast<double>(ThreadTime::cpu_nanoseconds());
 }
 
 struct Floor {
