@@ -317,26 +317,6 @@ void publish_decisions(const PassFrame& frame, OutlineState& outlines) {
 // record stays unconfirmed, so that the next pass sends the addition or the removal again rather than trust
 // it, and an outline is neither stranded nor lost. A call not made (refused by the guard, or held back
 // because its function kept faulting in this pass) leaves the record as it was, and the next pass makes it.
-void send_removal(const OutlineSystem& game, OutlineRecords& records, ObjectAddress key,
-                  OutlineFaultBudget& removals) {
-    OutlineRecord* record = records.find(key);
-    if (record == nullptr) {
-        return;
-    }
-    switch (removals.spent() ? OutlineCallResult::Refused
-                             : removals.counted(remove_outline(game, record->target.Get()))) {
-    case OutlineCallResult::Accepted:
-    case OutlineCallResult::Skipped:
-        records.erase(key);
-        break;
-    case OutlineCallResult::Faulted:
-        *record = unconfirmed(*record);
-        break;
-    case OutlineCallResult::Refused:
-        break;
-    }
-}
-
 void send_addition(const OutlineSystem& game, OutlineRecords& records, const OutlineRecord& wanted,
                    ObjectAddress key, OutlineFaultBudget& additions) {
     const OutlineRecord* placed = records.find(key);
@@ -367,7 +347,7 @@ bool send_owed_calls(const PassFrame& frame, OutlineState& outlines, Slice& slic
     for (; work.next < work.calls.size() && !slice.spent(); ++work.next, ++slice.used) {
         const OwedCall call = work.calls[work.next];
         if (call.removal) {
-            send_removal(frame.game, outlines.outlined_actors, call.key, work.removals);
+            send_removal(frame.game, outlines.outlined_actors, call.key, work.removals, true);
         } else if (const OutlineRecord* wanted = work.outcome.outlined.find(call.key)) {
             send_addition(frame.game, outlines.outlined_actors, *wanted, call.key, work.additions);
         }

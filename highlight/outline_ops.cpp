@@ -6,6 +6,7 @@
 #include "platform/contract.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace Lanternwick {
 
@@ -24,23 +25,6 @@ OutlineCallResult outline_call_result(GuardedCall call) {
         return OutlineCallResult::Refused;
     }
     return OutlineCallResult::Faulted;
-}
-
-// Takes down the outline of every record; gives the records that stay.
-OutlineRecords remove_outlines(const OutlineSystem& game, const OutlineRecords& records, bool bounded) {
-    OutlineRecords still_placed;
-    OutlineFaultBudget removals;
-    in_send_order(records, records, [&](ObjectAddress key, const OutlineRecord& record) {
-        const OutlineCallResult result = bounded && removals.spent()
-                                             ? OutlineCallResult::Refused
-                                             : removals.counted(remove_outline(game, record.target.Get()));
-        if (result == OutlineCallResult::Faulted) {
-            still_placed.insert_or_assign(key, unconfirmed(record));
-        } else if (result == OutlineCallResult::Refused) {
-            still_placed.insert_or_assign(key, record);
-        }
-    });
-    return still_placed;
 }
 
 } // namespace
@@ -89,9 +73,36 @@ OutlineCallResult remove_outline(const OutlineSystem& game, UObject* target) {
     return outline_call_result(guarded_call(subsystem, game.symbols.remove_outline_fn, block));
 }
 
+void send_removal(const OutlineSystem& game, OutlineRecords& records, ObjectAddress key,
+                  OutlineFaultBudget& removals, bool bounded) {
+    OutlineRecord* record = records.find(key);
+    if (record == nullptr) {
+        return;
+    }
+    switch (bounded && removals.spent() ? OutlineCallResult::Refused
+                                        : removals.counted(remove_outline(game, record->target.Get()))) {
+    case OutlineCallResult::Accepted:
+    case OutlineCallResult::Skipped:
+        records.erase(key);
+        break;
+    case OutlineCallResult::Faulted:
+        *record = unconfirmed(*record);
+        break;
+    case OutlineCallResult::Refused:
+        break;
+    }
+}
+
 void remove_all_outlines(const OutlineSystem& game, OutlineState& outlines, bool retry) {
+    std::vector<ObjectAddress> keys;
+    in_send_order(outlines.outlined_actors, outlines.outlined_actors,
+                  [&](ObjectAddress key, const OutlineRecord&) { keys.push_back(key); });
     // In the periodic retry a function that keeps faulting is called a few times only, as in a pass.
-    OutlineRecords still_placed = remove_outlines(game, outlines.outlined_actors, retry);
+    OutlineFaultBudget removals;
+    for (const ObjectAddress key : keys) {
+        send_removal(game, outlines.outlined_actors, key, removals, retry);
+    }
+    OutlineRecords still_placed = std::move(outlines.outlined_actors);
     outlines.drop_records();
     outlines.outlined_actors = std::move(still_placed);
 }

@@ -27,6 +27,12 @@ EngineArray<RC::Unreal::UObject*> find_nearby(const OutlineSystem& game, const L
                                               RC::Unreal::UClass* cls, float radius);
 OutlineCallResult add_outline(const OutlineSystem& game, RC::Unreal::UObject* target, std::uint8_t stencil);
 OutlineCallResult remove_outline(const OutlineSystem& game, RC::Unreal::UObject* target);
+// Sends the removal the record under key owes and keeps in the record what the game accepted: what the game
+// took, or what had nothing left to call it on, goes; a removal that faulted may have left the outline in
+// place, so its record stays, unconfirmed; a removal not made (refused, or, when `bounded`, held back once
+// the function has faulted a few times this round) leaves the record as it was.
+void send_removal(const OutlineSystem& game, OutlineRecords& records, ObjectAddress key,
+                  OutlineFaultBudget& removals, bool bounded);
 // Takes every outline of the mod down, in send order. What the game accepted goes; a removal that faulted
 // may have left the outline in place, so its record stays, unconfirmed, for the next attempt; a removal not
 // made (refused, or held back once the function has faulted a few times) leaves its record as it was.
