@@ -222,10 +222,15 @@ void run_pass_when_ready(LanternwickMod& mod) {
     }
 }
 
+// What a tick of the pass reads, gathered now.
+PassFrame pass_frame(LanternwickMod& mod) {
+    return {mod.settings, mod.outline_system(), mod.classify_context(), mod.tracker.player.Get()};
+}
+
 } // namespace
 
 void run_highlight_pass(LanternwickMod& mod) {
-    PassFrame frame{mod.settings, mod.outline_system(), mod.classify_context(), mod.tracker.player.Get()};
+    PassFrame frame = pass_frame(mod);
     run_highlight_pass(frame, mod.outlines);
 }
 
@@ -237,7 +242,7 @@ void continue_highlight_pass(LanternwickMod& mod) {
         mod.outlines.work.abandon();
         return;
     }
-    PassFrame frame{mod.settings, mod.outline_system(), mod.classify_context(), mod.tracker.player.Get()};
+    PassFrame frame = pass_frame(mod);
     continue_highlight_pass(frame, mod.outlines);
 }
 
