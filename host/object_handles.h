@@ -4,7 +4,6 @@
 
 #include "Unreal/FWeakObjectPtr.hpp"
 
-#include <cstddef>
 #include <cstdint>
 
 namespace Lanternwick {
@@ -21,10 +20,6 @@ struct HeldObject {
     const void* seen = nullptr;
     RC::Unreal::FWeakObjectPtr handle;
 };
-
-// Objects ahead of the one being visited whose memory is fetched early: in a crowd, objects lie far apart
-// in memory, and visits that each wait for their object's memory in turn spend most of their time waiting.
-inline constexpr std::size_t kFetchAhead = 8;
 
 // Whether two handles name the same object: the same slot with the same serial number.
 inline bool same_handle(const RC::Unreal::FWeakObjectPtr& a, const RC::Unreal::FWeakObjectPtr& b) {

@@ -22,6 +22,10 @@ T* read_pointer(const void* object, std::size_t offset) {
     return reinterpret_cast<T*>(read_field<std::uintptr_t>(object, offset));
 }
 
+// Objects ahead of the one being visited whose memory is fetched early: in a crowd, objects lie far apart
+// in memory, and visits that each wait for their object's memory in turn spend most of their time waiting.
+inline constexpr std::size_t kFetchAhead = 8;
+
 // Asks the processor to fetch the memory at object + offset into its cache. Never faults, whatever the
 // address: it is a hint, and a hint for memory that is gone is dropped.
 inline void prefetch_memory(const void* object, std::size_t offset) {
