@@ -282,19 +282,35 @@ void find_characters(const PassFrame& frame, PassWork& work, Slice& slice) {
 void list_owed_calls(const OutlineRecords& records, const OutlineRecords& decided,
                      std::vector<OwedCall>& calls) {
     calls.clear();
-    in_send_order(records, records, [&](ObjectAddress key, const OutlineRecord&) {
-        if (!decided.contains(key)) {
-            calls.push_back({key, true});
-        }
-    });
-    in_send_order(decided, records, [&](ObjectAddress key, const OutlineRecord& wanted) {
-        const OutlineRecord* placed = records.find(key);
-        const bool in_place = placed != nullptr && same_handle(placed->target, wanted.target) &&
-                              placed->confirmed && placed->stencil == wanted.stencil;
-        if (!in_place) {
-            calls.push_back({key, false});
-        }
-    });
+    const auto push = [&](bool removal) {
+        return [&calls, removal](ObjectAddress key, const OutlineRecord&) {
+            calls.push_back({key, removal});
+        };
+    };
+    in_send_order(
+        records,
+        [&](ObjectAddress key, const OutlineRecord& placed) {
+            if (decided.contains(key)) {
+                return SendOrder::Skip;
+            }
+            return placed.confirmed ? SendOrder::First : SendOrder::Last;
+        },
+        push(true));
+    in_send_order(
+        decided,
+        [&](ObjectAddress key, const OutlineRecord& wanted) {
+            const OutlineRecord* placed = records.find(key);
+            if (placed == nullptr) {
+                return SendOrder::First;
+            }
+            if (!placed->confirmed) {
+                return SendOrder::Last;
+            }
+            const bool in_place =
+                same_handle(placed->target, wanted.target) && placed->stencil == wanted.stencil;
+            return in_place ? SendOrder::Skip : SendOrder::First;
+        },
+        push(false));
 }
 
 // Every object decided: the side sets the sensor hook reads change over, and the differences from the

@@ -35,17 +35,30 @@ inline OutlineRecord unconfirmed(const OutlineRecord& record) {
     return OutlineRecord{record.target, record.stencil, false};
 }
 
-// Visits the entries of `table` in the order their calls go out: entries whose record in `last` saw its
-// last call fault come after the others, so that a few objects that fault on their own cannot hold the rest
-// back from pass to pass.
-template <typename Table, typename Visit>
-void in_send_order(const Table& table, const OutlineRecords& last, Visit&& visit) {
-    for (const bool faulted_last : {false, true}) {
-        for (const auto& [key, value] : table) {
-            const OutlineRecord* record = last.find(key);
-            if ((record != nullptr && !record->confirmed) == faulted_last) {
-                visit(key, value);
-            }
+// Where an entry's call goes in the send order: it needs none, or goes with the first round, or goes last,
+// since its record saw its last call fault.
+enum class SendOrder { Skip, First, Last };
+
+// Visits the entries of `table` that need a call, in the order the calls go out: entries whose record saw
+// its last call fault come after the others, so that a few objects that fault on their own cannot hold the
+// rest back from pass to pass. `order(key, value)` places each entry; the table is walked a second time
+// only when some entry goes last.
+template <typename Table, typename Order, typename Visit>
+void in_send_order(const Table& table, Order&& order, Visit&& visit) {
+    bool any_last = false;
+    for (const auto& [key, value] : table) {
+        const SendOrder placed = order(key, value);
+        any_last = any_last || placed == SendOrder::Last;
+        if (placed == SendOrder::First) {
+            visit(key, value);
+        }
+    }
+    if (!any_last) {
+        return;
+    }
+    for (const auto& [key, value] : table) {
+        if (order(key, value) == SendOrder::Last) {
+            visit(key, value);
         }
     }
 }

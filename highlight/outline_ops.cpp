@@ -95,8 +95,12 @@ void send_removal(const OutlineSystem& game, OutlineRecords& records, ObjectAddr
 
 void remove_all_outlines(const OutlineSystem& game, OutlineState& outlines, bool retry) {
     std::vector<ObjectAddress> keys;
-    in_send_order(outlines.outlined_actors, outlines.outlined_actors,
-                  [&](ObjectAddress key, const OutlineRecord&) { keys.push_back(key); });
+    in_send_order(
+        outlines.outlined_actors,
+        [](ObjectAddress, const OutlineRecord& record) {
+            return record.confirmed ? SendOrder::First : SendOrder::Last;
+        },
+        [&](ObjectAddress key, const OutlineRecord&) { keys.push_back(key); });
     // In the periodic retry a function that keeps faulting is called a few times only, as in a pass.
     OutlineFaultBudget removals;
     for (const ObjectAddress key : keys) {
