@@ -48,8 +48,15 @@ public:
         const Entry* found = entries_.find(key);
         return found != nullptr && resolves_to(found->object, object) ? found : nullptr;
     }
+    // The same for an object held with its handle, which the entry's handle must match: no lookup in the
+    // game's object array.
+    const Entry* find(ObjectAddress key, const HeldObject& object) const {
+        const Entry* found = entries_.find(key);
+        return found != nullptr && same_handle(found->object, object.handle) ? found : nullptr;
+    }
     // The answer for this very object while it is fresh at `now`; null otherwise.
-    const Answer* fresh(ObjectAddress key, const RC::Unreal::UObject* object, TickStamp now) const {
+    template <typename Object>
+    const Answer* fresh(ObjectAddress key, const Object& object, TickStamp now) const {
         const Entry* entry = find(key, object);
         return entry != nullptr && ticks_since(now, entry->stamp) < kFreshTicks ? &entry->answer : nullptr;
     }
@@ -74,6 +81,9 @@ public:
     }
     void store(ObjectAddress key, const RC::Unreal::UObject* object, TickStamp now, const Answer& answer) {
         entries_.insert_or_assign(key, Entry{now, answer, RC::Unreal::FWeakObjectPtr(object)});
+    }
+    void store(ObjectAddress key, const HeldObject& object, TickStamp now, const Answer& answer) {
+        entries_.insert_or_assign(key, Entry{now, answer, object.handle});
     }
     // Erases every entry more than max_age ticks old at `now`; one exactly max_age old stays, and so does
     // one stamped after now.

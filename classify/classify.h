@@ -44,11 +44,14 @@ bool is_trophy_class(AnswerCaches& caches, RC::Unreal::UClass* cls);
 LootCount count_character_loot(const ClassifyContext& context, RC::Unreal::UObject* character,
                                std::int32_t& queries_spent);
 // What the container actor holds that counts as loot; use_cache reads and keeps the brief per-object answer.
+// Unknown for an actor that is not usable (a null one, held).
+LootCount count_container_items(const ClassifyContext& context, const HeldObject& actor, bool use_cache);
 LootCount count_container_items(const ClassifyContext& context, RC::Unreal::UObject* actor, bool use_cache);
 
 // Whether the game calls the object (an item, or any other interactive object) forbidden to the player.
 bool query_ownership(const ClassifyContext& context, RC::Unreal::UObject* object, bool is_item);
-// The same, answered from the cache while its answer is fresh.
+// The same, answered from the cache while its answer is fresh; false for an object that is not usable.
+bool query_ownership_cached(const ClassifyContext& context, const HeldObject& object, bool is_item);
 bool query_ownership_cached(const ClassifyContext& context, RC::Unreal::UObject* object, bool is_item);
 
 } // namespace Lanternwick

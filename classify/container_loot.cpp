@@ -9,23 +9,20 @@ namespace Lanternwick {
 using RC::Unreal::UClass;
 using RC::Unreal::UObject;
 
-LootCount count_container_items(const ClassifyContext& context, UObject* actor, bool use_cache) {
+LootCount count_container_items(const ClassifyContext& context, const HeldObject& actor, bool use_cache) {
     const Symbols& symbols = context.symbols;
     AnswerCaches& caches = context.caches;
-    if (symbols.container_module_class == nullptr) {
+    if (symbols.container_module_class == nullptr || actor.seen == nullptr) {
         return kUnknownContents;
     }
-    // A fresh entry answers only for the very object it was taken for, whose handle proves it alive.
+    // A fresh entry answers only for the very object it was taken for, whose handle it holds.
     if (use_cache) {
         if (const LootCount* cached =
-                caches.container_loot_cache.fresh(address_of(actor), actor, context.tick)) {
+                caches.container_loot_cache.fresh(address_of(actor.seen), actor, context.tick)) {
             return *cached;
         }
     }
-    if (!is_usable(actor)) {
-        return kUnknownContents;
-    }
-    UObject* module = find_container_module(actor, symbols.container_module_class);
+    UObject* module = find_container_module(actor.object(), symbols.container_module_class);
     if (module == nullptr) {
         return kUnknownContents;
     }
@@ -40,9 +37,13 @@ LootCount count_container_items(const ClassifyContext& context, UObject* actor, 
     }
     const LootCount contents = LootCount::of(count);
     if (use_cache) {
-        caches.container_loot_cache.store(address_of(actor), actor, context.tick, contents);
+        caches.container_loot_cache.store(address_of(actor.seen), actor, context.tick, contents);
     }
     return contents;
+}
+
+LootCount count_container_items(const ClassifyContext& context, UObject* actor, bool use_cache) {
+    return count_container_items(context, hold_if_usable(actor), use_cache);
 }
 
 } // namespace Lanternwick

@@ -66,14 +66,21 @@ bool query_ownership(const ClassifyContext& context, UObject* object, bool is_it
     return false;
 }
 
-bool query_ownership_cached(const ClassifyContext& context, UObject* object, bool is_item) {
-    const ObjectAddress key = ownership_key(object, is_item);
+bool query_ownership_cached(const ClassifyContext& context, const HeldObject& object, bool is_item) {
+    if (object.seen == nullptr) {
+        return false;
+    }
+    const ObjectAddress key = ownership_key(object.seen, is_item);
     if (const bool* cached = context.caches.ownership_cache.fresh(key, object, context.tick)) {
         return *cached;
     }
-    const bool forbidden = query_ownership(context, object, is_item);
+    const bool forbidden = query_ownership(context, object.object(), is_item);
     context.caches.ownership_cache.store(key, object, context.tick, forbidden);
     return forbidden;
+}
+
+bool query_ownership_cached(const ClassifyContext& context, UObject* object, bool is_item) {
+    return query_ownership_cached(context, hold_if_usable(object), is_item);
 }
 
 } // namespace Lanternwick

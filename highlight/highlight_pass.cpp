@@ -26,8 +26,12 @@ using RC::Unreal::UObject;
 namespace {
 
 // The first actor to claim a target decides its stencil.
-void claim(PassOutcome& outcome, UObject* target, std::uint8_t stencil) {
-    outcome.outlined.try_emplace(address_of(target), OutlineRecord{FWeakObjectPtr(target), stencil});
+void claim(PassOutcome& outcome, const HeldObject& target, std::uint8_t stencil) {
+    outcome.outlined.try_emplace(address_of(target.seen), OutlineRecord{target.handle, stencil});
+}
+
+void insert(ObjectSet& set, const HeldObject& object) {
+    set.insert(address_of(object.seen), object.handle);
 }
 
 // With filter_empty_loot on, whether an object's contents take its outline away. Each kind's rule, and why:
@@ -53,23 +57,25 @@ bool filtered_out(LootCount loot, bool is_ore_vein) {
 
 // Ore veins are shown or hidden by the mod alone (the sensor hook reads the side sets), never coloured
 // forbidden.
-void decide_ore_vein(const PassFrame& frame, UObject* actor, UObject* target, PassOutcome& outcome) {
+void decide_ore_vein(const PassFrame& frame, const HeldObject& actor, const HeldObject& target,
+                     PassOutcome& outcome) {
     if (!frame.settings.get<SettingId::HighlightOreVeins>()) {
-        outcome.ore_hidden.insert(target);
+        insert(outcome.ore_hidden, target);
         return;
     }
     const LootCount loot = count_container_items(frame.classify, actor, false);
     if (frame.settings.get<SettingId::FilterEmptyLoot>() && filtered_out(loot, true)) {
-        outcome.ore_hidden.insert(target);
+        insert(outcome.ore_hidden, target);
         return;
     }
-    outcome.ore_shown.insert(target);
+    insert(outcome.ore_shown, target);
     claim(outcome, target, kStencilDefault);
 }
 
 // A container without a container module is furniture: the pass never outlines it, and the sensor hook
 // strips the game's own outline unless the user wants it or the object is forbidden.
-bool container_allows_outline(const PassFrame& frame, UObject* actor, UObject* target, PassOutcome& outcome) {
+bool container_allows_outline(const PassFrame& frame, const HeldObject& actor, const HeldObject& target,
+                              PassOutcome& outcome) {
     const LootCount loot = count_container_items(frame.classify, actor, true);
     if (!frame.settings.get<SettingId::HighlightContainers>()) {
         return false;
@@ -77,7 +83,7 @@ bool container_allows_outline(const PassFrame& frame, UObject* actor, UObject* t
     if (loot.contents == Contents::Unknown) {
         if (!frame.settings.get<SettingId::HighlightFurniture>() &&
             !query_ownership_cached(frame.classify, actor, false)) {
-            outcome.furniture_hidden.insert(target);
+            insert(outcome.furniture_hidden, target);
         }
         return false;
     }
@@ -88,8 +94,8 @@ bool container_allows_outline(const PassFrame& frame, UObject* actor, UObject* t
 // counted before their switch is tested, so that the count cache (and the report that reads it) knows them
 // while the switch is off; the other kinds ask the game nothing while switched off. Ore veins are settled
 // here.
-bool kind_allows_outline(const PassFrame& frame, ObjectKind kind, UObject* actor, UObject* target,
-                         PassOutcome& outcome) {
+bool kind_allows_outline(const PassFrame& frame, ObjectKind kind, const HeldObject& actor,
+                         const HeldObject& target, PassOutcome& outcome) {
     const Settings& settings = frame.settings;
     switch (kind) {
     case ObjectKind::Itai:
@@ -113,19 +119,19 @@ bool kind_allows_outline(const PassFrame& frame, ObjectKind kind, UObject* actor
 }
 
 // One object a search found, known to be usable.
-void decide_object(const PassFrame& frame, const OutlineState& outlines, UObject* actor,
-                   const FWeakObjectPtr& handle, PassOutcome& outcome) {
+void decide_object(const PassFrame& frame, const OutlineState& outlines, const HeldObject& actor,
+                   PassOutcome& outcome) {
     const Symbols& symbols = frame.classify.symbols;
-    outcome.gathered.insert(address_of(actor), handle);
-    const bool was_gathered = outlines.gathered_last_pass.contains(address_of(actor), handle);
-    if (!actor->IsA(symbols.interactive_class)) {
+    insert(outcome.gathered, actor);
+    const bool was_gathered = outlines.gathered_last_pass.contains(address_of(actor.seen), actor.handle);
+    if (!actor.object()->IsA(symbols.interactive_class)) {
         return;
     }
-    UObject* target = read_pointer<UObject>(actor, kInteractiveTargetOffset);
-    if (!is_usable(target)) {
+    const HeldObject target = hold_if_usable(read_pointer(actor.seen, kInteractiveTargetOffset));
+    if (target.seen == nullptr) {
         return;
     }
-    UClass* cls = actor->GetClassPrivate();
+    UClass* cls = actor.object()->GetClassPrivate();
     if (cls == nullptr) {
         return;
     }
@@ -173,15 +179,15 @@ void decide_character(const PassFrame& frame, PassWork& work, UObject* character
     if (!dead_or_defeated(frame, work.queries_spent, character).value_or(false)) {
         return;
     }
-    UObject* target = read_pointer<UObject>(character, kCharacterTargetOffset);
-    if (!is_usable(target)) {
+    const HeldObject target = hold_if_usable(read_pointer(character, kCharacterTargetOffset));
+    if (target.seen == nullptr) {
         return;
     }
     if (frame.settings.get<SettingId::FilterEmptyLoot>() &&
         filtered_out(count_character_loot(frame.classify, character, work.queries_spent), false)) {
         return;
     }
-    work.outcome.corpses_shown.insert(target);
+    insert(work.outcome.corpses_shown, target);
     claim(work.outcome, target, kStencilDefault);
 }
 
@@ -241,9 +247,9 @@ bool decide_pending(const PassFrame& frame, PassWork& work, Slice& slice, std::s
             prefetch_memory(work.pending[work.next + kFetchAhead].seen, 0);
             prefetch_memory(work.pending[work.next + kFetchAhead].seen, target_offset);
         }
-        const FWeakObjectPtr& handle = work.pending[work.next].handle;
-        if (UObject* object = handle.Get()) {
-            decide(object, handle);
+        const HeldObject& held = work.pending[work.next];
+        if (held.handle.Get() != nullptr) {
+            decide(held);
         }
     }
     return work.next == work.pending.size();
@@ -255,8 +261,8 @@ void find_objects(const PassFrame& frame, OutlineState& outlines, Slice& slice) 
         find_nearby(frame.game, work.location, frame.classify.symbols.interactive_class,
                     frame.settings.get<SettingId::Range>());
     decide_found(frame, work, ObjectList(found), slice, [&](UObject* actor) {
-        if (is_usable(actor)) {
-            decide_object(frame, outlines, actor, FWeakObjectPtr(actor), work.outcome);
+        if (const HeldObject held = hold_if_usable(actor); held.seen != nullptr) {
+            decide_object(frame, outlines, held, work.outcome);
         }
     });
 }
@@ -387,19 +393,17 @@ void serve_readd_requests(const OutlineSystem& game, OutlineState& outlines, Out
 void advance(const PassFrame& frame, OutlineState& outlines, Slice& slice) {
     PassWork& work = outlines.work;
     if (work.stage == PassStage::Objects) {
-        if (!decide_pending(frame, work, slice, kInteractiveTargetOffset,
-                            [&](UObject* actor, const FWeakObjectPtr& handle) {
-                                decide_object(frame, outlines, actor, handle, work.outcome);
-                            })) {
+        if (!decide_pending(frame, work, slice, kInteractiveTargetOffset, [&](const HeldObject& actor) {
+                decide_object(frame, outlines, actor, work.outcome);
+            })) {
             return;
         }
         find_characters(frame, work, slice);
     }
     if (work.stage == PassStage::Characters) {
-        if (!decide_pending(frame, work, slice, kCharacterTargetOffset,
-                            [&](UObject* character, const FWeakObjectPtr&) {
-                                decide_character(frame, work, character);
-                            })) {
+        if (!decide_pending(frame, work, slice, kCharacterTargetOffset, [&](const HeldObject& character) {
+                decide_character(frame, work, character.object());
+            })) {
             return;
         }
         // In a pass spread over ticks the change-over, a scan of the record, takes a tick of its own, unless

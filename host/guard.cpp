@@ -159,6 +159,12 @@ void take_live_handles(std::span<HeldObject> objects) {
     }
 }
 
+HeldObject hold_if_usable(const void* object) {
+    HeldObject held{object, {}};
+    take_live_handles(std::span<HeldObject>(&held, 1));
+    return held;
+}
+
 GuardedCall call_guarded_raw(UObject* object, UFunction* function, void* block, std::size_t block_size) {
     LWK_ASSERT(object != nullptr && "a game function is called on an object: test it before the call");
     LWK_ASSERT(function != nullptr &&

@@ -36,6 +36,10 @@ bool is_live(const UObject* object);
 // is_live reports one).
 void take_live_handles(std::span<HeldObject> objects);
 
+// The object with its handle when it is plausible and live; else with a null address and an empty handle.
+// One guarded step for both, where is_usable and a handle made after it take two.
+HeldObject hold_if_usable(const void* object);
+
 // Plausible, then live.
 inline bool is_usable(const void* p) {
     return is_plausible_object(p) && is_live(static_cast<const UObject*>(p));

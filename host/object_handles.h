@@ -17,6 +17,8 @@ inline ObjectAddress address_of(const void* object) {
 // An object by the address it was found at and its handle: the handle says whether it is still that
 // object; the address lets its memory be fetched ahead of a visit.
 struct HeldObject {
+    RC::Unreal::UObject* object() const { return static_cast<RC::Unreal::UObject*>(const_cast<void*>(seen)); }
+
     const void* seen = nullptr;
     RC::Unreal::FWeakObjectPtr handle;
 };
