@@ -247,6 +247,14 @@ bool decide_pending(const PassFrame& frame, PassWork& work, Slice& slice, std::s
             prefetch_memory(work.pending[work.next + kFetchAhead].seen, 0);
             prefetch_memory(work.pending[work.next + kFetchAhead].seen, target_offset);
         }
+        // Halfway there, the object's memory has arrived: its target's header is fetched in turn, once the
+        // handle shows the object is still there to read.
+        if (work.next + kFetchAhead / 2 < work.pending.size()) {
+            const HeldObject& soon = work.pending[work.next + kFetchAhead / 2];
+            if (soon.handle.Get() != nullptr) {
+                prefetch_memory(read_pointer(soon.seen, target_offset), 0);
+            }
+        }
         const HeldObject& held = work.pending[work.next];
         if (held.handle.Get() != nullptr) {
             decide(held);
