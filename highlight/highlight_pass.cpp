@@ -195,6 +195,7 @@ void decide_character(const PassFrame& frame, PassWork& work, UObject* character
 // not otherwise be done before the next pass starts.
 struct Slice {
     bool spent() const { return used >= allowed; }
+    void spend_rest() { used = std::max(used, allowed); }
     void widen_for(const PassWork& work, TickStamp now, std::size_t left) {
         const std::uint32_t elapsed = now - work.started;
         const std::uint32_t ticks_left = elapsed < kPassPeriod ? kPassPeriod - elapsed : 1;
@@ -225,6 +226,7 @@ void decide_found(const PassFrame& frame, PassWork& work, const ObjectList& foun
     slice.widen_for(work, frame.classify.tick, static_cast<std::size_t>(found.size()));
     if (slice.used + static_cast<std::size_t>(found.size()) > slice.allowed) {
         keep_found(found, work);
+        slice.spend_rest();
         return;
     }
     for (std::int32_t i = 0; i < found.size(); ++i, ++slice.used) {
