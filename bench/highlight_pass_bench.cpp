@@ -18,9 +18,12 @@
 // header and its slot in the object array, and one hash lookup, measured on the scene's own objects in the
 // same run). BM_PassTick times every on_tick of a pass period, one by one: worst_tick_us is the slowest
 // single one, frame_share_pct that tick's share of a 144 Hz frame, mod_tick_us and mod_worst_tick_us the same
-// without the game's own functions. On a machine shared with other work, wall time includes the time the
-// thread waited for a processor: the *_cpu_* counters give the same figures in the thread's own processor
-// time (the mod's share of it taken as its share of the wall time), with the floor measured the same way.
+// without the game's own functions. mod_typical_worst_tick_us and typical_worst_tick_cpu_us take each tick's
+// place in the period by its median over the run and give the costliest place: the worst tick the design
+// makes, where the plain worst also holds whatever the machine did at the time. On a machine shared with
+// other work, wall time includes the time the thread waited for a processor: the *_cpu_* counters give the
+// same figures in the thread's own processor time (the mod's share of it taken as its share of the wall
+// time), with the floor measured the same way.
 #include "Unreal/UObjectArray.hpp"
 #include "bench/heap_count.h"
 #include "mod/lanternwick_mod.h"
@@ -31,6 +34,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -290,6 +294,20 @@ void BM_OnTick(benchmark::State& state) {
     state.counters["ticks"] = static_cast<double>(state.iterations());
 }
 
+// The median of each place's times, and the largest of those: the tick of the period that costs most, with
+// a tick that the machine happened to hold up (a preemption, another process) left out.
+double costliest_place(std::vector<std::vector<double>>& at) {
+    double costliest = 0;
+    for (std::vector<double>& times : at) {
+        if (!times.empty()) {
+            auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+            std::nth_element(times.begin(), middle, times.end());
+            costliest = std::max(costliest, *middle);
+        }
+    }
+    return costliest;
+}
+
 // The ticks of a pass period, as the game's frame feels them: each iteration plays one period, timing each
 // tick on its own; the worst is the one the player would notice.
 void BM_PassTick(benchmark::State& state) {
@@ -300,6 +318,9 @@ void BM_PassTick(benchmark::State& state) {
     LanternwickMod& mod = *scene.mod;
     double total_us = 0, worst_us = 0, mod_total_us = 0, mod_worst_us = 0, cpu_total_us = 0, cpu_worst_us = 0;
     double ticks = 0;
+    // Each tick of the period by its place in the period, over the run: the mod's own and all in, processor
+    // time.
+    std::vector<std::vector<double>> mod_at(kPassPeriod), cpu_at(kPassPeriod);
     for (auto _ : state) {
         double period_us = 0;
         for (std::uint32_t i = 0; i < kPassPeriod; ++i) {
@@ -313,6 +334,8 @@ void BM_PassTick(benchmark::State& state) {
             const double mod_us =
                 us - static_cast<double>(scene.world.engine_call_nanoseconds() - engine_before) / 1e3;
             period_us += us;
+            mod_at[i].push_back(mod_us);
+            cpu_at[i].push_back(cpu_us);
             total_us += us;
             mod_total_us += mod_us;
             worst_us = std::max(worst_us, us);
@@ -323,6 +346,8 @@ void BM_PassTick(benchmark::State& state) {
         }
         state.SetIterationTime(period_us / 1e6);
     }
+    state.counters["mod_typical_worst_tick_us"] = costliest_place(mod_at);
+    state.counters["typical_worst_tick_cpu_us"] = costliest_place(cpu_at);
     state.counters["worst_tick_us"] = worst_us;
     state.counters["frame_share_pct"] = 100.0 * worst_us / kFrameUs;
     state.counters["mod_tick_us"] = mod_total_us / ticks;
