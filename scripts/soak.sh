@@ -52,7 +52,7 @@ declare -A mode_ticks=([packed]=0 [strict]=0)
 declare -A oracle=([passes]=0 [running]=0 [down]=0 [judged]=0 [outlined]=0 [skipped]=0)
 worst_us=-1
 worst_at=""
-worst_line="mod's worst tick: ([0-9]+) us of processor time at tick ([0-9]+) \\(([0-9]+) us of it in the game's"
+worst_line="mod's worst tick: ([0-9]+) us of its own processor time at tick ([0-9]+) \\(besides ([0-9]+) us in the game's"
 oracle_line='rules oracle: ([0-9]+) passes, ([0-9]+) judged running, ([0-9]+) judged with outlines down; ([0-9]+) objects judged \(([0-9]+) to be outlined\), ([0-9]+) skipped'
 echo "soak: $sim, seeds from $first, $ticks ticks each, for ${seconds}s"
 while (( $(date +%s) < end )); do
@@ -72,7 +72,7 @@ while (( $(date +%s) < end )); do
     if [[ $(grep -m1 "^\[SIM\] mod's worst tick:" "$out") =~ $worst_line ]] &&
         (( BASH_REMATCH[1] > worst_us )); then
         worst_us=${BASH_REMATCH[1]}
-        worst_at="seed $seed, tick ${BASH_REMATCH[2]}, ${BASH_REMATCH[3]} us of it in the game's functions"
+        worst_at="seed $seed, tick ${BASH_REMATCH[2]}, besides ${BASH_REMATCH[3]} us in the game's functions"
     fi
     if (( status != 0 )); then
         failures=$(( failures + 1 ))
@@ -95,6 +95,6 @@ echo "soak: rules oracle: ${oracle[passes]} passes, ${oracle[running]} judged ru
     "${oracle[down]} judged with outlines down; ${oracle[judged]} objects judged (${oracle[outlined]} to be" \
     "outlined), ${oracle[skipped]} skipped ($(( seen == 0 ? 0 : oracle[judged] * 100 / seen ))% judged)"
 if (( worst_us >= 0 )); then
-    echo "soak: mod's worst tick: $worst_us us of processor time ($worst_at, by the wall clock)"
+    echo "soak: mod's worst tick: $worst_us us of its own processor time ($worst_at, by the wall clock)"
 fi
 (( failures == 0 ))

@@ -168,6 +168,7 @@ void Host::tick() {
     }
     const std::uint64_t cpu_start = ThreadTime::cpu_nanoseconds();
     const std::uint64_t game_start = impl_->world.native_nanoseconds();
+    const std::uint64_t engine_start = impl_->world.engine_call_nanoseconds();
     for (auto& [id, entry] : due) {
         if (!entry->active) {
             continue;
@@ -184,8 +185,9 @@ void Host::tick() {
         }
     }
     const TickCost cost{impl_->ticks, ThreadTime::cpu_nanoseconds() - cpu_start,
-                        impl_->world.native_nanoseconds() - game_start};
-    if (!impl_->worst_tick || cost.cpu_ns > impl_->worst_tick->cpu_ns) {
+                        impl_->world.native_nanoseconds() - game_start,
+                        impl_->world.engine_call_nanoseconds() - engine_start};
+    if (!impl_->worst_tick || cost.own_ns() > impl_->worst_tick->own_ns()) {
         impl_->worst_tick = cost;
     }
 }

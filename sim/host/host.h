@@ -9,6 +9,7 @@
 #include "sim/engine/world.h"
 #include "sim/host/mod_library.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -58,13 +59,19 @@ public:
     void tick();
     // What the callbacks of one tick cost the calling thread.
     struct TickCost {
-        std::uint64_t tick = 0;    // the host's count of its ticks, from 1
-        std::uint64_t cpu_ns = 0;  // processor time of the tick's callbacks
-        std::uint64_t game_ns = 0; // the part of it inside the game's functions, by the wall clock (the
-                                   // world's native time)
+        // The processor time that was the mod's own: all of it but the engine's calls, which the real
+        // engine does in its own way.
+        std::uint64_t own_ns() const { return cpu_ns - std::min(cpu_ns, engine_ns); }
+
+        std::uint64_t tick = 0;      // the host's count of its ticks, from 1
+        std::uint64_t cpu_ns = 0;    // processor time of the tick's callbacks
+        std::uint64_t game_ns = 0;   // the part of it inside the game's functions, by the wall clock (the
+                                     // world's native time)
+        std::uint64_t engine_ns = 0; // the game's functions and the reference engine's record keeping
+                                     // around each call, by the wall clock
     };
-    // The tick whose callbacks took the most processor time so far (the first of equals); nothing until a
-    // tick ran a callback.
+    // The tick whose callbacks took the most of the mod's own processor time so far (the first of equals);
+    // nothing until a tick ran a callback.
     std::optional<TickCost> worst_tick() const;
 
     // --- keys (process-wide, like the operating system's)

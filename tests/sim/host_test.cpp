@@ -72,10 +72,10 @@ void burn_processor_time(std::uint64_t ns) {
     }
 }
 
-// The worst tick is the one whose callbacks took the most processor time, named by the host's count of its
-// ticks; its game part counts the game's functions its callbacks called and nothing the game ran between
-// ticks.
-TEST_F(SimHost, WorstTickIsTheCostliestOfTheCallbacksWithTheGamesPart) {
+// The worst tick is the one whose callbacks took the most of the mod's own processor time, named by the
+// host's count of its ticks: the game's functions its callbacks called are shown beside it, not counted in
+// it, and nothing the game ran between ticks is either.
+TEST_F(SimHost, WorstTickIsTheCostliestOfTheModsOwnWithTheGamesPartBeside) {
     constexpr std::uint64_t kMs = 1'000'000;
     UClass* character = world.define_class(L"/Script/G1R.GothicCharacter", nullptr);
     UFunction* slow = world.define_function(
@@ -90,11 +90,13 @@ TEST_F(SimHost, WorstTickIsTheCostliestOfTheCallbacksWithTheGamesPart) {
         [&](auto&, auto*, float, bool) {
             ++tick;
             if (tick == 3) {
-                npc->ProcessEvent(slow, block); // the game's part of the tick
+                burn_processor_time(3 * kMs); // the mod's own work
+            } else if (tick == 4) {
+                npc->ProcessEvent(slow, block); // costlier in all, less of it the mod's own
+                burn_processor_time(2 * kMs);
             } else if (tick == 5) {
-                burn_processor_time(10 * kMs); // the mod's own work, costlier
-            } else if (tick == 6) {
-                burn_processor_time(1 * kMs);
+                npc->ProcessEvent(slow, block);
+                burn_processor_time(10 * kMs);
             }
         },
         {});
@@ -103,16 +105,19 @@ TEST_F(SimHost, WorstTickIsTheCostliestOfTheCallbacksWithTheGamesPart) {
     }
     ASSERT_TRUE(host.worst_tick().has_value());
     EXPECT_EQ(host.worst_tick()->tick, 3u);
-    EXPECT_GE(host.worst_tick()->cpu_ns, 2 * kMs);
-    EXPECT_GE(host.worst_tick()->game_ns, 2 * kMs);
+    EXPECT_GE(host.worst_tick()->own_ns(), 3 * kMs);
+    EXPECT_EQ(host.worst_tick()->game_ns, 0u);
 
     for (int i = 0; i < 3; ++i) {
         world.call_from_game(npc, slow, block); // between ticks: not the mod's
         host.tick();
     }
     EXPECT_EQ(host.worst_tick()->tick, 5u);
-    EXPECT_GE(host.worst_tick()->cpu_ns, 10 * kMs);
-    EXPECT_EQ(host.worst_tick()->game_ns, 0u);
+    EXPECT_GE(host.worst_tick()->own_ns(), 10 * kMs);
+    EXPECT_LT(host.worst_tick()->own_ns(), 12 * kMs);
+    EXPECT_GE(host.worst_tick()->game_ns, 2 * kMs);
+    EXPECT_LT(host.worst_tick()->game_ns, 4 * kMs);
+    EXPECT_GE(host.worst_tick()->engine_ns, host.worst_tick()->game_ns);
 }
 
 TEST_F(SimHost, LogLinesReachTheFileAsUtf8) {

@@ -16,6 +16,8 @@
 #include "sim/scenario/stage/install.h"
 #include "sim/scenario/stage/scene.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -368,16 +370,20 @@ std::uint64_t ticks_after_unload(std::uint64_t sensor_period) {
     return std::max<std::uint64_t>(60, 2 * sensor_period + 1);
 }
 
-// The costliest tick of the mod's tick callbacks. The game's part is the world's native time, which is taken
-// by the wall clock, and says so. The figure differs from run to run, so comparisons of whole outputs leave
+// The tick that cost the mod's tick callbacks the most of their own processor time: the engine's calls left
+// out, the game's functions and the reference engine's record keeping around them, which are taken by the
+// wall clock and shown beside it. The figures differ from run to run, so comparisons of whole outputs leave
 // this line out.
 std::string worst_tick_line(const std::optional<Host::TickCost>& worst) {
     if (!worst) {
         return "mod's worst tick: none, no tick callback of the mod ran";
     }
-    return "mod's worst tick: " + std::to_string(worst->cpu_ns / 1000) + " us of processor time at tick " +
-           std::to_string(worst->tick) + " (" + std::to_string(worst->game_ns / 1000) +
-           " us of it in the game's functions, by the wall clock)";
+    return fmt::format(
+        "mod's worst tick: {} us of its own processor time at tick {} (besides {} us in the game's "
+        "functions and {} us in the reference engine's record keeping around its calls, by the "
+        "wall clock)",
+        worst->own_ns() / 1000, worst->tick, worst->game_ns / 1000,
+        (worst->engine_ns - std::min(worst->engine_ns, worst->game_ns)) / 1000);
 }
 
 // How the run's lines name the scenario.
