@@ -44,7 +44,7 @@ bool is_trophy_class(AnswerCaches& caches, RC::Unreal::UClass* cls);
 LootCount count_character_loot(const ClassifyContext& context, RC::Unreal::UObject* character,
                                std::int32_t& queries_spent);
 // What the container actor holds that counts as loot; use_cache reads and keeps the brief per-object answer.
-// Unknown for an actor that is not usable (a null one, held).
+// Unknown for an actor that is not usable (held with a null address, or failing is_usable).
 LootCount count_container_items(const ClassifyContext& context, const HeldObject& actor, bool use_cache);
 LootCount count_container_items(const ClassifyContext& context, RC::Unreal::UObject* actor, bool use_cache);
 

@@ -124,8 +124,7 @@ bool is_forbidden_target(const SensorFrame& frame, UObject* object) {
     if (record != nullptr && record->stencil == kStencilForbidden) {
         return true;
     }
-    UObject* outer = object->GetOuterPrivate();
-    return is_usable(outer) && query_ownership_cached(frame.classify, outer, false);
+    return query_ownership_cached(frame.classify, hold_if_usable(object->GetOuterPrivate()), false);
 }
 
 void on_sensor_update(SensorFrame& frame, RC::Unreal::UnrealScriptFunctionCallableContext& context) {
