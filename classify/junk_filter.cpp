@@ -34,9 +34,13 @@ bool is_junk_weapon(const Symbols& symbols, AnswerCaches& caches, UObject* item)
     if (const bool* found = caches.junk_weapon_cache.find(address_of(cls))) {
         return *found;
     }
+    // The item type is the item definition's to answer: an entry of the game's list that holds anything
+    // else (a stale entry whose address another object took) is no weapon, and is not asked, since the game
+    // would read that object's fields as an item's.
+    auto* item_class = static_cast<UClass*>(symbols.get_item_type_fn->GetOuterPrivate());
     bool junk = false;
     ItemTypeBlock block{};
-    if (call_guarded(item, symbols.get_item_type_fn, block) &&
+    if (item->IsA(item_class) && call_guarded(item, symbols.get_item_type_fn, block) &&
         contains_text(block.type.ToString(), GameNames::kWeaponItemType)) {
         junk = !is_usable_weapon_family(cls->GetName());
     }

@@ -91,6 +91,19 @@ TEST_F(ClassifyCharacterLoot, JunkAnswerIsAskedOncePerClass) {
     EXPECT_EQ(game.calls_of(kGetItemType), 1u);
 }
 
+// The game's list may hold an entry whose address another object took since: that object is not asked
+// its item type, and counts as the game lists it.
+TEST_F(ClassifyCharacterLoot, EntryThatIsNoItemIsNotAskedItsType) {
+    Sim::InteractiveDesc body;
+    body.class_name = L"BP_LootBody_Wolf_C";
+    UObject* stranger = game.game.spawn_interactive(body);
+    EXPECT_FALSE(is_junk_weapon(mod.symbols, mod.caches, stranger));
+    EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(),
+                                                 character({stranger, item(L"Wpn_Claw_C")}), queries_spent)),
+              1);
+    EXPECT_EQ(game.calls_of(kGetItemType), 1u) << "the claw only";
+}
+
 TEST_F(ClassifyCharacterLoot, FaultingItemTypeMeansNoJunk) {
     UObject* claw = item(L"Wpn_Claw_C");
     game.game.set_fault(kGetItemType, Sim::FaultKind::AccessViolation);
