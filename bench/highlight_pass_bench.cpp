@@ -367,6 +367,11 @@ void shapes(benchmark::internal::Benchmark* b) {
         }
     }
     b->ArgNames({"objects", "characters", "packed"})->Unit(benchmark::kMicrosecond);
+    // With --benchmark_repetitions, the fastest repetition of each figure beside the mean and the median:
+    // on a shared machine the others hold whatever else ran at the time.
+    b->ComputeStatistics("min", [](const std::vector<double>& runs) {
+        return runs.empty() ? 0.0 : *std::min_element(runs.begin(), runs.end());
+    });
 }
 
 BENCHMARK(BM_HighlightPassSteady)->Apply(shapes);
