@@ -63,9 +63,9 @@ public:
     // The policy of the questions that draw on a pass's budget of fresh queries: a fresh answer; else,
     // while the budget lasts, the game's answer now (`ask`, which keeps it when it is worth keeping); else
     // an answer of any age, which beats none; else none, and the object waits for a pass with budget left.
-    template <typename Ask>
-    std::optional<Answer> answer_within_budget(ObjectAddress key, const RC::Unreal::UObject* object,
-                                               TickStamp now, std::int32_t& queries_spent, Ask&& ask) const {
+    template <typename Object, typename Ask>
+    std::optional<Answer> answer_within_budget(ObjectAddress key, const Object& object, TickStamp now,
+                                               std::int32_t& queries_spent, Ask&& ask) const {
         const Entry* entry = find(key, object);
         if (entry != nullptr && ticks_since(now, entry->stamp) < kFreshTicks) {
             return entry->answer;

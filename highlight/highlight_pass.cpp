@@ -157,34 +157,35 @@ void decide_object(const PassFrame& frame, const OutlineState& outlines, const H
 // Dead or defeated: from a fresh cache entry, else from the game while the budget lasts, else from an
 // entry of any age. Nothing when there is no answer at all.
 std::optional<bool> dead_or_defeated(const PassFrame& frame, std::int32_t& queries_spent,
-                                     UObject* character) {
+                                     const HeldObject& character) {
     AnswerCaches& caches = frame.classify.caches;
     const Symbols& symbols = frame.classify.symbols;
     return caches.dead_cache.answer_within_budget(
-        address_of(character), character, frame.classify.tick, queries_spent, [&] {
-            const bool dead = ask_actor_flag(character, symbols.is_dead_fn);
-            const bool defeated =
-                symbols.is_defeated_fn != nullptr && ask_actor_flag(character, symbols.is_defeated_fn);
+        address_of(character.seen), character, frame.classify.tick, queries_spent, [&] {
+            const bool dead = ask_actor_flag(character.object(), symbols.is_dead_fn);
+            const bool defeated = symbols.is_defeated_fn != nullptr &&
+                                  ask_actor_flag(character.object(), symbols.is_defeated_fn);
             const bool answer = dead || (defeated && frame.settings.get<SettingId::HighlightDefeated>());
-            caches.dead_cache.store(address_of(character), character, frame.classify.tick, answer);
+            caches.dead_cache.store(address_of(character.seen), character, frame.classify.tick, answer);
             return answer;
         });
 }
 
-void decide_character(const PassFrame& frame, PassWork& work, UObject* character) {
+// One character a search found, known to be usable.
+void decide_character(const PassFrame& frame, PassWork& work, const HeldObject& character) {
     const Symbols& symbols = frame.classify.symbols;
-    if (!is_usable(character) || !character->IsA(symbols.character_class) || character == frame.player) {
+    if (!character.object()->IsA(symbols.character_class) || character.seen == frame.player) {
         return;
     }
     if (!dead_or_defeated(frame, work.queries_spent, character).value_or(false)) {
         return;
     }
-    const HeldObject target = hold_if_usable(read_pointer(character, kCharacterTargetOffset));
+    const HeldObject target = hold_if_usable(read_pointer(character.seen, kCharacterTargetOffset));
     if (target.seen == nullptr) {
         return;
     }
     if (frame.settings.get<SettingId::FilterEmptyLoot>() &&
-        filtered_out(count_character_loot(frame.classify, character, work.queries_spent), false)) {
+        filtered_out(count_character_loot(frame.classify, character.object(), work.queries_spent), false)) {
         return;
     }
     insert(work.outcome.corpses_shown, target);
@@ -288,8 +289,11 @@ void find_characters(const PassFrame& frame, PassWork& work, Slice& slice) {
     }
     const EngineArray<UObject*> found = find_nearby(frame.game, work.location, symbols.character_class,
                                                     frame.settings.get<SettingId::Range>());
-    decide_found(frame, work, ObjectList(found), slice,
-                 [&](UObject* character) { decide_character(frame, work, character); });
+    decide_found(frame, work, ObjectList(found), slice, [&](UObject* character) {
+        if (const HeldObject held = hold_if_usable(character); held.seen != nullptr) {
+            decide_character(frame, work, held);
+        }
+    });
 }
 
 // The calls that turn the record into what the pass decided, in send order: removals of records no longer
@@ -411,9 +415,8 @@ void advance(const PassFrame& frame, OutlineState& outlines, Slice& slice) {
         find_characters(frame, work, slice);
     }
     if (work.stage == PassStage::Characters) {
-        if (!decide_pending(frame, work, slice, kCharacterTargetOffset, [&](const HeldObject& character) {
-                decide_character(frame, work, character.object());
-            })) {
+        if (!decide_pending(frame, work, slice, kCharacterTargetOffset,
+                            [&](const HeldObject& character) { decide_character(frame, work, character); })) {
             return;
         }
         // In a pass spread over ticks the change-over, a scan of the record, takes a tick of its own, unless
