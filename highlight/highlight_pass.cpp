@@ -30,10 +30,6 @@ void claim(PassOutcome& outcome, const HeldObject& target, std::uint8_t stencil)
     outcome.outlined.try_emplace(address_of(target.seen), OutlineRecord{target.handle, stencil});
 }
 
-void insert(ObjectSet& set, const HeldObject& object) {
-    set.insert(address_of(object.seen), object.handle);
-}
-
 // With filter_empty_loot on, whether an object's contents take its outline away. Each kind's rule, and why:
 // - an ore vein is shown only when it is known to hold ore: the game keeps exhausted veins standing, and a
 //   vein whose contents cannot be read has nothing the player could mine (it is counted afresh each pass,
@@ -60,15 +56,15 @@ bool filtered_out(LootCount loot, bool is_ore_vein) {
 void decide_ore_vein(const PassFrame& frame, const HeldObject& actor, const HeldObject& target,
                      PassOutcome& outcome) {
     if (!frame.settings.get<SettingId::HighlightOreVeins>()) {
-        insert(outcome.ore_hidden, target);
+        outcome.ore_hidden.insert(target);
         return;
     }
     const LootCount loot = count_container_items(frame.classify, actor, false);
     if (frame.settings.get<SettingId::FilterEmptyLoot>() && filtered_out(loot, true)) {
-        insert(outcome.ore_hidden, target);
+        outcome.ore_hidden.insert(target);
         return;
     }
-    insert(outcome.ore_shown, target);
+    outcome.ore_shown.insert(target);
     claim(outcome, target, kStencilDefault);
 }
 
@@ -83,7 +79,7 @@ bool container_allows_outline(const PassFrame& frame, const HeldObject& actor, c
     if (loot.contents == Contents::Unknown) {
         if (!frame.settings.get<SettingId::HighlightFurniture>() &&
             !query_ownership_cached(frame.classify, actor, false)) {
-            insert(outcome.furniture_hidden, target);
+            outcome.furniture_hidden.insert(target);
         }
         return false;
     }
@@ -122,8 +118,8 @@ bool kind_allows_outline(const PassFrame& frame, ObjectKind kind, const HeldObje
 void decide_object(const PassFrame& frame, const OutlineState& outlines, const HeldObject& actor,
                    PassOutcome& outcome) {
     const Symbols& symbols = frame.classify.symbols;
-    insert(outcome.gathered, actor);
-    const bool was_gathered = outlines.gathered_last_pass.contains(address_of(actor.seen), actor.handle);
+    outcome.gathered.insert(actor);
+    const bool was_gathered = outlines.gathered_last_pass.contains(actor);
     if (!actor.object()->IsA(symbols.interactive_class)) {
         return;
     }
@@ -188,7 +184,7 @@ void decide_character(const PassFrame& frame, PassWork& work, const HeldObject& 
         filtered_out(count_character_loot(frame.classify, character.object(), work.queries_spent), false)) {
         return;
     }
-    insert(work.outcome.corpses_shown, target);
+    work.outcome.corpses_shown.insert(target);
     claim(work.outcome, target, kStencilDefault);
 }
 

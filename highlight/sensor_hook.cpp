@@ -108,7 +108,7 @@ void follow_ore_veins(OutlineState& outlines, const OutlineSystem& game, const S
     for (const auto& [address, handle] : outlines.sensor_ore_seen) {
         const UObject* seen = handle.Get();
         if (seen != nullptr && !seen_now.contains(seen)) {
-            outlines.readd_requests.insert(address, handle);
+            outlines.readd_requests.insert(HeldObject{seen, handle});
         }
     }
     outlines.sensor_ore_seen = std::move(seen_now);

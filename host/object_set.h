@@ -26,19 +26,19 @@ public:
     void insert(const RC::Unreal::UObject* object) {
         entries_.insert_or_assign(address_of(object), RC::Unreal::FWeakObjectPtr(object));
     }
-    void insert(ObjectAddress address, const RC::Unreal::FWeakObjectPtr& handle) {
-        entries_.insert_or_assign(address, handle);
+    // An object held with its handle: no second handle made in the game's object array.
+    void insert(const HeldObject& object) {
+        entries_.insert_or_assign(address_of(object.seen), object.handle);
     }
     // The object is in the set, and is the very object that was put there.
     bool contains(const RC::Unreal::UObject* object) const {
         const RC::Unreal::FWeakObjectPtr* found = entries_.find(address_of(object));
         return found != nullptr && resolves_to(*found, object);
     }
-    // The same, for an object known to be alive and its handle: no lookup of the handle in the game's
-    // object array.
-    bool contains(ObjectAddress address, const RC::Unreal::FWeakObjectPtr& handle) const {
-        const RC::Unreal::FWeakObjectPtr* found = entries_.find(address);
-        return found != nullptr && same_handle(*found, handle);
+    // The same, for an object held with its handle: no lookup of the handle in the game's object array.
+    bool contains(const HeldObject& object) const {
+        const RC::Unreal::FWeakObjectPtr* found = entries_.find(address_of(object.seen));
+        return found != nullptr && same_handle(*found, object.handle);
     }
     bool empty() const { return entries_.empty(); }
     std::size_t size() const { return entries_.size(); }
