@@ -6,7 +6,11 @@
 //
 //   build/bin/lanternwick-bench
 //
-// A pass is timed whole, over every tick it takes (ticks_per_pass).
+// A pass is timed whole, over every tick it takes (ticks_per_pass). BM_HighlightPassSteadyLoose is the steady
+// pass over loose items and pouches alone: the pass's own cost per object, without the container contents
+// that the rules have it read in game memory for every other kind (ore veins on every pass, containers and
+// bodies whenever their count is older than its freshness), whose memory lies ever further apart as the
+// crowd grows.
 //
 // Counters: ns_per_object (whole pass), mod_ns_per_object (without the engine's calls: the game's native
 // functions and the reference engine's own record keeping around each call, which the real engine does in
@@ -116,18 +120,23 @@ Floor touching_floor_per_object(const std::vector<UObject*>& objects) {
     return Floor{ns / visits, cpu_ns / visits};
 }
 
+// The interactive objects of a scene: every kind in turn, or only loose items and pouches, whose decision
+// reads no game memory beyond the object and its outline target (no container contents).
+enum class Mix { AllKinds, Loose };
+
 struct Scene {
-    Scene(int objects, int characters, MemoryMode memory)
+    Scene(int objects, int characters, MemoryMode memory, Mix mix = Mix::AllKinds)
         : world(World::Options{5, 1, memory}), game(world, options()), host(world) {
         std::mt19937 random(1234);
         std::uniform_real_distribution<double> angle(0.0, 6.283);
         std::uniform_real_distribution<double> radius(10.0, 450.0);
         const wchar_t* kinds[] = {L"BP_Chest_C",           L"BP_WorldItem_C", L"BP_Pouch_C",
                                   L"BP_MiningSpot_Iron_C", L"BP_Bench_C",     L"BP_LootBody_Wolf_C"};
+        const wchar_t* loose_kinds[] = {L"BP_WorldItem_C", L"BP_Pouch_C"};
         UObject* loot = game.spawn_item(L"ItFo_Apple_C");
         for (int i = 0; i < objects; ++i) {
             InteractiveDesc desc;
-            desc.class_name = kinds[i % 6];
+            desc.class_name = mix == Mix::AllKinds ? kinds[i % 6] : loose_kinds[i % 2];
             const double a = angle(random), r = radius(random);
             desc.location = {r * std::cos(a), r * std::sin(a), 0.0};
             desc.has_container = desc.class_name != std::wstring(L"BP_Bench_C") &&
@@ -243,10 +252,10 @@ MemoryMode memory_of(const benchmark::State& state) {
     return state.range(2) != 0 ? MemoryMode::Packed : MemoryMode::Strict;
 }
 
-void run_pass(benchmark::State& state, bool churning) {
+void run_pass(benchmark::State& state, bool churning, Mix mix = Mix::AllKinds) {
     const int objects = static_cast<int>(state.range(0));
     const int characters = static_cast<int>(state.range(1));
-    Scene scene(objects, characters, memory_of(state));
+    Scene scene(objects, characters, memory_of(state), mix);
     LanternwickMod& mod = *scene.mod;
     const std::uint64_t calls_before = scene.calls(0, 99);
     const std::uint64_t outline_before = scene.calls(2, 4);
@@ -282,6 +291,9 @@ void BM_HighlightPassSteady(benchmark::State& state) {
 }
 void BM_HighlightPassChurning(benchmark::State& state) {
     run_pass(state, true);
+}
+void BM_HighlightPassSteadyLoose(benchmark::State& state) {
+    run_pass(state, false, Mix::Loose);
 }
 
 void BM_OnTick(benchmark::State& state) {
@@ -358,14 +370,8 @@ void BM_PassTick(benchmark::State& state) {
     state.counters["tick_us"] = total_us / ticks;
 }
 
-void shapes(benchmark::internal::Benchmark* b) {
-    for (int packed : {1, 0}) {
-        for (int objects : {50, 500, 5000}) {
-            for (int characters : {50, 500}) {
-                b->Args({objects, characters, packed});
-            }
-        }
-    }
+// The arguments' names and the unit, and a statistic of the repetitions.
+void name_arguments(benchmark::internal::Benchmark* b) {
     b->ArgNames({"objects", "characters", "packed"})->Unit(benchmark::kMicrosecond);
     // With --benchmark_repetitions, the fastest repetition of each figure beside the mean and the median:
     // on a shared machine the others hold whatever else ran at the time.
@@ -374,8 +380,29 @@ void shapes(benchmark::internal::Benchmark* b) {
     });
 }
 
+void shapes(benchmark::internal::Benchmark* b) {
+    for (int packed : {1, 0}) {
+        for (int objects : {50, 500, 5000}) {
+            for (int characters : {50, 500}) {
+                b->Args({objects, characters, packed});
+            }
+        }
+    }
+    name_arguments(b);
+}
+
+void loose_shapes(benchmark::internal::Benchmark* b) {
+    for (int packed : {1, 0}) {
+        for (int objects : {500, 5000}) {
+            b->Args({objects, 50, packed});
+        }
+    }
+    name_arguments(b);
+}
+
 BENCHMARK(BM_HighlightPassSteady)->Apply(shapes);
 BENCHMARK(BM_HighlightPassChurning)->Apply(shapes);
+BENCHMARK(BM_HighlightPassSteadyLoose)->Apply(loose_shapes);
 BENCHMARK(BM_OnTick)->Apply(shapes);
 BENCHMARK(BM_PassTick)->Apply(shapes)->UseManualTime();
 
