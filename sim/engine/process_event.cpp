@@ -82,6 +82,7 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
     ++record->calls;
     auto* block = static_cast<std::byte*>(params);
     Call call{world, self, function, block};
+    const bool from_host = std::strcmp(caller, "ProcessEvent") == 0;
 
     const auto tell = [&](const char* outcome) {
         if (traced) {
@@ -89,6 +90,9 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
         }
         if (fault_observer) {
             fault_observer(function, block);
+        }
+        if (call_observer && from_host) {
+            call_observer(CallSeen{self, function, block, true});
         }
     };
     switch (record->fault) {
@@ -128,6 +132,9 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
     if (traced) {
         trace_function(*record, self, block, caller, nullptr);
     }
+    if (call_observer && from_host) {
+        call_observer(CallSeen{self, function, block, false});
+    }
     // The hooks run below are the mod's own time; calls made from inside the function count their own.
     engine_ns += now_ns() - entered - nested_in_native;
 
@@ -158,6 +165,15 @@ void World::call_from_game(UObject* self, UFunction* function, void* params) {
 
 void World::set_fault_observer(std::function<void(UFunction*, const std::byte*)> observer) {
     impl_->fault_observer = std::move(observer);
+}
+
+void World::set_call_observer(std::function<void(const CallSeen&)> observer) {
+    impl_->call_observer = std::move(observer);
+}
+
+const std::vector<ParamField>* World::parameter_fields(const UFunction* function) const {
+    const FunctionRecord* record = impl_->function_record(function);
+    return record != nullptr ? &record->params : nullptr;
 }
 
 void World::set_fault(UFunction* function, FaultKind kind) {

@@ -252,6 +252,17 @@ public:
     // Told of each injected fault as it strikes, with the caller's parameter block: whoever keeps the game's
     // books learns that the call's outcome is unknown to its caller.
     void set_fault_observer(std::function<void(UFunction*, const std::byte*)> observer);
+    // Told of every call the host passes into the game (not the game's own calls), once it has run or as
+    // its injected fault strikes: the checkers keep their own record of what the mod asked and was told.
+    struct CallSeen {
+        const UObject* self = nullptr;
+        UFunction* function = nullptr;
+        const std::byte* block = nullptr; // the caller's parameter block, results written unless faulted
+        bool faulted = false;
+    };
+    void set_call_observer(std::function<void(const CallSeen&)> observer);
+    // The parameters the game declares for the function (name, offset, kind), or null for none.
+    const std::vector<ParamField>* parameter_fields(const UFunction* function) const;
     // Calls of the function so far (the mod's and the game's).
     std::uint64_t call_count(const UFunction* function) const;
     // Time spent inside native game functions, for benchmarks that show the mod's own cost apart.

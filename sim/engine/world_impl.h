@@ -112,6 +112,7 @@ struct World::Impl {
     // calls
     std::unique_ptr<std::byte[]> scratch_block;
     std::function<void(UFunction*, const std::byte*)> fault_observer;
+    std::function<void(const CallSeen&)> call_observer;
     std::uint64_t native_ns = 0;
     std::uint64_t engine_ns = 0; // calls that ran to their end, from entry to their post-hooks
     std::uint64_t nested_ns = 0;
