@@ -48,6 +48,61 @@ TEST(RuleSettings, FollowTheLoadsOfTheFile) {
     }
 }
 
+// The checkers' own reading of each spelling a settings line may take, apart from the mod's reader.
+TEST(RuleSettings, ReadEverySpellingTheRulesAcceptOrRefuse) {
+    const struct {
+        const char* text;
+        bool items;  // HighlightItems after the text, starting from true
+        float range; // Range after the text, starting from 500
+    } cases[] = {
+        {"HighlightItems=TRUE", true, 500.0f},
+        {"HighlightItems=No", false, 500.0f},
+        {"HighlightItems=yes\nHighlightItems=0.0", false, 500.0f},
+        {"HighlightItems=2", true, 500.0f},
+        {"HighlightItems=-1", true, 500.0f},
+        {"HighlightItems=false\nHighlightItems=on", false, 500.0f},
+        {"highlightitems=false", true, 500.0f},
+        {"HighlightItems = false # a comment", false, 500.0f},
+        {"HighlightItems=# only a comment", true, 500.0f},
+        {"Range=300m", true, 300.0f},
+        {"Range=0x10", true, 16.0f},
+        {"Range=1e-40", true, 500.0f},
+        {"Range=1e999", true, 500.0f},
+        {"Range=nan", true, 500.0f},
+        {"Range=yes", true, 1.0f},
+        {"Range==5", true, 500.0f},
+        {"\xEF\xBB\xBFRange=250", true, 250.0f},
+        {"\xFF\xFER\0a\0n\0g\0e\0=\0001\0", true, 500.0f},
+    };
+    for (const auto& c : cases) {
+        RuleSettings settings;
+        load_rule_settings(settings, c.text, true);
+        EXPECT_EQ(settings.items, c.items) << c.text;
+        EXPECT_EQ(settings.range, c.range) << c.text;
+    }
+}
+
+TEST(RuleSettings, KeyNamesAndModes) {
+    const struct {
+        const char* name;
+        std::uint32_t code;
+    } keys[] = {{"F1", 0x70}, {"f5", 0x74},      {"F24", 0x87},  {"F25", 0},      {"F0", 0},
+                {"F", 0x46},  {"F1abc", 0x70},   {"F +3", 0x72}, {"Fire", 0},     {"del", 0x2E},
+                {"7", 0x37},  {"numpad7", 0x67}, {"0x70", 0},    {" tab ", 0x09}, {"", 0}};
+    for (const auto& k : keys) {
+        EXPECT_EQ(rule_key_code(k.name), k.code) << k.name;
+    }
+    RuleSettings settings;
+    load_rule_settings(settings, "ToggleKey=F3\nDumpKey=0\nHotkeyMode=HOLD", true);
+    EXPECT_EQ(settings.toggle_key, 0x72u);
+    EXPECT_EQ(settings.dump_key, 0u);
+    EXPECT_TRUE(settings.hold_mode);
+    load_rule_settings(settings, "ToggleKey=nokey\nHotkeyMode=press\nDumpKey=F9", false);
+    EXPECT_EQ(settings.toggle_key, 0u);
+    EXPECT_EQ(settings.dump_key, 0x78u);
+    EXPECT_TRUE(settings.hold_mode);
+}
+
 #if defined(LWK_PLANTED_DIR)
 // Random worlds are played from seed 1 on until each planted fault has failed one; the mod as built must
 // pass every world played.
