@@ -1,7 +1,5 @@
 #include "sim/scenario/checks/outcome_checks.h"
 
-#include "settings/settings_text.h"
-#include "sim/host/host.h"
 #include "sim/scenario/format/text.h"
 
 #include <charconv>
@@ -15,11 +13,6 @@ constexpr std::wstring_view kReportEnd = L"[LWK][DIAG] ===== end =====";
 constexpr std::wstring_view kObjectRow = L"[LWK][DIAG] INT ";
 constexpr std::wstring_view kCharacterRow = L"[LWK][DIAG] CHR ";
 constexpr std::wstring_view kStencilField = L"stencil=";
-constexpr std::wstring_view kSwitchedOff = L"[LWK] highlighting OFF (hotkey)";
-constexpr std::wstring_view kSwitchedOn = L"[LWK] highlighting ON (hotkey)";
-constexpr std::wstring_view kReloaded = L"[LWK] settings.ini changed";
-constexpr std::wstring_view kLostControl = L"[LWK] player lost control";
-constexpr std::wstring_view kRegainedControl = L"[LWK] player regained control";
 // A soak run can fail in the same way on every tick; the first failures say enough.
 constexpr std::size_t kMaxFailures = 50;
 
@@ -31,29 +24,8 @@ bool placed_by_mod(const OutlineEntry* row) {
 } // namespace
 
 OutcomeChecks::OutcomeChecks(Game& game, const Scene& scene,
-                             const std::vector<SceneExpectation>& expectations, SettingsReader read_settings)
-    : game_(game), scene_(scene), expectations_(expectations), read_settings_(std::move(read_settings)) {
-    read_hotkey_settings();
-}
-
-void OutcomeChecks::read_hotkey_settings() {
-    const std::optional<std::string> text = read_settings_ ? read_settings_() : std::nullopt;
-    if (!text) {
-        return;
-    }
-    // Keys the file leaves out keep what they were, as in the mod.
-    const SettingsText settings = parse_settings_text(*text);
-    if (settings.toggle_key) {
-        toggle_key_ = *settings.toggle_key;
-    }
-    if (settings.hotkey_mode) {
-        hold_mode_ = *settings.hotkey_mode == HotkeyMode::Hold;
-    }
-}
-
-std::uint32_t OutcomeChecks::hold_key() const {
-    return hold_mode_ ? toggle_key_ : 0;
-}
+                             const std::vector<SceneExpectation>& expectations, const ModModel& model)
+    : game_(game), scene_(scene), expectations_(expectations), model_(model) {}
 
 std::string OutcomeChecks::outline_held(const UObject* target) const {
     const OutlineEntry* row = target != nullptr ? game_.outline(target) : nullptr;
@@ -67,7 +39,6 @@ std::string OutcomeChecks::outline_held(const UObject* target) const {
 
 void OutcomeChecks::after_tick(std::uint64_t tick) {
     examine_calls(tick);
-    hold_key_was_down_ = hold_key() != 0 && Host::key_down(hold_key());
     for (; next_expectation_ < expectations_.size() && expectations_[next_expectation_].tick <= tick;
          ++next_expectation_) {
         const SceneExpectation& x = expectations_[next_expectation_];
@@ -114,37 +85,24 @@ void OutcomeChecks::fail(std::string message) {
 }
 
 void OutcomeChecks::examine_calls(std::uint64_t tick) {
+    // A call of this tick may come before or after the tick's change of state (a sensor update played as
+    // an event runs the mod's hook before the mod's own tick), so it is held against both.
+    const bool off = !model_.highlighting_on() && was_off_;
+    const bool suspended = model_.suspended() == true && was_suspended_;
     const std::vector<OutlineCall>& calls = game_.trace();
     for (; trace_seen_ < calls.size(); ++trace_seen_) {
         const OutlineCall& call = calls[trace_seen_];
-        // Keys change only between ticks, before the tick's events; a sensor update played as an event runs
-        // the mod's hook before the mod's own tick has seen a release, so the key counts as up once it was
-        // up at the end of the last tick as well.
-        const bool released = hold_key() != 0 && !Host::key_down(hold_key()) && !hold_key_was_down_;
-        if (call.caller == OutlineCaller::Mod && call.add && (switched_off_ || suspended_ || released)) {
+        if (call.caller == OutlineCaller::Mod && call.add && (off || suspended)) {
             fail("tick " + std::to_string(tick) + ": the mod placed an outline on " +
                  narrow(call.actor_name) +
-                 (suspended_ ? " while the player had no control"
-                  : released ? " while the hold key was up"
-                             : " while highlighting was switched off"));
+                 (suspended ? " while the player had no control" : " while highlighting was off"));
         }
     }
+    was_off_ = !model_.highlighting_on();
+    was_suspended_ = model_.suspended() == true;
 }
 
 void OutcomeChecks::on_log_line(std::wstring_view line, std::uint64_t tick) {
-    examine_calls(tick);
-    if (line.starts_with(kSwitchedOff)) {
-        switched_off_ = true;
-    } else if (line.starts_with(kSwitchedOn)) {
-        switched_off_ = false;
-    } else if (line.starts_with(kReloaded)) {
-        switched_off_ = false;
-        read_hotkey_settings();
-    } else if (line.starts_with(kLostControl)) {
-        suspended_ = true;
-    } else if (line.starts_with(kRegainedControl)) {
-        suspended_ = false;
-    }
     if (line.starts_with(kReportStart)) {
         in_report_ = true;
         report_.clear();

@@ -3,9 +3,8 @@
 //  - at every report the mod writes, the stencils it prints (its own record) against the outlines the
 //    game's table holds as placed by the mod;
 //  - after uninstall_mod, that no outline placed by the mod is left in the outline subsystem;
-//  - that the mod places no outline while the hotkey has switched highlighting off or while the player has
-//    no control (both read from the mod's own log lines), nor, in hold mode, while the hotkey is up (the
-//    mode and the key read from the settings file, as the mod reads it, at the start and at each reload).
+//  - that the mod places no outline while highlighting is off (the switch, or in hold mode the hotkey up) or
+//    while the player has no control, as the checkers' own model of the mod's state has them.
 // The game's own sensor changes outlines between passes (it outlines what it reports, drops what leaves
 // the report, and the mod's sensor hook answers inside that same update), so a target whose outline was
 // last changed during a sensor update is left to the sensor, and after unloading an outline on a target the
@@ -15,6 +14,7 @@
 #pragma once
 
 #include "sim/game/game.h"
+#include "sim/scenario/checks/mod_model.h"
 #include "sim/scenario/format/scenario.h"
 #include "sim/scenario/stage/scene.h"
 
@@ -29,11 +29,8 @@ namespace Lanternwick::Sim {
 
 class OutcomeChecks {
 public:
-    // read_settings gives the settings file's text as it is now, or nothing when there is none.
-    using SettingsReader = std::function<std::optional<std::string>()>;
-
     OutcomeChecks(Game& game, const Scene& scene, const std::vector<SceneExpectation>& expectations,
-                  SettingsReader read_settings = {});
+                  const ModModel& model);
 
     // At the end of a tick, the game's own tick work included.
     void after_tick(std::uint64_t tick);
@@ -53,14 +50,10 @@ private:
     };
 
     std::string outline_held(const UObject* target) const;
-    // Outline calls since the last look: the mod places nothing while highlighting is switched off by the
-    // hotkey (until it is switched on or the settings are reloaded) or while the player has no control.
+    // Outline calls since the last look: the mod places nothing while highlighting is off or while the
+    // player has no control.
     void examine_calls(std::uint64_t tick);
     void fail(std::string message);
-    // Takes the hotkey and its mode from the settings file, as a load of the mod does.
-    void read_hotkey_settings();
-    // The key that shows highlighting while held, or 0 when highlighting does not follow a held key.
-    std::uint32_t hold_key() const;
     void check_report(std::uint64_t tick);
 
     Game& game_;
@@ -70,12 +63,9 @@ private:
     bool in_report_ = false;
     std::vector<ReportRow> report_;
     std::size_t trace_seen_ = 0;
-    bool switched_off_ = false;
-    bool suspended_ = false;
-    SettingsReader read_settings_;
-    std::uint32_t toggle_key_ = 0x70; // F1, the mod's default
-    bool hold_mode_ = false;
-    bool hold_key_was_down_ = false; // at the end of the last tick
+    const ModModel& model_;
+    bool was_off_ = false; // at the end of the last tick
+    bool was_suspended_ = false;
     std::size_t dropped_ = 0;
     std::vector<std::string> failures_;
 };

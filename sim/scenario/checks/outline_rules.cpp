@@ -45,6 +45,11 @@ Verdict unsure(std::string why) {
     return Verdict{Expect::Unsure, 0, std::move(why)};
 }
 
+// No outline of the mod's, and the game's own taken off too.
+Verdict hidden(std::string why) {
+    return Verdict{Expect::NoOutline, 0, std::move(why), true};
+}
+
 Verdict outline(std::uint8_t stencil, std::string why) {
     return Verdict{Expect::Outline, stencil, std::move(why)};
 }
@@ -55,9 +60,12 @@ std::string whole(double value) {
 
 } // namespace
 
-OutlineRules::OutlineRules(Game& game, const RuleSettings& settings, const RuleDoubts& doubts)
-    : game_(game), world_(game.world()), settings_(settings), doubts_(doubts),
-      player_at_(game.location(game.player())) {}
+OutlineRules::OutlineRules(Game& game, const RuleSettings& settings, const RuleDoubts& doubts,
+                           const CallRecord& calls)
+    : game_(game), world_(game.world()), settings_(settings), doubts_(doubts), calls_(calls),
+      player_at_(game.player() != nullptr && game.world().is_alive(game.player())
+                     ? game.location(game.player())
+                     : Vec3{}) {}
 
 bool OutlineRules::has_symbol(std::wstring_view path) const {
     if (game_.options().omit.contains(std::wstring(path))) {
@@ -212,7 +220,7 @@ int OutlineRules::characters_in_reach() const {
     return count;
 }
 
-Verdict OutlineRules::verdict(UObject* actor, bool long_quiet) const {
+Verdict OutlineRules::verdict(UObject* actor, bool long_quiet, ActorPast past) const {
     const UObject* target = game_.outline_target(actor);
     if (target == nullptr || !world_.is_alive(target)) {
         return none("it has no outline target");
@@ -228,7 +236,7 @@ Verdict OutlineRules::verdict(UObject* actor, bool long_quiet) const {
         return none("out of range (" + where + ")");
     }
     Verdict verdict =
-        game_.is_character(actor) ? character_verdict(actor, long_quiet) : object_verdict(actor);
+        game_.is_character(actor) ? character_verdict(actor, long_quiet) : object_verdict(actor, past);
     verdict.why += " (" + where + ")";
     return verdict;
 }
@@ -315,7 +323,7 @@ Verdict OutlineRules::loot_verdict(UObject* character) const {
     return none("carrying no loot (FilterEmptyLoot is on)");
 }
 
-Verdict OutlineRules::object_verdict(UObject* actor) const {
+Verdict OutlineRules::object_verdict(UObject* actor, ActorPast past) const {
     if (!searchable(actor, kInteractive)) {
         return none("an object the game's search does not return (its class is not tracked)");
     }
@@ -326,12 +334,12 @@ Verdict OutlineRules::object_verdict(UObject* actor) const {
         return none("an ItAI object (" + name + "), never outlined");
     case Kind::OreVein: {
         if (!settings_.ore_veins) {
-            return none("an ore vein (" + name + ") while HighlightOreVeins is off");
+            return hidden("an ore vein (" + name + ") while HighlightOreVeins is off");
         }
         const int loot = container_loot(actor);
         if (settings_.filter_empty_loot && loot <= 0) {
-            return none("an ore vein (" + name + ") holding " + (loot < 0 ? "unknown contents" : "nothing") +
-                        " while FilterEmptyLoot is on");
+            return hidden("an ore vein (" + name + ") holding " +
+                          (loot < 0 ? "unknown contents" : "nothing") + " while FilterEmptyLoot is on");
         }
         return outline(1, "an ore vein (" + name + ") holding " + std::to_string(loot) + " item(s)");
     }
@@ -343,7 +351,7 @@ Verdict OutlineRules::object_verdict(UObject* actor) const {
         if (settings_.filter_empty_loot && loot == 0) {
             return none("an empty loot body (" + name + ") while FilterEmptyLoot is on");
         }
-        return outline_step(actor, kind,
+        return outline_step(actor, kind, past,
                             "a loot body (" + name + ") holding " +
                                 (loot < 0 ? "unknown contents" : std::to_string(loot) + " item(s)"));
     }
@@ -351,42 +359,59 @@ Verdict OutlineRules::object_verdict(UObject* actor) const {
         if (!settings_.pouches) {
             return none("a pouch (" + name + ") while HighlightPouches is off");
         }
-        return outline_step(actor, kind, "a pouch (" + name + ")");
+        return outline_step(actor, kind, past, "a pouch (" + name + ")");
     case Kind::Item:
         if (!settings_.items) {
             return none("a world item (" + name + ") while HighlightItems is off");
         }
-        return outline_step(actor, kind, "a world item (" + name + ")");
+        return outline_step(actor, kind, past, "a world item (" + name + ")");
     case Kind::Container: {
         if (!settings_.containers) {
             return none("a container or furniture (" + name + ") while HighlightContainers is off");
         }
         const int loot = container_loot(actor);
         if (loot < 0) {
-            return none("furniture (" + name + ": no readable container module), never outlined by the mod");
+            const std::string what = "furniture (" + name + ": no readable container module)";
+            if (settings_.furniture) {
+                return none(what + ", never outlined by the mod");
+            }
+            // The ownership subsystem is looked for only while HighlightForbidden is on: with it off, the
+            // answer depends on whether it was ever on.
+            if (calls_.ownership_faulted(actor, past.born) || !forbidden(actor, false)) {
+                return hidden(what + " while HighlightFurniture is off, not forbidden");
+            }
+            return settings_.forbidden ? none(what + ", forbidden, keeps the game's own outline")
+                                       : unsure(what + ", forbidden, while HighlightForbidden is off");
         }
         if (settings_.filter_empty_loot && loot == 0) {
             return none("an empty container (" + name + ") while FilterEmptyLoot is on");
         }
-        return outline_step(actor, kind,
+        return outline_step(actor, kind, past,
                             "a container (" + name + ") holding " + std::to_string(loot) + " item(s)");
     }
     }
     return unsure("an object of no known kind");
 }
 
-Verdict OutlineRules::outline_step(UObject* actor, Kind kind, const std::string& what) const {
+Verdict OutlineRules::outline_step(UObject* actor, Kind kind, ActorPast past, const std::string& what) const {
     if (!settings_.forbidden) {
         return outline(1, what);
     }
     if (kind == Kind::Pouch) {
         return outline(4, what + ", always forbidden while HighlightForbidden is on");
     }
-    const bool is_item = kind == Kind::Item;
-    if (forbidden(actor, is_item)) {
-        if (is_item ? doubts_.item_ownership : doubts_.object_ownership) {
-            return unsure(what + ", forbidden, while its ownership query has faulted at some time");
-        }
+    if (past.gathered == Gathered::No) {
+        return none(what +
+                    ", first found by this pass: outlined from the second pass in a row that finds it");
+    }
+    if (past.gathered == Gathered::Unsure) {
+        return unsure(what + ", found at an address the last search handed out for another object");
+    }
+    // An object whose question faulted is never asked again: it counts as allowed from then on.
+    if (calls_.ownership_faulted(actor, past.born)) {
+        return outline(1, what + ", not asked again since its ownership question faulted");
+    }
+    if (forbidden(actor, kind == Kind::Item)) {
         return outline(4, what + ", forbidden to the player");
     }
     return outline(1, what + ", allowed to the player");

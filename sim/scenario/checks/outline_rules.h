@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sim/game/game.h"
+#include "sim/scenario/checks/call_record.h"
 #include "sim/scenario/checks/rule_settings.h"
 
 #include <cstdint>
@@ -14,11 +15,20 @@ namespace Lanternwick::Sim {
 
 // What cannot be known of the mod's answers just now, because a game function it asks faulted.
 struct RuleDoubts {
-    bool life = false;             // IsDead or IsDefeated faulted lately
-    bool inventory = false;        // GetInventory or GetItems faulted lately
-    bool junk = false;             // GetItemType faulted at some time: its answer is kept for the class
-    bool item_ownership = false;   // the item relation query faulted at some time: such objects are not
-    bool object_ownership = false; // asked again, so a forbidden one may show as allowed
+    bool life = false;      // IsDead or IsDefeated faulted lately
+    bool inventory = false; // GetInventory or GetItems faulted lately
+    bool junk = false;      // GetItemType faulted at some time: its answer is kept for the class
+};
+
+// Whether the mod's last search before this pass handed it the actor: under HighlightForbidden an object
+// is outlined only by the second pass in a row that finds it.
+enum class Gathered { Yes, No, Unsure };
+
+// What the oracle knows of one actor's past: whether the last search found it, and the tick it appeared
+// (answers recorded before it belong to an earlier object at the same address).
+struct ActorPast {
+    Gathered gathered = Gathered::Yes;
+    std::uint64_t born = 0;
 };
 
 enum class Expect { NoOutline, Outline, Unsure };
@@ -27,6 +37,8 @@ struct Verdict {
     Expect expect = Expect::NoOutline;
     std::uint8_t stencil = 0;
     std::string why;
+    // The game's own outline must not stay on it either (furniture left dark, an ore vein hidden).
+    bool hide_game_outline = false;
 };
 
 class OutlineRules {
@@ -40,16 +52,18 @@ public:
     // (each asks at most twice in four passes, which four budgets cover).
     static constexpr int kCharactersFourBudgetsCover = 64;
 
-    OutlineRules(Game& game, const RuleSettings& settings, const RuleDoubts& doubts);
+    enum class Kind { Itai, OreVein, LootBody, Pouch, Item, Container };
+
+    OutlineRules(Game& game, const RuleSettings& settings, const RuleDoubts& doubts, const CallRecord& calls);
 
     // For a live actor other than the player. long_quiet: nothing has disturbed it or the world for long
     // enough that a crowd of characters has had its turns.
-    Verdict verdict(UObject* actor, bool long_quiet) const;
+    Verdict verdict(UObject* actor, bool long_quiet, ActorPast past = {}) const;
     double distance_to_player(UObject* actor) const;
+    // The kind of an interactive actor, by the precedence of its class's traits.
+    Kind kind_of_actor(const UObject* actor) const { return kind_of(class_of(actor)); }
 
 private:
-    enum class Kind { Itai, OreVein, LootBody, Pouch, Item, Container };
-
     bool has_symbol(std::wstring_view path) const;
     const UClass* class_of(const UObject* object) const;
     std::wstring name_of(const void* object) const;
@@ -61,16 +75,17 @@ private:
     int container_loot(UObject* actor) const;
     bool forbidden(UObject* actor, bool is_item) const;
     bool junk_weapon(const UClass* cls) const;
-    Verdict object_verdict(UObject* actor) const;
+    Verdict object_verdict(UObject* actor, ActorPast past) const;
     Verdict character_verdict(UObject* actor, bool long_quiet) const;
     Verdict loot_verdict(UObject* character) const;
-    Verdict outline_step(UObject* actor, Kind kind, const std::string& what) const;
+    Verdict outline_step(UObject* actor, Kind kind, ActorPast past, const std::string& what) const;
     int characters_in_reach() const;
 
     Game& game_;
     const World& world_;
     const RuleSettings& settings_;
     const RuleDoubts& doubts_;
+    const CallRecord& calls_;
     Vec3 player_at_;
 };
 

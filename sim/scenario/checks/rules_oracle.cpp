@@ -1,17 +1,14 @@
 #include "sim/scenario/checks/rules_oracle.h"
 
-#include "sim/host/host.h"
 #include "sim/scenario/checks/rule_names.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Lanternwick::Sim {
 
 namespace {
 
-constexpr std::wstring_view kSwitchedOn = L"[LWK] highlighting ON (hotkey)";
-constexpr std::wstring_view kSwitchedOff = L"[LWK] highlighting OFF (hotkey)";
-constexpr std::wstring_view kReloaded = L"[LWK] settings.ini changed";
 constexpr std::size_t kMaxFailures = 50;
 
 using namespace RuleNames;
@@ -43,6 +40,11 @@ bool listed(std::wstring_view function, const auto& list) {
     return std::find(std::begin(list), std::end(list), function) != std::end(list);
 }
 
+// The first pass tick at or after the tick.
+std::uint64_t next_pass(std::uint64_t tick) {
+    return (tick + RulesOracle::kPassPeriod - 1) / RulesOracle::kPassPeriod * RulesOracle::kPassPeriod;
+}
+
 std::string held(const OutlineEntry* row) {
     if (row == nullptr) {
         return "no outline";
@@ -54,13 +56,10 @@ std::string held(const OutlineEntry* row) {
 
 } // namespace
 
-RulesOracle::RulesOracle(Game& game, const Scene& scene, const Scenario& scenario,
-                         SettingsReader read_settings)
-    : game_(game), scene_(scene), read_settings_(std::move(read_settings)),
+RulesOracle::RulesOracle(Game& game, const Scene& scene, const Scenario& scenario, const ModModel& model,
+                         const CallRecord& calls)
+    : game_(game), scene_(scene), model_(model), calls_(calls), interactive_class_(game.klass(kInteractive)),
       live_before_(scene.live_actors()) {
-    if (const auto text = read_settings_ ? read_settings_() : std::nullopt) {
-        load_rule_settings(settings_, *text, true);
-    }
     const Game::Options& options = game.options();
     for (std::wstring_view core : kCoreSymbols) {
         if (options.omit.contains(std::wstring(core))) {
@@ -98,6 +97,20 @@ void RulesOracle::disturb_named(const TargetRef& target, std::uint64_t tick) {
         for (const UObject* actor : scene_.actors_named(target.id)) {
             disturb(actor, tick + kWindow);
         }
+    }
+}
+
+void RulesOracle::disturb_contents(const TargetRef& target, std::uint64_t tick) {
+    if (target.kind != TargetRef::Kind::Id) {
+        disturb_named(target, tick);
+        return;
+    }
+    const OutlineRules rules(game_, settings(), RuleDoubts{}, calls_);
+    for (UObject* actor : scene_.actors_named(target.id)) {
+        // An ore vein is counted afresh by every pass; other contents are kept for a while.
+        const bool ore = game_.world().is_alive(actor) && !game_.is_character(actor) &&
+                         rules.kind_of_actor(actor) == OutlineRules::Kind::OreVein;
+        disturb(actor, ore ? next_pass(tick) : tick + kWindow);
     }
 }
 
@@ -144,7 +157,7 @@ void RulesOracle::before_event(const SceneEvent& event, std::uint64_t tick) {
         break;
     case EventKind::PlayerIdentity:
         // The identity only answers the ownership questions.
-        if (settings_.forbidden) {
+        if (settings().forbidden) {
             disturb_all(tick + kWindow);
         }
         break;
@@ -161,11 +174,13 @@ void RulesOracle::before_event(const SceneEvent& event, std::uint64_t tick) {
     case EventKind::SettingsReadOnly:
         // The mod's reload, if one follows, is in its log.
         break;
+    case EventKind::SetContents:
+        disturb_contents(event.target, tick);
+        break;
     case EventKind::Destroy:
     case EventKind::Kill:
     case EventKind::Revive:
     case EventKind::Defeat:
-    case EventKind::SetContents:
     case EventKind::SetInventory:
     case EventKind::SetReportedCount:
     case EventKind::SetRelation:
@@ -218,30 +233,26 @@ void RulesOracle::after_event(std::uint64_t tick) {
     for (const auto& [id, actor] : live) {
         const auto before = live_before_.find(id);
         if (before == live_before_.end() || before->second != actor) {
-            // A new object, even at a reused address: the mod may know nothing of it yet.
-            disturb(actor, tick + kPassesWindow);
+            // A new object, even at a reused address: the next pass finds it, and whether that pass
+            // outlines it is the rules' to say.
+            disturb(actor, next_pass(tick));
+            born_[actor] = tick;
             unreachable_.erase(actor);
         }
     }
     live_before_ = live;
 }
 
-void RulesOracle::on_log_line(std::wstring_view line, std::uint64_t tick) {
-    if (line.starts_with(kSwitchedOn) || line.starts_with(kSwitchedOff)) {
-        settings_.enabled = line.starts_with(kSwitchedOn);
-    } else if (line.starts_with(kReloaded)) {
-        const RuleSettings before = settings_;
-        if (const auto text = read_settings_ ? read_settings_() : std::nullopt) {
-            load_rule_settings(settings_, *text, false);
-        }
-        // Loot counts and dead-or-defeated answers kept from before were taken under the old settings, and
-        // ownership answers kept from before the forbidden colour was last on may be out of date.
-        if (settings_.trophies != before.trophies || settings_.defeated != before.defeated ||
-            settings_.forbidden != before.forbidden) {
-            disturb_all(tick + kWindow);
-        } else if (!(settings_ == before)) {
-            disturb_all(tick + kPassesWindow);
-        }
+void RulesOracle::after_reload(std::uint64_t tick) {
+    const RuleSettings& before = model_.settings_before_reload();
+    const RuleSettings& now = settings();
+    // Loot counts and dead-or-defeated answers kept from before were taken under the old settings, and
+    // ownership answers kept from before the forbidden colour was last on may be out of date.
+    if (now.trophies != before.trophies || now.defeated != before.defeated ||
+        now.forbidden != before.forbidden) {
+        disturb_all(tick + kWindow);
+    } else if (!(now == before)) {
+        disturb_all(tick + kPassesWindow);
     }
 }
 
@@ -278,11 +289,7 @@ RulesOracle::Condition RulesOracle::condition(std::uint64_t tick) {
         }
         return {Mode::Off, "the player has no control (the camera is on another object)"};
     }
-    // A held key counts only while the game's window has the focus.
-    const bool on = settings_.hold_mode && settings_.toggle_key != 0
-                        ? Host::has_focus() && Host::key_down(settings_.toggle_key)
-                        : settings_.enabled;
-    if (!on) {
+    if (!model_.highlighting_on()) {
         return {Mode::Off, "highlighting is switched off"};
     }
     for (Subsystem which : {Subsystem::Outline, Subsystem::NearbyActors}) {
@@ -305,7 +312,19 @@ void RulesOracle::after_tick(std::uint64_t tick) {
     if (never_judged_) {
         return;
     }
+    if (model_.reloaded_at() == tick) {
+        after_reload(tick);
+    }
+    if (tick % kPassPeriod == kPassPeriod - 1) {
+        judge_questions(tick);
+    }
     const Condition now = condition(tick);
+    judge_pass_start(tick);
+    if (game_.sensor_updates() != sensor_updates_) {
+        sensor_updates_ = game_.sensor_updates();
+        note_sensor_report(tick);
+        judge_sensor_update(tick, now);
+    }
     if (now.mode != Mode::Running) {
         disturb_all(tick + now.window);
     }
@@ -339,7 +358,7 @@ void RulesOracle::after_tick(std::uint64_t tick) {
 
 void RulesOracle::note_player_search(std::uint64_t tick) {
     // While switched off by the switch (not by a key held up) the mod does not look for a lost player.
-    const bool searches = (settings_.hold_mode && settings_.toggle_key != 0) || settings_.enabled;
+    const bool searches = model_.highlighting_on() || settings().hold_mode;
     UObject* player = game_.player();
     if (!player_found_at_ && !player_doubled_ && searches && player != nullptr &&
         game_.world().is_alive(player) && !unreachable_.contains(player)) {
@@ -351,7 +370,7 @@ void RulesOracle::judge_off(std::uint64_t tick, const std::string& why) {
     for (UObject* actor : game_.actors()) {
         if (UObject* target = game_.outline_target(actor);
             target != nullptr && game_.world().is_alive(target)) {
-            compare(actor, target, Verdict{Expect::NoOutline, 0, why}, tick);
+            compare(actor, target, Verdict{Expect::NoOutline, 0, why}, tick, false);
         }
     }
 }
@@ -361,12 +380,29 @@ void RulesOracle::judge(std::uint64_t tick) {
     doubts.life = unsettled(kIsDead, tick) || unsettled(kIsDefeated, tick);
     doubts.inventory = unsettled(kGetInventory, tick) || unsettled(kGetItems, tick);
     doubts.junk = ever_faulted(kGetItemType);
-    doubts.item_ownership = ever_faulted(kOwnItem);
-    doubts.object_ownership = ever_faulted(kOwnObject);
-    const OutlineRules rules(game_, settings_, doubts);
+    const OutlineRules rules(game_, settings(), doubts, calls_);
+    const std::size_t failed_before = failures_.size() + dropped_;
     for (UObject* actor : game_.actors()) {
         judge_actor(rules, actor, tick);
     }
+    if (failures_.size() + dropped_ == failed_before) {
+        last_judged_pass_ = *judge_due_from_;
+    }
+}
+
+Gathered RulesOracle::gathered_before(const UObject* actor, std::uint64_t pass_tick) const {
+    const CallRecord::Search* last = nullptr;
+    for (const CallRecord::Search* search : calls_.searches_since(0)) {
+        if (search->tick < pass_tick && search->searched == interactive_class_ &&
+            !model_.report_at(search->tick)) {
+            last = search;
+        }
+    }
+    if (last == nullptr || !last->found.contains(actor)) {
+        return Gathered::No;
+    }
+    const auto born = born_.find(actor);
+    return born != born_.end() && last->tick < born->second ? Gathered::Unsure : Gathered::Yes;
 }
 
 void RulesOracle::judge_actor(const OutlineRules& rules, UObject* actor, std::uint64_t tick) {
@@ -384,22 +420,33 @@ void RulesOracle::judge_actor(const OutlineRules& rules, UObject* actor, std::ui
         const std::uint64_t quiet_from =
             std::max(quiet_from_, from != object_quiet_from_.end() ? from->second : std::uint64_t{0});
         if (tick < quiet_from) {
-            ++skipped_;
+            skip("changed lately");
             return;
         }
         const bool long_quiet =
             tick >= quiet_from + kCrowdWindow && tick >= *player_found_at_ + kPlayerWindow + kCrowdWindow;
+        const auto born = born_.find(actor);
+        const ActorPast past{gathered_before(actor, *judge_due_from_),
+                             born != born_.end() ? born->second : std::uint64_t{0}};
         verdict = unreachable_.contains(actor)
                       ? Verdict{Expect::NoOutline, 0, "being collected (unreachable)"}
-                      : rules.verdict(actor, long_quiet);
+                      : rules.verdict(actor, long_quiet, past);
     }
-    compare(actor, target, verdict, tick);
+    compare(actor, target, verdict, tick, true);
 }
 
-void RulesOracle::compare(UObject* actor, UObject* target, const Verdict& verdict, std::uint64_t tick) {
-    if (verdict.expect == Expect::Unsure || game_.outline_changed_in_sensor_update(target) ||
-        game_.last_outline_call_faulted(target)) {
-        ++skipped_;
+void RulesOracle::compare(UObject* actor, UObject* target, const Verdict& verdict, std::uint64_t tick,
+                          bool running) {
+    if (verdict.expect == Expect::Unsure) {
+        skip("its answer cannot be known");
+        return;
+    }
+    if (game_.outline_changed_in_sensor_update(target)) {
+        judge_after_sensor(actor, target, verdict, tick, running);
+        return;
+    }
+    if (game_.last_outline_call_faulted(target)) {
+        skip("its outline call faulted");
         return;
     }
     const OutlineEntry* row = game_.outline(target);
@@ -411,10 +458,14 @@ void RulesOracle::compare(UObject* actor, UObject* target, const Verdict& verdic
     const bool owed_removal = verdict.expect == Expect::NoOutline && placed;
     if ((owed_addition && unsettled(kAddOutline, tick)) ||
         (owed_removal && unsettled(kRemoveOutline, tick))) {
-        ++skipped_;
+        skip("its outline function faulted lately");
         return;
     }
-    ++judged_;
+    if (placed && game_.is_character(actor) && !calls_.asked_if_dead(actor)) {
+        fail("rules: tick " + std::to_string(tick) + ": " + scene_.describe(actor) +
+             " carries the mod's outline, yet the mod never asked the game whether it is dead");
+    }
+    ++(running ? judged_ : judged_down_);
     outlined_ += verdict.expect == Expect::Outline ? 1 : 0;
     if (verdict.expect == Expect::Outline && (!placed || row->stencil != verdict.stencil)) {
         fail("rules: tick " + std::to_string(tick) + ": " + scene_.describe(actor) +
@@ -425,6 +476,169 @@ void RulesOracle::compare(UObject* actor, UObject* target, const Verdict& verdic
              " should carry no outline of the mod, as " + verdict.why + "; the outline table holds " +
              held(row));
     }
+}
+
+void RulesOracle::judge_questions(std::uint64_t tick) {
+    const std::uint64_t from = tick + 1 - kPassPeriod;
+    for (std::uint64_t at = from; at <= tick; ++at) {
+        if (model_.report_at(at)) {
+            return; // the report asks questions of its own
+        }
+    }
+    const std::string period = "ticks " + std::to_string(from) + "-" + std::to_string(tick);
+    const int asked = calls_.character_questions(from, tick + 1);
+    if (asked > kQueryBudget) {
+        fail("rules: " + period + ": the mod asked " + std::to_string(asked) +
+             " uncached character questions (IsDead, GetInventory) in one pass; a pass may ask " +
+             std::to_string(kQueryBudget));
+    }
+    for (const CallRecord::Search* search : calls_.searches_since(from)) {
+        if (search->tick <= tick && search->radius != settings().range &&
+            !(std::isnan(search->radius) && std::isnan(settings().range))) {
+            fail("rules: tick " + std::to_string(search->tick) + ": the mod searched a radius of " +
+                 std::to_string(search->radius) + " while Range is " + std::to_string(settings().range));
+        }
+    }
+    question_periods_ += asked > 0 ? 1 : 0;
+}
+
+void RulesOracle::judge_pass_start(std::uint64_t tick) {
+    if (!calls_.location_read_at(tick) || model_.report_at(tick)) {
+        return;
+    }
+    const std::string at = "rules: tick " + std::to_string(tick) + ": the mod started a highlight pass ";
+    if (tick % kPassPeriod != 0) {
+        fail(at + "off the thirtieth ticks");
+    } else if (!model_.highlighting_on()) {
+        fail(at + "while highlighting was off");
+    } else if (model_.suspended() == true) {
+        fail(at + "while the player had no control");
+    } else if (const auto found = model_.player_found_at(); found && tick < *found + kGrace) {
+        fail(at + "within " + std::to_string(kGrace) + " ticks of finding the player (at tick " +
+             std::to_string(*found) + ")");
+    }
+}
+
+void RulesOracle::judge_sensor_update(std::uint64_t tick, const Condition& now) {
+    // The hook works from what the last pass decided: judged only while that is what the rules say now,
+    // and not on a pass tick, whose pass may follow the update.
+    if (now.mode != Mode::Running || !last_judged_pass_ || quiet_from_ > *last_judged_pass_ ||
+        tick % kPassPeriod == 0 || !player_found_at_ || tick < *player_found_at_ + kPlayerWindow) {
+        return;
+    }
+    RuleDoubts doubts;
+    doubts.life = unsettled(kIsDead, tick) || unsettled(kIsDefeated, tick);
+    doubts.inventory = unsettled(kGetInventory, tick) || unsettled(kGetItems, tick);
+    doubts.junk = ever_faulted(kGetItemType);
+    if (unsettled(kAddOutline, tick) || unsettled(kRemoveOutline, tick) || unsettled(kOwnObject, tick) ||
+        unsettled(kOwnItem, tick)) {
+        return;
+    }
+    const OutlineRules rules(game_, settings(), doubts, calls_);
+    ++sensor_judged_;
+    for (UObject* actor : game_.actors()) {
+        judge_sensor_target(rules, actor, tick);
+    }
+}
+
+void RulesOracle::judge_sensor_target(const OutlineRules& rules, UObject* actor, std::uint64_t tick) {
+    UObject* target = game_.outline_target(actor);
+    const auto quiet = object_quiet_from_.find(actor);
+    if (actor == game_.player() || target == nullptr || !game_.world().is_alive(target) ||
+        !game_.sensor_reports(target) || unreachable_.contains(actor) ||
+        (quiet != object_quiet_from_.end() && quiet->second > *last_judged_pass_) ||
+        game_.last_outline_call_faulted(target) ||
+        // The action object the hook leaves to the game when it is not the sensor's focus.
+        rules.distance_to_player(actor) <= game_.options().action_radius + OutlineRules::kRangeMargin) {
+        return;
+    }
+    const auto born = born_.find(actor);
+    const Verdict verdict =
+        rules.verdict(actor, false, ActorPast{Gathered::Yes, born != born_.end() ? born->second : 0});
+    const OutlineEntry* row = game_.outline(target);
+    const bool shown = row != nullptr && !row->removal_queued;
+    const std::string where =
+        "rules: tick " + std::to_string(tick) + ": after the game's sensor update, " + scene_.describe(actor);
+    if (verdict.hide_game_outline && shown) {
+        fail(where + " should carry no outline at all, as " + verdict.why + "; the outline table holds " +
+             held(row));
+    } else if (verdict.expect == Expect::Outline && (verdict.stencil == 4 || game_.is_character(actor)) &&
+               (!shown || row->stencil != verdict.stencil)) {
+        fail(where + " should carry stencil " + std::to_string(verdict.stencil) + ", as " + verdict.why +
+             "; the outline table holds " + held(row));
+    }
+}
+
+// The game's sensor changed the target's outline last: what it reports carries the sensor's outline, which
+// the mod's hook re-colours when forbidden, so an outline the rules call for must be there with its stencil
+// (the sensor's own stencil matches the default one). What left the report, the action object's outline,
+// and forbidden colours the hook may give objects the pass leaves dark are the sensor's business.
+void RulesOracle::judge_after_sensor(UObject* actor, UObject* target, const Verdict& verdict,
+                                     std::uint64_t tick, bool running) {
+    const OutlineEntry* row = game_.outline(target);
+    // An ore vein the mod showed that left the sensor's report is outlined again by the next pass.
+    // The hook asks for it again only when the vein showed the mod's outline at its last report: reported
+    // a whole pass after anything that disturbed it.
+    const auto left = left_sensor_at_.find(target);
+    const auto quiet = object_quiet_from_.find(actor);
+    const std::uint64_t settled =
+        std::max(quiet_from_, quiet != object_quiet_from_.end() ? quiet->second : 0) + kPassPeriod;
+    if (running && verdict.expect == Expect::Outline && left != left_sensor_at_.end() && judge_due_from_ &&
+        left->second.left < *judge_due_from_ && left->second.last_reported >= settled &&
+        !game_.is_character(actor) &&
+        OutlineRules(game_, settings(), RuleDoubts{}, calls_).kind_of_actor(actor) ==
+            OutlineRules::Kind::OreVein) {
+        ++judged_;
+        ++outlined_;
+        if (row == nullptr || row->removal_queued || row->stencil != verdict.stencil) {
+            fail("rules: tick " + std::to_string(tick) + ": " + scene_.describe(actor) +
+                 " left the game's sensor at tick " + std::to_string(left->second.left) +
+                 " and should have been outlined again by the pass at tick " +
+                 std::to_string(*judge_due_from_) + ", as " + verdict.why + "; the outline table holds " +
+                 held(row));
+        }
+        return;
+    }
+    const bool colourable = verdict.stencil == 4 || !settings().forbidden;
+    if (!running || verdict.expect != Expect::Outline || !game_.sensor_reports(target) || !colourable ||
+        (row != nullptr && row->stencil == game_.options().action_stencil) ||
+        game_.options().sensor_stencil != 1) {
+        skip("left to the game's sensor");
+        return;
+    }
+    ++judged_;
+    ++outlined_;
+    if (row == nullptr || row->removal_queued || row->stencil != verdict.stencil) {
+        fail("rules: tick " + std::to_string(tick) + ": " + scene_.describe(actor) +
+             ", reported by the game's sensor, should carry stencil " + std::to_string(verdict.stencil) +
+             ", as " + verdict.why + "; the outline table holds " + held(row));
+    }
+}
+
+void RulesOracle::note_sensor_report(std::uint64_t tick) {
+    std::set<const UObject*> reported;
+    for (UObject* actor : game_.actors()) {
+        if (UObject* target = game_.outline_target(actor);
+            target != nullptr && game_.world().is_alive(target) && game_.sensor_reports(target)) {
+            reported.insert(target);
+        }
+    }
+    for (const auto& [target, at] : sensor_reported_) {
+        if (!reported.contains(target)) {
+            left_sensor_at_[target] = SensorLeave{tick, at};
+        }
+    }
+    std::map<const UObject*, std::uint64_t> now;
+    for (const UObject* target : reported) {
+        left_sensor_at_.erase(target);
+        now[target] = tick;
+    }
+    sensor_reported_ = std::move(now);
+}
+
+void RulesOracle::skip(const std::string& reason) {
+    ++skipped_;
+    ++skips_[reason];
 }
 
 void RulesOracle::fail(std::string message) {
@@ -438,12 +652,29 @@ void RulesOracle::fail(std::string message) {
 std::string RulesOracle::summary() const {
     const std::uint64_t seen = judged_ + skipped_;
     const std::uint64_t percent = seen == 0 ? 0 : judged_ * 100 / seen;
-    std::string line = "rules oracle: " + std::to_string(passes_) + " passes, " +
-                       std::to_string(running_passes_) + " judged running, " + std::to_string(off_passes_) +
-                       " judged with outlines down; " + std::to_string(judged_) + " objects judged (" +
-                       std::to_string(outlined_) + " to be outlined), " + std::to_string(skipped_) +
-                       " skipped (" + std::to_string(percent) + "% judged)";
-    return never_judged_ ? line + "; nothing judged: " + *never_judged_ : line;
+    std::string line =
+        "rules oracle: " + std::to_string(passes_) + " passes, " + std::to_string(running_passes_) +
+        " judged running, " + std::to_string(off_passes_) + " judged with outlines down; " +
+        std::to_string(judged_) + " objects judged in running passes (" + std::to_string(outlined_) +
+        " to be outlined), " + std::to_string(skipped_) + " skipped (" + std::to_string(percent) +
+        "% judged), " + std::to_string(judged_down_) + " judged with outlines down; " +
+        std::to_string(sensor_judged_) + " sensor updates judged; " + std::to_string(question_periods_) +
+        " pass periods' questions counted";
+    if (!skips_.empty()) {
+        line += "; skipped as";
+        const char* separator = " ";
+        for (const auto& [reason, count] : skips_) {
+            line += separator + reason + " " + std::to_string(count);
+            separator = ", ";
+        }
+    }
+    if (never_judged_) {
+        return line + "; nothing judged: " + *never_judged_;
+    }
+    if (running_passes_ == 0) {
+        line += "; no running pass was judged: this run says nothing of which objects the rules outline";
+    }
+    return line;
 }
 
 } // namespace Lanternwick::Sim

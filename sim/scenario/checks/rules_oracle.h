@@ -1,16 +1,20 @@
 // The rules oracle: after every quiet stretch of the run, the outlines the mod has placed in the game's
 // table must be, object by object, what the rules say for the objects and characters around the player
-// (sim/scenario/checks/outline_rules.h). A stretch is quiet once nothing has disturbed the world for long
-// enough that every answer the mod keeps has been asked again: no event, no injected fault that bears on the
-// answer, the player found and in control, highlighting on. Events that touch one object leave the others
-// judged. What cannot be judged for certain (an object at the range's edge, one whose answer depends on a
-// function that faulted, one whose outline the game's sensor changed last) is skipped and counted, so that
-// the oracle is never wrong.
+// (sim/scenario/checks/outline_rules.h), with the settings and the mod's state taken from the checkers' own
+// model (sim/scenario/checks/mod_model.h), never from the mod. A stretch is quiet once nothing has disturbed
+// the world for long enough that every answer the mod keeps has been asked again. Beside the outlines it
+// judges, from the checkers' record of the mod's calls (sim/scenario/checks/call_record.h): the two-pass
+// delay of new objects while forbidden objects are coloured, the objects whose ownership question faulted
+// (never asked again, so allowed), the query budget of a pass, the radius of every search, when passes
+// start, and what the sensor hook sets right after each sensor update. What cannot be judged for certain (an
+// object at the range's edge, one whose answer depends on a function that faulted) is skipped and counted
+// by reason, so that the oracle is never wrong.
 #pragma once
 
 #include "sim/game/game.h"
+#include "sim/scenario/checks/call_record.h"
+#include "sim/scenario/checks/mod_model.h"
 #include "sim/scenario/checks/outline_rules.h"
-#include "sim/scenario/checks/rule_settings.h"
 #include "sim/scenario/format/scenario.h"
 #include "sim/scenario/stage/scene.h"
 
@@ -28,8 +32,6 @@ namespace Lanternwick::Sim {
 
 class RulesOracle {
 public:
-    using SettingsReader = std::function<std::optional<std::string>()>;
-
     // Ticks after a disturbance before the mod's answers are all fresh again: a cached answer lives 119
     // ticks and is asked again at the next pass.
     static constexpr std::uint64_t kWindow = 180;
@@ -43,21 +45,26 @@ public:
     // Further ticks a crowd of characters needs: eight passes, in which every character has had its turn
     // at the query budget for both of its answers.
     static constexpr std::uint64_t kCrowdWindow = 240;
+    // Ticks between finding the player and the first pass.
+    static constexpr std::uint64_t kGrace = 180;
+    // Uncached character questions one pass may ask.
+    static constexpr int kQueryBudget = 32;
 
-    // read_settings gives the settings file's text now; the first call is the mod's first load.
-    RulesOracle(Game& game, const Scene& scene, const Scenario& scenario, SettingsReader read_settings);
+    // The model gives the mod's state and settings as the rules make them; the record what the mod asked.
+    RulesOracle(Game& game, const Scene& scene, const Scenario& scenario, const ModModel& model,
+                const CallRecord& calls);
 
     // Around each event the runner plays: before it, and once it is applied.
     void before_event(const SceneEvent& event, std::uint64_t tick);
     void after_event(std::uint64_t tick);
-    // Each line of the mod's log: the switch and the reloads of the settings are the mod's own moments.
-    void on_log_line(std::wstring_view line, std::uint64_t tick);
-    // At the end of a tick, the game's own tick work included.
+    // At the end of a tick, the game's own tick work included, once the model has stepped.
     void after_tick(std::uint64_t tick);
 
     const std::vector<std::string>& failures() const { return failures_; }
-    // One line: how many passes and objects were judged and how many objects were skipped.
+    // One line: how many passes and objects were judged and how many objects were skipped, and why.
     std::string summary() const;
+    // No pass was judged, running or with outlines down: the run says nothing of the rules.
+    bool judged_nothing() const { return running_passes_ == 0 && off_passes_ == 0; }
 
 private:
     struct FaultState {
@@ -78,6 +85,7 @@ private:
     void disturb_all(std::uint64_t until);
     void disturb(const UObject* actor, std::uint64_t until);
     void disturb_named(const TargetRef& target, std::uint64_t tick);
+    void disturb_contents(const TargetRef& target, std::uint64_t tick);
     void on_fault(const SceneEvent& event, std::uint64_t tick);
     bool unsettled(std::wstring_view function, std::uint64_t tick) const;
     bool ever_faulted(std::wstring_view function) const;
@@ -87,13 +95,34 @@ private:
     // Every outline of the mod must have come down.
     void judge_off(std::uint64_t tick, const std::string& why);
     void judge_actor(const OutlineRules& rules, UObject* actor, std::uint64_t tick);
-    void compare(UObject* actor, UObject* target, const Verdict& verdict, std::uint64_t tick);
+    // running: judged in a running pass, not one whose outlines must all be down.
+    void compare(UObject* actor, UObject* target, const Verdict& verdict, std::uint64_t tick, bool running);
+    // Which targets the sensor reports now, and when each that it reported before left the report.
+    void note_sensor_report(std::uint64_t tick);
+    void judge_after_sensor(UObject* actor, UObject* target, const Verdict& verdict, std::uint64_t tick,
+                            bool running);
+    // Settings that changed at a reload: answers the mod keeps were taken under the old ones.
+    void after_reload(std::uint64_t tick);
+    // What the mod asked the game in the pass period that ends at the tick: the query budget, and the
+    // radius of every search.
+    void judge_questions(std::uint64_t tick);
+    // A pass starts only on a thirtieth tick, with highlighting on, the player in control and found at
+    // least the grace before.
+    void judge_pass_start(std::uint64_t tick);
+    // After a sensor update in a quiet world: what the mod's hook must have set right.
+    void judge_sensor_update(std::uint64_t tick, const Condition& now);
+    void judge_sensor_target(const OutlineRules& rules, UObject* actor, std::uint64_t tick);
+    // Whether the mod's search of the pass before the one at pass_tick handed it the actor.
+    Gathered gathered_before(const UObject* actor, std::uint64_t pass_tick) const;
+    void skip(const std::string& reason);
     void fail(std::string message);
+    const RuleSettings& settings() const { return model_.settings(); }
 
     Game& game_;
     const Scene& scene_;
-    SettingsReader read_settings_;
-    RuleSettings settings_;
+    const ModModel& model_;
+    const CallRecord& calls_;
+    const UClass* interactive_class_ = nullptr;
     std::optional<std::string> never_judged_; // why this run cannot be judged at all
     std::uint64_t quiet_from_ = 0;
     std::optional<std::uint64_t> off_since_;
@@ -107,6 +136,18 @@ private:
     // looks for the player afresh once it is gone.
     bool player_doubled_ = false;
     std::unordered_map<const UObject*, std::uint64_t> object_quiet_from_;
+    std::unordered_map<const UObject*, std::uint64_t> born_; // the tick a new actor appeared
+    std::optional<std::uint64_t> last_judged_pass_;          // a running pass judged without failure
+    std::uint64_t sensor_updates_ = 0;
+    struct SensorLeave {
+        std::uint64_t left = 0;          // the update whose report no longer held it
+        std::uint64_t last_reported = 0; // the last update that did
+    };
+    std::map<const UObject*, std::uint64_t> sensor_reported_; // by the last update, with its tick
+    std::unordered_map<const UObject*, SensorLeave> left_sensor_at_;
+    std::uint64_t sensor_judged_ = 0;
+    std::uint64_t question_periods_ = 0;
+    std::map<std::string, std::uint64_t> skips_; // by reason
     std::set<const UObject*> unreachable_;
     std::map<std::wstring, FaultState, std::less<>> faults_;
     std::map<std::string, UObject*> live_before_;
@@ -114,7 +155,8 @@ private:
     std::uint64_t passes_ = 0;
     std::uint64_t running_passes_ = 0;
     std::uint64_t off_passes_ = 0;
-    std::uint64_t judged_ = 0;
+    std::uint64_t judged_ = 0; // objects judged in running passes
+    std::uint64_t judged_down_ = 0;
     std::uint64_t outlined_ = 0;
     std::uint64_t skipped_ = 0;
     std::size_t dropped_ = 0;

@@ -4,6 +4,8 @@
 #include "settings/settings_text.h"
 #include "sim/game/game.h"
 #include "sim/host/host.h"
+#include "sim/scenario/checks/call_record.h"
+#include "sim/scenario/checks/mod_model.h"
 #include "sim/scenario/checks/outcome_checks.h"
 #include "sim/scenario/checks/rules_oracle.h"
 #include "sim/scenario/format/default_scene.h"
@@ -685,6 +687,8 @@ private:
     Game& game_;
     Scene& scene_;
     ViolationPhases phases_;
+    CallRecord calls_;
+    ModModel model_;
     OutcomeChecks outcomes_;
     RulesOracle oracle_;
     ModStateWatch mod_state_;
@@ -703,9 +707,9 @@ private:
 
 Run::Run(const Plan& plan, Install& install, Stage& stage)
     : plan_(plan), options_(plan.options), install_(install), current_tick_(stage.current_tick),
-      world_(stage.world), host_(stage.host), game_(stage.game), scene_(stage.scene),
-      outcomes_(game_, scene_, plan.scenario.expectations, settings_reader(install)),
-      oracle_(game_, scene_, plan.scenario, settings_reader(install)), mod_state_(settings_reader(install)) {
+      world_(stage.world), host_(stage.host), game_(stage.game), scene_(stage.scene), calls_(game_),
+      model_(game_, settings_reader(install)), outcomes_(game_, scene_, plan.scenario.expectations, model_),
+      oracle_(game_, scene_, plan.scenario, model_, calls_), mod_state_(settings_reader(install)) {
     phases_.mark(world_, "building the scene");
     if (options_.trace == TraceMode::All) {
         trace_every_call(stage, options_.trace_filter);
@@ -729,7 +733,7 @@ void Run::play() {
     host_.set_line_observer([this](std::wstring_view line) {
         outcomes_.on_log_line(line, current_tick_.load());
         mod_state_.on_log_line(line);
-        oracle_.on_log_line(line, current_tick_.load());
+        model_.on_log_line(line, current_tick_.load());
     });
     RunProgress progress(options_.progress, plan_.ticks, std::cerr);
     try {
@@ -757,6 +761,7 @@ void Run::start_mod() {
     mod_turn([&] { host_.start_mod(); });
     phases_.mark(world_, "start_mod");
     mod_turn([&] { host_.engine_init(); });
+    model_.engine_init();
     phases_.mark(world_, "engine init");
 }
 
@@ -764,12 +769,14 @@ void Run::start_mod() {
 // checks, the trace, the pictures of this tick and the count of engine arrays.
 void Run::play_tick() {
     current_tick_.store(tick_);
+    calls_.set_tick(tick_);
     release_due_keys();
     play_events();
     mod_turn([&] {
         host_.tick();
         game_.tick();
     });
+    model_.after_tick(tick_);
     outcomes_.after_tick(tick_);
     oracle_.after_tick(tick_);
     trace_tick();
@@ -795,6 +802,7 @@ void Run::play_events() {
             keys_touched_.insert(event.key);
         }
         oracle_.before_event(event, tick_);
+        model_.before_event(event, tick_);
         if (event.kind == EventKind::RunSensor) {
             // The sensor update calls the mod's hook, whose calls into the game the trace shows.
             mod_turn([&] { scene_.apply(event, install_, releases_); });
@@ -963,7 +971,8 @@ int Run::verdict() const {
     }
     const bool failed = report_broken_contract();
     report_wrong_outlines();
-    if ((failed || !outcomes_.failures().empty() || !oracle_.failures().empty()) && options_.reproduce) {
+    const bool rules_failed = !oracle_.failures().empty() || !model_.failures().empty();
+    if ((failed || !outcomes_.failures().empty() || rules_failed) && options_.reproduce) {
         complain(*options_.reproduce);
     }
     if (failed) {
@@ -972,7 +981,7 @@ int Run::verdict() const {
     if (!outcomes_.failures().empty()) {
         return kRunOutcomeFailed;
     }
-    if (!oracle_.failures().empty()) {
+    if (rules_failed) {
         return kRunRulesFailed;
     }
     say_passed();
@@ -1007,6 +1016,9 @@ void Run::report_wrong_outlines() const {
         complain(failure);
     }
     for (const std::string& failure : oracle_.failures()) {
+        complain(failure);
+    }
+    for (const std::string& failure : model_.failures()) {
         complain(failure);
     }
 }
