@@ -49,11 +49,13 @@ first=$seed
 played=0
 failures=0
 declare -A mode_ticks=([packed]=0 [strict]=0)
-declare -A oracle=([passes]=0 [running]=0 [down]=0 [judged]=0 [outlined]=0 [skipped]=0)
+declare -A oracle=([passes]=0 [running]=0 [down]=0 [judged]=0 [outlined]=0 [skipped]=0 [judged_down]=0 [sensor]=0
+    [questions]=0 [silent]=0)
+declare -A skips=()
 worst_us=-1
 worst_at=""
 worst_line="mod's worst tick: ([0-9]+) us of its own processor time at tick ([0-9]+) \\(besides ([0-9]+) us in the game's"
-oracle_line='rules oracle: ([0-9]+) passes, ([0-9]+) judged running, ([0-9]+) judged with outlines down; ([0-9]+) objects judged \(([0-9]+) to be outlined\), ([0-9]+) skipped'
+oracle_line='rules oracle: ([0-9]+) passes, ([0-9]+) judged running, ([0-9]+) judged with outlines down; ([0-9]+) objects judged in running passes \(([0-9]+) to be outlined\), ([0-9]+) skipped \([0-9]+% judged\), ([0-9]+) judged with outlines down; ([0-9]+) sensor updates judged; ([0-9]+) pass periods'"'"' questions counted(; skipped as ([^;]*))?'
 echo "soak: $sim, seeds from $first, $ticks ticks each, for ${seconds}s"
 while (( $(date +%s) < end )); do
     status=0
@@ -64,9 +66,15 @@ while (( $(date +%s) < end )); do
     fi
     if [[ $(grep -m1 'rules oracle:' "$out") =~ $oracle_line ]]; then
         i=1
-        for key in passes running down judged outlined skipped; do
+        for key in passes running down judged outlined skipped judged_down sensor questions; do
             oracle[$key]=$(( oracle[$key] + BASH_REMATCH[i] ))
             i=$(( i + 1 ))
+        done
+        (( BASH_REMATCH[2] == 0 )) && oracle[silent]=$(( oracle[silent] + 1 ))
+        IFS=',' read -ra reasons <<<"${BASH_REMATCH[11]}"
+        for reason in "${reasons[@]}"; do
+            [[ $reason =~ ^\ *(.*[^ ])\ ([0-9]+)$ ]] || continue
+            skips[${BASH_REMATCH[1]}]=$(( ${skips[${BASH_REMATCH[1]}]:-0} + BASH_REMATCH[2] ))
         done
     fi
     if [[ $(grep -m1 "^\[SIM\] mod's worst tick:" "$out") =~ $worst_line ]] &&
@@ -91,9 +99,17 @@ done
 echo "soak: $played seeds ($first to $(( seed - 1 ))), $(( played * ticks )) ticks" \
     "(packed ${mode_ticks[packed]}, strict ${mode_ticks[strict]}), $failures failed"
 seen=$(( oracle[judged] + oracle[skipped] ))
+all=$(( oracle[judged] + oracle[judged_down] ))
 echo "soak: rules oracle: ${oracle[passes]} passes, ${oracle[running]} judged running," \
-    "${oracle[down]} judged with outlines down; ${oracle[judged]} objects judged (${oracle[outlined]} to be" \
-    "outlined), ${oracle[skipped]} skipped ($(( seen == 0 ? 0 : oracle[judged] * 100 / seen ))% judged)"
+    "${oracle[down]} judged with outlines down; ${oracle[judged]} objects judged in running passes" \
+    "(${oracle[outlined]} to be outlined), ${oracle[skipped]} skipped" \
+    "($(( seen == 0 ? 0 : oracle[judged] * 100 / seen ))% judged), ${oracle[judged_down]} judged with" \
+    "outlines down; $(( all == 0 ? 0 : oracle[judged] * 100 / all ))% of all judgements made in running passes"
+echo "soak: rules oracle: ${oracle[sensor]} sensor updates judged, ${oracle[questions]} pass periods'" \
+    "questions counted; ${oracle[silent]} of $played worlds judged no running pass"
+for reason in "${!skips[@]}"; do
+    echo "soak: rules oracle: skipped as $reason: ${skips[$reason]}"
+done | sort
 if (( worst_us >= 0 )); then
     echo "soak: mod's worst tick: $worst_us us of its own processor time ($worst_at, by the wall clock)"
 fi
