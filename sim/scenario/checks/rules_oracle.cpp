@@ -435,6 +435,10 @@ void RulesOracle::fail(std::string message) {
     }
 }
 
+bool RulesOracle::judged_nothing() const {
+    return running_passes_ == 0 && off_passes_ == 0;
+}
+
 std::string RulesOracle::summary() const {
     const std::uint64_t seen = judged_ + skipped_;
     const std::uint64_t percent = seen == 0 ? 0 : judged_ * 100 / seen;

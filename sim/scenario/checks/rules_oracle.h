@@ -56,6 +56,8 @@ public:
     void after_tick(std::uint64_t tick);
 
     const std::vector<std::string>& failures() const { return failures_; }
+    // No running pass and no outlines-down pass was judged: the run checked nothing against the rules.
+    bool judged_nothing() const;
     // One line: how many passes and objects were judged and how many objects were skipped.
     std::string summary() const;
 
