@@ -144,7 +144,7 @@ std::optional<std::string> nearest_option(const CLI::App& app, std::string typed
     }
     typed = typed.substr(2);
     std::optional<std::string> nearest;
-    std::size_t best = std::max<std::size_t>(1, typed.size() / 3) + 1;
+    std::size_t best = std::max<std::size_t>(2, typed.size() / 3) + 1; // at most two edits in a short name
     for (const CLI::Option* option : app.get_options()) {
         for (const std::string& name : option->get_lnames()) {
             const std::string known = name.substr(0, name.find('{'));
@@ -314,8 +314,13 @@ int main(int argc, char** argv) {
         return app.exit(version);
     } catch (const CLI::ParseError& error) {
         std::string hint;
-        for (const std::string& extra : app.remaining()) {
-            if (auto nearest = nearest_option(app, extra)) {
+        for (int i = 1; i < argc; ++i) {
+            const std::string given(argv[i]);
+            const std::string name = given.substr(0, given.find('='));
+            if (!name.starts_with("--") || app.get_option_no_throw(name) != nullptr) {
+                continue;
+            }
+            if (auto nearest = nearest_option(app, name)) {
                 hint = "; did you mean " + *nearest + "?";
                 break;
             }
