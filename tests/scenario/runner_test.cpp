@@ -370,10 +370,10 @@ const EndToEnd kEndToEnd[] = {
      kRunPassed,
      {"[SIM] 1 expectation(s) after tick 260 not checked: tick 280 (line 5)\n",
       "[SIM] passed: 260 ticks, no contract violation, every engine array freed; 1 of 2 expectations "
-      "checked (1 after tick 260), every one as expected; the outlines as the rules say in every pass "
-      "judged\n"},
+      "checked (1 after tick 260), every one as expected; the rules judged "
+      "nothing (see the rules oracle's line)\n"},
      {},
-     {{"as expected", 0}}},
+     {{"the outlines as the rules say", 0}}},
     {"CheckReadsTheSettingsAsTheModDoes",
      "{ \"settings\": [ \"Range=500\",\n"
      "                \"Range2=300\" ],\n"
