@@ -2,9 +2,14 @@
 # Builds the libFuzzer targets with clang and runs each for its share of a total time budget in seconds
 # (default 60), starting from the seed inputs in fuzz/corpus/<target>/. Inputs the fuzzer finds go to
 # build-fuzz/corpus/<target>/, a crashing input to build-fuzz/artifacts/. Exits non-zero on a crash.
+# LWK_JOBS sets the number of build jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+    echo "usage: scripts/fuzz.sh [seconds]   (LWK_JOBS=N build jobs)"
+    exit 0
+fi
 budget=${1:-60}
 if ! [[ "$budget" =~ ^[0-9]+$ ]] || ((budget < 1)); then
     echo "usage: scripts/fuzz.sh [seconds]" >&2
@@ -14,7 +19,7 @@ fi
 LWK_WITH_FUZZ=1 scripts/setup.sh
 targets=(settings_line_fuzz settings_file_fuzz key_name_fuzz)
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$(nproc)" --target "${targets[@]}" >/dev/null
+cmake --build --preset fuzz -j"${LWK_JOBS:-$(nproc)}" --target "${targets[@]}" >/dev/null
 
 share=$((budget / ${#targets[@]}))
 ((share >= 1)) || share=1

@@ -1,36 +1,50 @@
 #!/usr/bin/env bash
 # Packs what a player unpacks into the host's mod folder, as one zip file in build-package/:
-# Mods/Lanternwick/ with dlls/main.dll, enabled.txt and settings.ini.default (the mod's defaults, from
-# package/), and README.txt, the players' page. The archive holds no settings.ini: unpacking an update never
-# overwrites the player's own; the install steps copy settings.ini.default to settings.ini once.
+# Mods/Lanternwick/ with dlls/main.dll, settings.ini.default (the mod's defaults, from package/),
+# README.txt (the players' page) and CHANGELOG.txt, the texts in Windows line ends. The archive holds no
+# settings.ini and no enabled.txt: unpacking an update never overwrites the player's settings nor switches
+# on a mod the player switched off; the install steps copy settings.ini.default and switch the mod on once.
 #
 #   scripts/package.sh --dll PATH   packs PATH, a main.dll built for the real host with Microsoft's toolchain
 #   scripts/package.sh              builds the mingw-w64 library and packs it as what it is: a test build for
 #                                   the project's reference host, which the game's host cannot load
 #   --out DIR                       writes the archive into DIR instead of build-package/
+#
+# Paths are taken from where the script is run. LWK_JOBS sets the number of build jobs (default: every core).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+here=$PWD
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
+usage_text="usage: scripts/package.sh [--dll PATH] [--out DIR]   (LWK_JOBS=N for the build's jobs)"
 usage() {
-    echo "usage: scripts/package.sh [--dll PATH] [--out DIR]" >&2
+    echo "$usage_text" >&2
     exit 2
 }
 
+# A path given on the command line, taken from where the script was run.
+from_here() {
+    [[ $1 == /* ]] && printf '%s\n' "$1" || printf '%s\n' "$here/$1"
+}
+
 dll=""
-out=build-package
+out=$root/build-package
 while (($#)); do
     case "$1" in
     --dll)
         (($# >= 2)) || usage
-        dll="$2"
+        dll=$(from_here "$2")
         shift 2
         ;;
     --out)
         (($# >= 2)) || usage
-        out="$2"
+        out=$(from_here "$2")
         shift 2
         ;;
-    -h | --help) usage ;;
+    -h | --help)
+        echo "$usage_text"
+        sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+        exit 0
+        ;;
     *)
         echo "package: unknown argument '$1'" >&2
         usage
@@ -68,6 +82,13 @@ if [[ -n $dll ]]; then
     fi
 fi
 
+cd "$root"
+jobs=${LWK_JOBS:-$(nproc)}
+if ! [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
+    echo "package: LWK_JOBS=$jobs is not a number of jobs" >&2
+    exit 2
+fi
+
 if ! command -v zip >/dev/null; then
     sudo=""
     [[ $(id -u) -ne 0 ]] && sudo="sudo"
@@ -86,33 +107,50 @@ players_page() {
     printf '%s\n' "$page"
 }
 
+# Plain text in Windows line ends, for Notepad.
+plain_text() {
+    awk -f scripts/plain_text.awk | sed 's/$/\r/'
+}
+
+# The host build the players' page names: the commit after "built from commit".
+host_commit=$(sed -n 's/.*UE4SS built from commit `\([0-9a-f]\{7,\}\)`.*/\1/p' README.md | head -n 1)
+if [[ -z $host_commit ]]; then
+    echo "package: README.md's players' page names no host commit (\"UE4SS built from commit \`...\`\")" >&2
+    exit 1
+fi
+
 version=$(sed -n 's/^project(Lanternwick VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-stage=$out/stage
-rm -rf "$stage"
-mkdir -p "$stage/Mods/Lanternwick/dlls"
+mkdir -p "$out"
+stage=$(mktemp -d "$out/stage.XXXXXX")
+trap 'rm -rf "$stage"' EXIT
+mod="$stage/Mods/Lanternwick"
+mkdir -p "$mod/dlls"
 
 if [[ -n $dll ]]; then
     archive=$out/Lanternwick-${version}-win64.zip
-    cp "$dll" "$stage/Mods/Lanternwick/dlls/main.dll"
+    cp "$dll" "$mod/dlls/main.dll"
+    header=package/README-release.txt
 else
     archive=$out/Lanternwick-${version}-win64-TEST-BUILD-reference-host-only.zip
-    LWK_WITH_WINDOWS=1 scripts/setup.sh
+    # Building the library needs the cross compiler, not wine, which only runs the tests.
+    LWK_WITH_MINGW=1 scripts/setup.sh
     cmake --preset windows >/dev/null
-    cmake --build --preset windows -j"$(nproc)" --target lanternwick_mod
-    cp build-windows/bin/Mods/Lanternwick/dlls/main.dll "$stage/Mods/Lanternwick/dlls/main.dll"
+    cmake --build --preset windows -j"$jobs" --target lanternwick_mod
+    cp build-windows/bin/Mods/Lanternwick/dlls/main.dll "$mod/dlls/main.dll"
     # Without its debug information, as a player's library would be.
-    x86_64-w64-mingw32-strip --strip-debug "$stage/Mods/Lanternwick/dlls/main.dll"
+    x86_64-w64-mingw32-strip --strip-debug "$mod/dlls/main.dll"
+    header=package/README-test-build.txt
 fi
-# The players' page, in Windows line ends for Notepad; a test build's says first what it is.
+# The archive's page says first what the archive is, then gives the players' page.
 {
-    if [[ -z $dll ]]; then
-        sed "s/@VERSION@/$version/" package/README-test-build.txt
-        echo
-    fi
+    sed -e "s/@VERSION@/$version/g" -e "s/@HOST_COMMIT@/${host_commit:0:7}/g" "$header"
+    echo
+    printf '%s\n' "------------------------------------------------------------------------------------------------------------"
+    echo
     players_page
-} | sed 's/$/\r/' >"$stage/README.txt"
-: >"$stage/Mods/Lanternwick/enabled.txt"
-cp package/settings.ini.default "$stage/Mods/Lanternwick/settings.ini.default"
+} | plain_text >"$mod/README.txt"
+plain_text <CHANGELOG.md >"$mod/CHANGELOG.txt"
+sed 's/$/\r/' package/settings.ini.default >"$mod/settings.ini.default"
 
 rm -f "$archive"
 (cd "$stage" && zip -q -r -X "../$(basename "$archive")" .)

@@ -16,6 +16,10 @@ usage() {
     echo "usage: scripts/soak.sh SECONDS [--asan] [--first-seed N] [--ticks N]" >&2
     exit 2
 }
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+    echo "usage: scripts/soak.sh SECONDS [--asan] [--first-seed N] [--ticks N]"
+    exit 0
+fi
 [[ $# -ge 1 && $1 =~ ^[0-9]+$ ]] || usage
 seconds=$1
 shift

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows x86-64 side with mingw-w64 and runs the test suite and the default scenario
-# under wine, headless. Exits non-zero when the build, a test or the scenario fails.
+# under wine, headless. Exits non-zero when the build, a test or the scenario fails. LWK_JOBS sets the
+# number of build and test jobs (default: every core).
 set -euo pipefail
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+    echo "usage: scripts/test-windows.sh   (LWK_JOBS=N build and test jobs)"
+    exit 0
+fi
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${LWK_JOBS:-$(nproc)}
 
 LWK_WITH_WINDOWS=1 scripts/setup.sh
 

@@ -2,10 +2,14 @@
 # Runs every test: the normal build, then the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer and a minute of random worlds in that build, then the fuzz targets for a
 # bounded time, then the Windows build (mingw-w64) with its tests under wine. LWK_SKIP_WINDOWS=1 leaves the
-# Windows part out.
+# Windows part out. LWK_JOBS sets the number of build and test jobs (default: every core).
 set -euo pipefail
+if [[ ${1:-} == -h || ${1:-} == --help ]]; then
+    echo "usage: scripts/test.sh   (LWK_JOBS=N build and test jobs, LWK_SKIP_WINDOWS=1 no Windows part)"
+    exit 0
+fi
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${LWK_JOBS:-$(nproc)}
 
 LWK_WITH_FUZZ=1 scripts/setup.sh
 

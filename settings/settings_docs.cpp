@@ -75,6 +75,89 @@ std::string padded(std::string text) {
     return text;
 }
 
+// What a player needs to know about a key beyond its one-line description: how it works with other keys and
+// the traps in its values. Only the shipped file carries these.
+std::string_view shipped_details(SettingId id) {
+    switch (id) {
+    case SettingId::ToggleKey:
+        return "Key names ignore case (f5 is F5); key names on the left of = do not: write them as shown. "
+               "ToggleKey=0 is the digit key 0. A name the mod does not know leaves no hotkey at all; the "
+               "log names the line. F1 and F10 may also be keys of other mods or of the host.";
+    case SettingId::HotkeyMode:
+        return "In hold mode the hotkey does not change HighlightEnabled.";
+    case SettingId::DumpKey:
+        return "DumpKey=0 means no report key (the digit key 0 cannot be the report key, unlike "
+               "ToggleKey). A name the mod does not know also leaves no report key; the log names the line. "
+               "The report covers 500 world units around you, whatever Range says.";
+    case SettingId::Range:
+        return "500 is a few steps; larger ranges outline more and cost more time each pass.";
+    case SettingId::StartEnabled:
+        return "Remove the # in front of the line to use it.";
+    case SettingId::HighlightEnabled:
+        return "The mod rewrites this line itself when the hotkey switches highlighting.";
+    case SettingId::FilterEmptyLoot:
+        return "false outlines empty chests and bodies too.";
+    case SettingId::HighlightCorpses:
+        return "Also needed for HighlightDefeated: with false no body or character is outlined.";
+    case SettingId::HighlightFurniture:
+        return "The mod never outlines furniture itself: true leaves the game's own outline on it, false "
+               "takes that outline off.";
+    case SettingId::HighlightForbidden:
+        return "With true every pouch gets the forbidden colour, since taking one is theft, and a chest, "
+               "body "
+               "or item that belongs to someone gets it too; a new chest, body or item is then outlined a "
+               "moment later. With false every outline has the ordinary colour.";
+    case SettingId::HighlightDefeated:
+        return "Works only while HighlightCorpses=true.";
+    case SettingId::HighlightTrophies:
+        return "With false, a body that holds only trophies counts as empty.";
+    case SettingId::ApplyStencilColors:
+        return "The Colour keys below do nothing unless this is true. With true the game's own outlines take "
+               "these colours too: the outline of what you can use (action, ordinary colour) and of objects "
+               "out of telekinesis range (forbidden colour).";
+    case SettingId::ColourDefaultR:
+    case SettingId::ColourForbiddenR:
+        return "Used only while ApplyStencilColors=true; R, G and B each from 0 to 1.";
+    case SettingId::OutlineClosestAlpha:
+        return "The six Outline keys apply whatever ApplyStencilColors says. Remove the # in front of a line "
+               "to use it.";
+    default:
+        return {};
+    }
+}
+
+// A comment of lines no longer than kShippedWidth, each beginning "# ".
+constexpr std::size_t kShippedWidth = 100;
+std::string wrapped_comment(std::string_view text) {
+    std::string out;
+    std::string line = "#";
+    while (!text.empty()) {
+        const auto space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        if (line.size() > 1 && line.size() + 1 + word.size() > kShippedWidth) {
+            out += line + "\n";
+            line = "#";
+        }
+        line += " ";
+        line += word;
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+    }
+    return out + line + "\n";
+}
+
+// The shipped file's entry for a key: what it does, its values, its default and its details, above its line.
+std::string shipped_entry(const SettingKey& key) {
+    std::string text = std::string(key.name) + ": " + std::string(key.description) +
+                       ". Values: " + allowed_values(key) + "; " + default_text(key) + ".";
+    if (const std::string_view details = shipped_details(key.id); !details.empty()) {
+        text += " ";
+        text += details;
+    }
+    const bool has_default = !key.default_value.empty();
+    return wrapped_comment(text) + (has_default ? "" : "# ") + std::string(key.name) + "=" +
+           std::string(has_default ? key.default_value : key.example) + "\n";
+}
+
 // The example shows every key with a telling value; the shipped file holds each key at its default, and a
 // key without one (the game keeps its own value then) commented out with its example.
 std::string settings_file_text(bool shipped) {
@@ -93,6 +176,10 @@ std::string settings_file_text(bool shipped) {
             "settings.ini "
             "in\n# the same folder and change that copy: an update replaces settings.ini.default and never "
             "touches\n# your settings.ini.\n\n";
+        for (const SettingKey& key : kSettingKeys) {
+            text += shipped_entry(key) + "\n";
+        }
+        return text;
     }
     for (const SettingKey& key : kSettingKeys) {
         const bool at_default = shipped && !key.default_value.empty();

@@ -29,6 +29,11 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// F1 to F24 by their virtual-key codes 0x70 to 0x87; only those are read with slack.
+std::string function_key_name(std::uint32_t code) {
+    return "F" + std::to_string(code - 0x6F);
+}
+
 // Shortest text that reads back as the same float, without the locale's say.
 std::string number_text(float value) {
     // Whole numbers in their plain digits (100000, not 1e+05).
@@ -153,9 +158,15 @@ private:
             return;
         }
         field = parse_key_name(value);
+        const bool dump = row.id == SettingId::DumpKey;
         if (*field == 0) {
-            note("not a key name (names are " + accepted_key_names() + "); no " +
-                 (row.id == SettingId::DumpKey ? "report key" : "hotkey") + " now");
+            note("not a key name (names are " + accepted_key_names() + "); " +
+                 (dump ? "no report key now: no key writes the report"
+                       : "no hotkey now: no key switches highlighting"));
+        } else if (!key_code_of_name(value)) {
+            // Text behind a function key's number ("F1x", "F 5") is let through, as it always was.
+            note("not exactly a key name; read as " + function_key_name(*field) + ", which is the " +
+                 (dump ? "report key" : "hotkey") + " now");
         }
         note_repeat(row);
     }
@@ -202,6 +213,10 @@ private:
         }
         if (const auto meant = decimal_comma(value, number->length)) {
             note("decimal comma: read as " + number_text(used) + "; for " + *meant + " write a point");
+        } else if (number->length < value.size()) {
+            // "5m", "0.5abc": the number at the front counts and the rest is dropped, which may not be what
+            // was meant.
+            note("a number followed by other text; read as " + number_text(used) + ", the rest ignored");
         } else {
             note_unusual(row, used);
         }
@@ -276,7 +291,10 @@ std::optional<LeadingNumber> leading_number(std::string_view text) {
     LeadingNumber number;
     number.value = negative ? -value : value;
     number.length = static_cast<std::size_t>(result.ptr - text.data());
-    number.overflow = result.ec == std::errc::result_out_of_range;
+    // strtof reports a range error for a result below the smallest normal float (1e-40) as for one that
+    // does not fit at all.
+    const bool subnormal = value != 0.0f && std::fpclassify(value) == FP_SUBNORMAL;
+    number.overflow = result.ec == std::errc::result_out_of_range || subnormal;
     return number;
 }
 

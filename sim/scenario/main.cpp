@@ -9,10 +9,17 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
+#include <limits>
+#include <optional>
+#include <set>
+#include <string_view>
 #include <tuple>
+#include <vector>
 
 #if defined(_WIN32)
 #include <fcntl.h>
@@ -44,14 +51,111 @@ fs::path runner_folder(const char* argv0) {
     return fs::absolute(fs::path(argv0), error).parent_path();
 }
 
-// CLI11 reads "-1" into an unsigned number as its two's complement; a seed is never negative.
+// A whole number of plain digits within [min, max], read in full: CLI11 would read "-1" into an unsigned
+// number as its two's complement, cut a number past 2^64-1 to 2^64-1, and answer "abc" with a range.
+std::optional<std::uint64_t> whole_number(const std::string& text, std::uint64_t min, std::uint64_t max) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text.front() == '+' || error != std::errc() || stop != end || value < min ||
+        value > max) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 const CLI::Validator kSeedText(
     [](std::string& text) {
-        return !text.empty() && text.front() == '-'
-                   ? text + " is not a seed: a seed is a whole number from 0 to 18446744073709551615"
-                   : std::string();
+        return whole_number(text, 0, std::numeric_limits<std::uint64_t>::max())
+                   ? std::string()
+                   : text + " is not a seed: a seed is a whole number from 0 to 18446744073709551615";
     },
     "");
+
+constexpr std::uint64_t kMostTicks = 100'000'000;
+const CLI::Validator kTicksText(
+    [](std::string& text) {
+        return whole_number(text, 1, kMostTicks)
+                   ? std::string()
+                   : text + " is not a number of ticks: a whole number from 1 to " +
+                         std::to_string(kMostTicks);
+    },
+    "");
+
+// The help shows options as they are typed: --trace[=outline|all], not CLI11's --trace{outline}.
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_name(const CLI::Option* option, bool is_positional) const override {
+        std::string name = CLI::Formatter::make_option_name(option, is_positional);
+        const auto brace = name.find('{');
+        return brace == std::string::npos ? name : name.substr(0, brace) + "[=outline|all]";
+    }
+};
+
+// The options that print something and exit take none of a run's options, which they would leave unused
+// without a word; --print-scenario takes only what makes the world it prints.
+std::optional<std::string> lone_print_option(const CLI::App& app) {
+    const std::pair<const char*, std::set<std::string>> printing[] = {
+        {"--print-default-scene", {}},
+        {"--print-settings-example", {}},
+        {"--print-settings-shipped", {}},
+        {"--print-settings-table", {}},
+        {"--print-scenario", {"--random-world", "--ticks"}},
+    };
+    for (const auto& [name, companions] : printing) {
+        if (app.count(name) == 0) {
+            continue;
+        }
+        for (const CLI::Option* option : app.get_options()) {
+            const std::string other = option->get_name();
+            if (option->count() == 0 || other == name || companions.contains(other)) {
+                continue;
+            }
+            return std::string(name) + " prints and exits; it takes no " + other +
+                   (companions.empty() ? "" : " (only --random-world and --ticks)");
+        }
+    }
+    return std::nullopt;
+}
+
+// The number of single-character edits that turn one text into the other.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The option a mistyped one most likely meant (--tarce: --trace), when one is near enough.
+std::optional<std::string> nearest_option(const CLI::App& app, std::string typed) {
+    typed = typed.substr(0, typed.find('='));
+    if (!typed.starts_with("--")) {
+        return std::nullopt;
+    }
+    typed = typed.substr(2);
+    std::optional<std::string> nearest;
+    std::size_t best = std::max<std::size_t>(2, typed.size() / 3) + 1; // at most two edits in a short name
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_lnames()) {
+            const std::string known = name.substr(0, name.find('{'));
+            if (const std::size_t distance = edit_distance(typed, known); distance < best) {
+                best = distance;
+                nearest = "--" + known;
+            }
+        }
+    }
+    return nearest;
+}
 
 // Whether standard error goes to a terminal, where a long run shows its progress.
 bool error_is_terminal() {
@@ -66,13 +170,19 @@ bool error_is_terminal() {
 std::string exit_codes() {
     using namespace Lanternwick::Sim;
     return "\nExit codes:\n  " + std::to_string(kRunPassed) +
-           "  passed (or --check found the scenario well formed)\n  " + std::to_string(kRunSetupError) +
+           "  passed (or --check found the scenario well formed); the closing line says what was checked\n "
+           " " +
+           std::to_string(kRunSetupError) +
            "  the command line, the scenario or the mod library is wrong; nothing was judged\n  " +
            std::to_string(kRunFailed) +
            "  the mod broke a contract of the host or the game, or left engine arrays unfreed\n  " +
            std::to_string(kRunOutcomeFailed) +
            "  the outlines are not what the player should see (an expectation, a report, or an outline left "
-           "after unloading)\n";
+           "after unloading)\n  " +
+           std::to_string(kRunRulesFailed) +
+           "  the outlines are not what the rules say for the objects around the player; every other check "
+           "passed\n  killed by a signal: a fault no guard caught (a crash report on standard error first) "
+           "or an interrupt; a shell shows 128 + the signal's number, 139 for SIGSEGV\n";
 }
 
 } // namespace
@@ -105,13 +215,15 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", "lanternwick-sim " + narrow(Lanternwick::kModVersion),
                          "print the version and exit");
     app.footer(format_summary() + exit_codes());
+    app.formatter(std::make_shared<HelpFormatter>());
     app.add_option("scenario", scenario, "scenario file (JSON); the default scene when left out");
     app.add_flag("--check", options.check_only,
                  "read and check the scenario, and build its scene to check its names against the game, "
                  "then exit without running it");
     auto* ticks_option =
         app.add_option("--ticks", ticks, "number of engine ticks to run (overrides the scenario)")
-            ->check(CLI::Range(std::uint64_t{1}, std::uint64_t{100'000'000}));
+            ->check(kTicksText)
+            ->type_name("N");
     std::string trace = "off";
     app.add_flag("--trace{outline}", trace,
                  "--trace or --trace=outline: print every call that reaches the game's "
@@ -139,10 +251,12 @@ int main(int argc, char** argv) {
                  "start each log line on standard output with the tick it was written at, as \"[tick N] \"");
     std::string map_file;
     auto* map_option =
-        app.add_option("--map", map_file,
-                       "draw the scene from above into this SVG file at the end of the run (the "
-                       "player, the camera's view target, the mod's range, the sensor's radius, "
-                       "every object coloured by its outline, and why the mod left it)")
+        app.add_option(
+               "--map", map_file,
+               "draw the scene from above into this SVG file (its name ends in .svg) at the end of the "
+               "run (the "
+               "player, the camera's view target, the mod's range, the sensor's radius, "
+               "every object coloured by its outline, and why the mod left it)")
             ->type_name("FILE.svg");
     std::vector<std::string> map_ticks;
     app.add_option(
@@ -163,7 +277,8 @@ int main(int argc, char** argv) {
     app.add_flag("--print-parameters", options.print_parameters,
                  "print the outline parameters of the game's material collections at the end");
     auto* seed_option = app.add_option("--seed", seed, "seed of every random choice (overrides the scenario)")
-                            ->check(kSeedText);
+                            ->check(kSeedText)
+                            ->type_name("SEED");
     std::string memory;
     auto* memory_option =
         app.add_option(
@@ -185,7 +300,8 @@ int main(int argc, char** argv) {
     auto* random_option = app.add_option("--random-world", random_seed,
                                          "play a random world generated from this seed (any unsigned 64-bit "
                                          "number), with every check on; --ticks defaults to 20000")
-                              ->check(kSeedText);
+                              ->check(kSeedText)
+                              ->type_name("SEED");
     app.add_flag("--print-scenario", print_scenario,
                  "with --random-world: print the generated scenario as JSON and exit (to keep it as a "
                  "regression scenario)");
@@ -197,7 +313,30 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& version) {
         return app.exit(version);
     } catch (const CLI::ParseError& error) {
-        std::cerr << "lanternwick-sim: " << error.what() << " (lanternwick-sim --help lists the options)\n";
+        std::string hint;
+        for (int i = 1; i < argc; ++i) {
+            const std::string given(argv[i]);
+            const std::string name = given.substr(0, given.find('='));
+            if (!name.starts_with("--") || app.get_option_no_throw(name) != nullptr) {
+                continue;
+            }
+            if (auto nearest = nearest_option(app, name)) {
+                hint = "; did you mean " + *nearest + "?";
+                break;
+            }
+        }
+        std::cerr << "lanternwick-sim: " << error.what() << hint
+                  << " (lanternwick-sim --help lists the options)\n";
+        return kRunSetupError;
+    }
+    if (auto error = lone_print_option(app)) {
+        std::cerr << "lanternwick-sim: " << *error << "\n";
+        return kRunSetupError;
+    }
+    // "--trace all" hands "all" over as the scenario file.
+    if ((scenario == "all" || scenario == "outline") && !fs::exists(scenario)) {
+        std::cerr << "lanternwick-sim: no scenario file " << scenario
+                  << "; for the trace write --trace=" << scenario << "\n";
         return kRunSetupError;
     }
     if (trace == "outline") {
@@ -242,12 +381,24 @@ int main(int argc, char** argv) {
         options.map_ticks.push_back(at);
     }
     if (map_option->count() != 0) {
+        std::string extension = fs::path(map_file).extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (extension != ".svg") {
+            std::cerr << "lanternwick-sim: --map " << map_file
+                      << ": the map is an SVG picture; give a file name that ends in .svg\n";
+            return kRunSetupError;
+        }
         options.map_file = fs::absolute(map_file);
     }
     if (random_option->count() != 0) {
         if (!scenario.empty()) {
             std::cerr
                 << "lanternwick-sim: --random-world plays a generated world; it takes no scenario file\n";
+            return kRunSetupError;
+        }
+        if (seed_option->count() != 0) {
+            std::cerr << "lanternwick-sim: --random-world SEED is the world's seed; it takes no --seed\n";
             return kRunSetupError;
         }
         const std::uint64_t world_ticks = ticks_option->count() != 0 ? ticks : 20'000;
@@ -258,6 +409,7 @@ int main(int argc, char** argv) {
         }
         options.scenario_text = std::move(text);
         options.scenario_name = "random world " + std::to_string(random_seed);
+        options.random_world_seed = random_seed;
         options.reproduce = "reproduce with: lanternwick-sim --random-world " + std::to_string(random_seed) +
                             " --ticks " + std::to_string(world_ticks);
     } else if (print_scenario) {
@@ -283,7 +435,7 @@ int main(int argc, char** argv) {
     if (memory_option->count() != 0) {
         options.memory = memory == "packed" ? MemoryMode::Packed : MemoryMode::Strict;
     }
-    if (seed_option->count() != 0 && random_option->count() == 0) {
+    if (seed_option->count() != 0) {
         options.seed = seed;
     }
     if (mods_option->count() != 0) {

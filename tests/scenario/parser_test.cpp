@@ -94,7 +94,8 @@ const BadScenario kBadScenarios[] = {
     {"number beyond what a number holds", "{\n  \"game\": {\n    \"sensor_radius\": 1e999 }\n}\n", 3,
      "game.sensor_radius: the number 1e999 is out of range"},
     {"whole number beyond 64 bits", "{\n  \"ticks\": 60,\n  \"seed\": 99999999999999999999999\n}\n", 3,
-     "seed: must be from 0 to 9223372036854775807"},
+     "seed: must be a whole number from 0 to 18446744073709551615"},
+    {"negative seed", "{\n  \"seed\": -1\n}\n", 2, "seed: must be from 0 to"},
     {"mistake after comments keeps its line",
      "{\n  // how long\n  /* the run\n     lasts */\n  \"ticks\": \"long\" // ticks\n}\n", 5,
      "ticks: expected an integer, got a string"},
@@ -240,6 +241,23 @@ TEST(ScenarioParser, KnowsEveryEventItLists) {
             EXPECT_EQ(std::string(error.what()).find("unknown event"), std::string::npos) << error.what();
         }
     }
+}
+
+// The scenario takes every seed the command line takes.
+TEST(ScenarioParser, SeedTakesEveryUnsigned64BitNumber) {
+    EXPECT_EQ(parse_scenario(R"({ "seed": 18446744073709551615 })").seed, 18446744073709551615u);
+    EXPECT_EQ(parse_scenario(R"({ "seed": 9223372036854775808 })").seed, 9223372036854775808u);
+    EXPECT_EQ(parse_scenario(R"({ "seed": 0 })").seed, 0u);
+}
+
+// Settings given as lines keep the scenario's line of each, for the notes of --check.
+TEST(ScenarioParser, SettingsLinesKeepTheirScenarioLines) {
+    const Scenario s = parse_scenario("{\n  \"settings\": [\n    \"Range=1\",\n\n    \"Range2=3\" ],\n"
+                                      "  \"events\": [ { \"tick\": 5, \"do\": \"write_settings\",\n"
+                                      "    \"text\": \"Range=2\" } ] }\n");
+    EXPECT_EQ(s.settings_lines, (std::vector<int>{3, 5}));
+    ASSERT_EQ(s.events.size(), 1u);
+    EXPECT_EQ(s.events[0].settings_lines, (std::vector<int>{7}));
 }
 
 TEST(ScenarioParser, NullSettingsMeansNoFile) {

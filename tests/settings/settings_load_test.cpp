@@ -335,7 +335,7 @@ TEST_F(SettingsLoad, MistakesBecomeLogLinesAndTheValuesUsedAreTheOnesNamed) {
         L"to 9, "
         L"HOME, END, INSERT, DELETE, DEL, PAGEUP, PAGEDOWN, TAB, BACKSPACE, PAUSE, CAPSLOCK, SCROLLLOCK, "
         L"NUMLOCK, "
-        L"SPACE, UP, DOWN, LEFT, RIGHT, NUMPAD0 to NUMPAD9); no hotkey now\n",
+        L"SPACE, UP, DOWN, LEFT, RIGHT, NUMPAD0 to NUMPAD9); no hotkey now: no key switches highlighting\n",
         L"[LWK] settings.ini line 6: \"ColourForbiddenG=7\" — 7 is outside the usual 0 to 1; used as "
         L"written\n",
     };

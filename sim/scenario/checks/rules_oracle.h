@@ -65,6 +65,8 @@ public:
     std::string summary() const;
     // No pass was judged, running or with outlines down: the run says nothing of the rules.
     bool judged_nothing() const { return running_passes_ == 0 && off_passes_ == 0; }
+    // Some running pass was judged: the run says something of which objects the rules outline.
+    bool judged_running() const { return running_passes_ != 0; }
 
 private:
     struct FaultState {

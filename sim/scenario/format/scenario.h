@@ -170,6 +170,7 @@ struct SceneEvent {
     Subsystem subsystem = Subsystem::Outline;
     SensorArrayFault array_fault = SensorArrayFault::None;
     std::optional<std::string> settings_text;
+    std::vector<int> settings_lines; // the scenario's line of each line of settings_text
     std::shared_ptr<const SceneLevel> level;
 };
 
@@ -191,6 +192,7 @@ struct Scenario {
     std::vector<SceneObject> objects;
     std::vector<SceneCharacter> characters;
     std::optional<std::string> settings;        // text of settings.ini; nothing: no file
+    std::vector<int> settings_lines;            // the scenario's line of each line of settings
     std::vector<SceneEvent> events;             // in tick order, stable
     std::vector<SceneExpectation> expectations; // in tick order, stable
 };

@@ -82,8 +82,13 @@ public:
             s.memory = choose(top, "memory", kMemoryModes, MemoryMode::Packed);
         }
         s.ticks = static_cast<std::uint64_t>(top.integer("ticks", 1, kMaxTicks).value_or(600));
-        if (auto seed = top.integer("seed", 0, std::numeric_limits<std::int64_t>::max())) {
-            s.seed = static_cast<std::uint64_t>(*seed);
+        // Every seed the command line takes: 0 to 2^64-1.
+        if (const json* seed = top.get("seed"); seed != nullptr && seed->is_number_unsigned()) {
+            s.seed = seed->get<std::uint64_t>();
+        } else if (seed != nullptr && seed->is_number_float()) {
+            top.fail("seed", "must be a whole number from 0 to 18446744073709551615");
+        } else if (auto whole = top.integer("seed", 0, std::numeric_limits<std::int64_t>::max())) {
+            s.seed = static_cast<std::uint64_t>(*whole);
         }
         for (const auto& [value, path] : top.array("missing_symbols")) {
             s.missing_symbols.emplace_back(widen(string_at(*value, path)), doc_.line_of(path));
@@ -101,7 +106,7 @@ public:
                       s);
         }
         if (const json* settings = top.get("settings")) {
-            s.settings = settings_text(*settings, top.path("settings"));
+            s.settings = settings_text(*settings, top.path("settings"), s.settings_lines);
         }
         if (const json* world = top.get("world")) {
             read_world(FieldReader(doc_, *world, top.path("world"),
@@ -133,18 +138,22 @@ private:
         return value.get<std::string>();
     }
 
-    // A settings file: its text, or its lines; null for no file.
-    std::optional<std::string> settings_text(const json& value, const std::string& path) const {
+    // A settings file: its text, or its lines; null for no file. `lines` gets the scenario's line of each
+    // of its lines (one line for a text given as one string).
+    std::optional<std::string> settings_text(const json& value, const std::string& path,
+                                             std::vector<int>& lines) const {
         if (value.is_null()) {
             return std::nullopt;
         }
         if (value.is_string()) {
+            lines = {doc_.line_of(path)};
             return value.get<std::string>();
         }
         if (value.is_array()) {
             std::string text;
             for (std::size_t i = 0; i < value.size(); ++i) {
                 text += string_at(value[i], element_path(path, i)) + "\n";
+                lines.push_back(doc_.line_of(element_path(path, i)));
             }
             return text;
         }
@@ -733,7 +742,7 @@ private:
             if (text == nullptr) {
                 r.missing("text");
             }
-            e.settings_text = settings_text(*text, r.path("text"));
+            e.settings_text = settings_text(*text, r.path("text"), e.settings_lines);
             if (!e.settings_text) {
                 r.fail("text", "expected the file's text or its lines; use \"delete_settings\" to remove it");
             }

@@ -28,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -39,6 +40,11 @@ namespace Lanternwick::Sim {
 namespace fs = std::filesystem;
 
 namespace {
+
+// "1 event", "2 events".
+std::string counted(std::uint64_t n, const std::string& one, const std::string& many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 void say(const std::string& line) {
     std::cout << "[SIM] " << line << "\n" << std::flush;
@@ -141,12 +147,20 @@ void print_trace(Game& game, const Scene& scene, const std::string& when, const 
 void print_outline_table(Game& game, const Scene& scene, const std::string& prefix, std::uint64_t tick,
                          const TraceFilter& filter) {
     const auto& table = game.outlines();
-    std::cout << prefix << "outline table at tick " << tick << ": " << table.size()
-              << (table.size() == 1 ? " outline\n" : " outlines\n");
+    std::vector<const OutlineEntry*> shown;
     for (const OutlineEntry& entry : table) {
-        if (!filter.follows(id_in(actor_of(game, scene, entry.target, entry.actor_name)))) {
-            continue;
+        if (filter.follows(id_in(actor_of(game, scene, entry.target, entry.actor_name)))) {
+            shown.push_back(&entry);
         }
+    }
+    std::cout << prefix << "outline table at tick " << tick << ": "
+              << (filter.ids.empty()
+                      ? counted(table.size(), "outline", "outlines")
+                      : std::to_string(shown.size()) + " of " + counted(table.size(), "outline", "outlines") +
+                            " about the ids followed")
+              << "\n";
+    for (const OutlineEntry* shown_entry : shown) {
+        const OutlineEntry& entry = *shown_entry;
         std::cout << prefix << "  " << actor_of(game, scene, entry.target, entry.actor_name)
                   << " stencil=" << static_cast<int>(entry.stencil)
                   << (entry.placed_by == OutlineCaller::Mod ? " (placed by the mod)"
@@ -315,28 +329,44 @@ std::optional<std::string> unknown_trace_id(const Scenario& scenario, const Trac
 }
 
 // The notes the mod's settings reader gives on the scenario's settings text and on the text of each
-// write_settings event, as "[SIM] settings..." lines; how many there are.
-std::size_t print_settings_notes(const Scenario& scenario) {
-    std::vector<std::pair<std::string, const std::string*>> texts;
+// write_settings event, as "[SIM] <scenario>:<line>: settings..." lines, each at the scenario's line that
+// holds the settings line noted; how many there are.
+std::size_t print_settings_notes(const Scenario& scenario, const std::string& source) {
+    struct Text {
+        std::string what;
+        const std::string* text;
+        const std::vector<int>* lines;
+        int fallback_line;
+    };
+    std::vector<Text> texts;
     if (scenario.settings) {
-        texts.emplace_back("settings", &*scenario.settings);
+        texts.push_back({"settings", &*scenario.settings, &scenario.settings_lines, 0});
     }
     for (const SceneEvent& event : scenario.events) {
         if (event.kind == EventKind::WriteSettings && event.settings_text) {
-            texts.emplace_back("settings written at tick " + std::to_string(event.tick) + " (line " +
-                                   std::to_string(event.line) + ")",
-                               &*event.settings_text);
+            texts.push_back({"settings written at tick " + std::to_string(event.tick), &*event.settings_text,
+                             &event.settings_lines, event.line});
         }
     }
     std::size_t notes = 0;
-    for (const auto& [what, text] : texts) {
-        for (const std::wstring& note : settings_note_lines(parse_settings_text(*text))) {
-            std::string line = narrow(note);
+    for (const Text& t : texts) {
+        const SettingsText parsed = parse_settings_text(*t.text);
+        const std::vector<std::wstring> lines = settings_note_lines(parsed);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            // A note on one line sits at that line; the refusal and the count of notes not listed, at the
+            // first.
+            const std::size_t settings_line = i < parsed.mistakes.size() ? parsed.mistakes[i].line : 1;
+            int at = t.fallback_line;
+            if (!t.lines->empty()) {
+                at = (*t.lines)[std::min(settings_line, t.lines->size()) - 1];
+            }
+            const std::string where = at > 0 ? source + ":" + std::to_string(at) + ": " : source + ": ";
+            std::string line = narrow(lines[i]);
             line = line.substr(line.starts_with("[LWK] ") ? 6 : 0);
             while (!line.empty() && line.back() == '\n') {
                 line.pop_back();
             }
-            say(what + ": the mod will log: " + line);
+            say(where + t.what + ": the mod will log: " + line);
             ++notes;
         }
     }
@@ -459,11 +489,12 @@ int check_only(const Plan& plan) {
         complain(located(plan.source, *error));
         return kRunSetupError;
     }
-    const std::size_t notes = print_settings_notes(plan.scenario);
+    const std::size_t notes = print_settings_notes(plan.scenario, plan.source);
     say("checked: " + plan.source + " is well formed and fits the game (" +
-        std::to_string(plan.scenario.events.size()) + " events, " +
-        std::to_string(plan.scenario.expectations.size()) + " expectations" +
-        (notes != 0 ? ", " + std::to_string(notes) + " settings notes above" : "") + "); not run");
+        counted(plan.scenario.events.size(), "event", "events") + ", " +
+        counted(plan.scenario.expectations.size(), "expectation", "expectations") +
+        (notes != 0 ? ", " + counted(notes, "settings note", "settings notes") + " above" : "") +
+        "); not run");
     return kRunPassed;
 }
 
@@ -497,6 +528,15 @@ bool prepare_outputs(Plan& plan) {
             complain(*error);
             return false;
         }
+    }
+    // A window after the last tick would leave the trace empty without a word.
+    if (options.trace != TraceMode::Off && options.trace_filter.from > plan.ticks) {
+        complain("--trace-ticks " + std::to_string(options.trace_filter.from) + "-" +
+                 (options.trace_filter.to == std::numeric_limits<std::uint64_t>::max()
+                      ? std::string()
+                      : std::to_string(options.trace_filter.to)) +
+                 ": the run has ticks 0 to " + std::to_string(plan.ticks));
+        return false;
     }
     for (std::uint64_t at : options.map_ticks) {
         if (at < 1 || at > plan.ticks) {
@@ -538,7 +578,13 @@ bool lay_out_install(const Plan& plan, std::optional<Install>& install) {
 void announce(const Plan& plan, const Install& install, const fs::path& log_file) {
     const RunOptions& options = plan.options;
     const Scenario& scenario = plan.scenario;
-    if (plan.seed) {
+    if (options.random_world_seed) {
+        // The seed asked for; the scene's own choices may follow a seed made from it.
+        say("seed " + std::to_string(*options.random_world_seed) +
+            (plan.seed && *plan.seed != *options.random_world_seed
+                 ? " (the scene's own choices follow seed " + std::to_string(*plan.seed) + ")"
+                 : ""));
+    } else if (plan.seed) {
         say("seed " + std::to_string(*plan.seed));
     }
     say("scenario: " + plan.source + (scenario.description.empty() ? "" : " — " + scenario.description));
@@ -676,7 +722,7 @@ private:
     void print_settings_file() const;
     bool report_broken_contract() const;
     void report_wrong_outlines() const;
-    void say_passed() const;
+    void say_closing(int code) const;
 
     const Plan& plan_;
     const RunOptions& options_;
@@ -975,17 +1021,12 @@ int Run::verdict() const {
     if ((failed || !outcomes_.failures().empty() || rules_failed) && options_.reproduce) {
         complain(*options_.reproduce);
     }
-    if (failed) {
-        return kRunFailed;
-    }
-    if (!outcomes_.failures().empty()) {
-        return kRunOutcomeFailed;
-    }
-    if (rules_failed) {
-        return kRunRulesFailed;
-    }
-    say_passed();
-    return kRunPassed;
+    const int code = failed                          ? kRunFailed
+                     : !outcomes_.failures().empty() ? kRunOutcomeFailed
+                     : rules_failed                  ? kRunRulesFailed
+                                                     : kRunPassed;
+    say_closing(code);
+    return code;
 }
 
 // Says how the run broke the game's contract: stopped early, contract violations with the part of the run
@@ -1023,20 +1064,49 @@ void Run::report_wrong_outlines() const {
     }
 }
 
-// The closing line of a run that passed, with the expectations beyond its ticks counted.
-void Run::say_passed() const {
+// The run's closing line: what was checked and what it found, claiming no check that was not made: the
+// expectations counted as checked, not checked and failed, and the rules only when they judged a pass.
+void Run::say_closing(int code) const {
     const std::size_t expectations = plan_.scenario.expectations.size();
-    if (!unchecked_.empty()) {
-        say("passed: " + std::to_string(plan_.ticks) +
-            " ticks, no contract violation, every engine array freed, " +
-            std::to_string(expectations - unchecked_.size()) + " of " + std::to_string(expectations) +
-            " expectations checked; " + std::to_string(unchecked_.size()) + " after tick " +
-            std::to_string(tick_) + " not checked; the outlines as the rules say");
-        return;
+    const std::size_t checked = expectations - unchecked_.size();
+    const std::size_t failed = outcomes_.failures().size();
+    std::string line = (code == kRunPassed ? "passed: " : "failed (exit " + std::to_string(code) + "): ") +
+                       counted(tick_, "tick", "ticks") + ", ";
+    if (code == kRunFailed) {
+        line += "the contract with the host or the game broken (above)";
+    } else {
+        line += "no contract violation, every engine array freed";
     }
-    say("passed: " + std::to_string(plan_.ticks) +
-        " ticks, no contract violation, every engine array freed, the outlines as expected and as the "
-        "rules say");
+    if (expectations == 0) {
+        line += "; no expectations";
+    } else if (checked == 0) {
+        line += "; none of the " + counted(expectations, "expectation", "expectations") + " checked";
+    } else {
+        line += "; " + std::to_string(checked) + " of " +
+                counted(expectations, "expectation", "expectations") + " checked";
+    }
+    if (!unchecked_.empty()) {
+        line += " (" + std::to_string(unchecked_.size()) + " after tick " + std::to_string(tick_) + ")";
+    }
+    if (failed != 0) {
+        line += ", " + counted(failed, "outcome check", "outcome checks") + " failed (above)";
+    } else if (checked != 0) {
+        line += ", every one as expected";
+    }
+    if (!model_.failures().empty()) {
+        line += "; the mod's state not as the rules make it (above)";
+    }
+    if (oracle_.judged_nothing()) {
+        line += "; the rules judged nothing (see the rules oracle's line)";
+    } else if (!oracle_.failures().empty()) {
+        line += "; " + counted(oracle_.failures().size(), "outline", "outlines") +
+                " not as the rules say (above)";
+    } else if (!oracle_.judged_running()) {
+        line += "; the rules judged only passes with every outline down, all down";
+    } else {
+        line += "; the outlines as the rules say in every pass judged";
+    }
+    say(line);
 }
 
 } // namespace

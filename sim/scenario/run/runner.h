@@ -39,6 +39,7 @@ struct RunOptions {
     std::string scenario_name;
     // How to run this again, printed after any failure (a random world's seed and ticks).
     std::optional<std::string> reproduce;
+    std::optional<std::uint64_t> random_world_seed; // the seed a random world was asked for
     std::optional<std::uint64_t> ticks;
     std::optional<std::uint64_t> seed;
     std::optional<MemoryMode> memory; // overrides the scenario's; packed when neither says
