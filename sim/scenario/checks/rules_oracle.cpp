@@ -320,6 +320,8 @@ void RulesOracle::after_tick(std::uint64_t tick) {
     }
     const Condition now = condition(tick);
     judge_pass_start(tick);
+    judge_taken_down(tick);
+    was_running_ = now.mode == Mode::Running;
     if (game_.sensor_updates() != sensor_updates_) {
         sensor_updates_ = game_.sensor_updates();
         note_sensor_report(tick);
@@ -410,6 +412,12 @@ void RulesOracle::judge_actor(const OutlineRules& rules, UObject* actor, std::ui
     if (target == nullptr || !game_.world().is_alive(target)) {
         return;
     }
+    if (const OutlineEntry* row = game_.outline(target);
+        row != nullptr && row->placed_by == OutlineCaller::Mod && !row->removal_queued &&
+        game_.is_character(actor) && !calls_.asked_if_dead(actor)) {
+        fail("rules: tick " + std::to_string(tick) + ": " + scene_.describe(actor) +
+             " carries the mod's outline, yet the mod never asked the game whether it is dead");
+    }
     Verdict verdict;
     if (actor == game_.player()) {
         verdict = Verdict{Expect::NoOutline, 0, "the player character"};
@@ -460,10 +468,6 @@ void RulesOracle::compare(UObject* actor, UObject* target, const Verdict& verdic
         (owed_removal && unsettled(kRemoveOutline, tick))) {
         skip("its outline function faulted lately");
         return;
-    }
-    if (placed && game_.is_character(actor) && !calls_.asked_if_dead(actor)) {
-        fail("rules: tick " + std::to_string(tick) + ": " + scene_.describe(actor) +
-             " carries the mod's outline, yet the mod never asked the game whether it is dead");
     }
     ++(running ? judged_ : judged_down_);
     outlined_ += verdict.expect == Expect::Outline ? 1 : 0;
@@ -516,6 +520,30 @@ void RulesOracle::judge_pass_start(std::uint64_t tick) {
     } else if (const auto found = model_.player_found_at(); found && tick < *found + kGrace) {
         fail(at + "within " + std::to_string(kGrace) + " ticks of finding the player (at tick " +
              std::to_string(*found) + ")");
+    }
+}
+
+void RulesOracle::judge_taken_down(std::uint64_t tick) {
+    const bool on = model_.highlighting_on();
+    const bool suspended = model_.suspended() == true;
+    const bool switched_off = was_on_ && !on;
+    const bool lost_control = was_suspended_ == false && suspended;
+    was_on_ = on;
+    was_suspended_ = model_.suspended();
+    // Only from a running state, whose outlines the mod keeps a record of.
+    if ((!switched_off && !lost_control) || !was_running_ || unsettled(kRemoveOutline, tick)) {
+        return;
+    }
+    // Switching off, releasing the hold key or losing control takes every outline of the mod down in the
+    // same tick.
+    for (const OutlineEntry& row : game_.outlines()) {
+        if (row.placed_by == OutlineCaller::Mod && !row.removal_queued &&
+            !game_.outline_changed_in_sensor_update(row.target) &&
+            !game_.last_outline_call_faulted(row.target)) {
+            fail("rules: tick " + std::to_string(tick) + ": the mod's outline on " +
+                 scene_.describe(row.actor) + " is still up at the end of the tick " +
+                 (lost_control ? "the player lost control" : "highlighting went off"));
+        }
     }
 }
 

@@ -111,6 +111,8 @@ private:
     // A pass starts only on a thirtieth tick, with highlighting on, the player in control and found at
     // least the grace before.
     void judge_pass_start(std::uint64_t tick);
+    // Outlines come down in the tick highlighting goes off or the player loses control.
+    void judge_taken_down(std::uint64_t tick);
     // After a sensor update in a quiet world: what the mod's hook must have set right.
     void judge_sensor_update(std::uint64_t tick, const Condition& now);
     void judge_sensor_target(const OutlineRules& rules, UObject* actor, std::uint64_t tick);
@@ -140,6 +142,9 @@ private:
     std::unordered_map<const UObject*, std::uint64_t> object_quiet_from_;
     std::unordered_map<const UObject*, std::uint64_t> born_; // the tick a new actor appeared
     std::optional<std::uint64_t> last_judged_pass_;          // a running pass judged without failure
+    bool was_running_ = false;
+    bool was_on_ = false; // the model's state at the end of the last tick
+    std::optional<bool> was_suspended_ = false;
     std::uint64_t sensor_updates_ = 0;
     struct SensorLeave {
         std::uint64_t left = 0;          // the update whose report no longer held it
