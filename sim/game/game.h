@@ -162,6 +162,10 @@ public:
         SensorArrayFault search_array_fault = SensorArrayFault::None;
         // Whether a search or an item list with no elements still hands out an engine-allocated block.
         bool allocate_empty_arrays = true;
+        // PouchActor derives from ItemVisualWorld instead of InteractiveObjectActor, as in a build whose
+        // pouches are world items too: a pouch class that declares m_WorldItemDefinition then has both
+        // traits.
+        bool pouch_is_item_visual = false;
         bool spawn_player = true;
         Vec3 player_location{};
         bool player_identity = true; // the ownership identity at 0x938 exists from the start

@@ -187,7 +187,11 @@ UClass* Game::Impl::define_item_class(std::wstring_view full_path, std::wstring_
 
 void Game::Impl::define_symbols() {
     for (const ClassRow& row : kClasses) {
-        define_class(row.path, row.super != nullptr ? cls(row.super) : nullptr);
+        const wchar_t* super = row.super;
+        if (options.pouch_is_item_visual && std::wstring_view(row.path) == L"/Script/G1R.PouchActor") {
+            super = L"/Script/G1R.ItemVisualWorld";
+        }
+        define_class(row.path, super != nullptr ? cls(super) : nullptr);
     }
     for (const InteractiveRow& row : kInteractiveClasses) {
         UClass* defined = define_class(std::wstring(L"/Script/G1R.") + row.short_name,

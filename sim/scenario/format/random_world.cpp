@@ -1,6 +1,7 @@
 #include "sim/scenario/format/random_world.h"
 
-#include "settings/settings_schema.h"
+#include "sim/scenario/format/random_calm.h"
+#include "sim/scenario/format/random_settings.h"
 #include "sim/scenario/format/seeded_random.h"
 
 #include <nlohmann/json.hpp>
@@ -67,28 +68,7 @@ constexpr std::string_view kArrayFaults[] = {"none", "count_above_capacity", "ne
                                              "implausible_data"};
 constexpr std::string_view kSubsystems[] = {"outline", "ownership", "nearby_actors"};
 constexpr std::string_view kStates[] = {"alive", "defeated", "dead"};
-constexpr std::string_view kDumpKeys[] = {"F10", "F9", "F1", "0"};
 constexpr std::string_view kPressedKeys[] = {"F1", "F1", "F1", "F10", "F10", "F9"};
-// Lines no settings file should hold, from a misspelt key to a byte-order mark in the middle of the file;
-// the key names in them come from the mod's key table.
-std::vector<std::string> malformed_lines() {
-    const std::string range(key_name(SettingId::Range));
-    const std::string alpha(key_name(SettingId::OutlineFarthestAlpha));
-    const std::string items(key_name(SettingId::HighlightItems));
-    const std::string toggle(key_name(SettingId::ToggleKey));
-    return {range + "2=300",
-            alpha + "=0,75",
-            "just some words",
-            toggle + "=Ctrl+F1",
-            "=true",
-            items + " = maybe",
-            "\xEF\xBB\xBF" + range + "=450",
-            range + "=1e999",
-            range + "=0",
-            std::string(key_name(SettingId::HotkeyMode)) + "=press",
-            std::string(key_name(SettingId::DumpKey)) + "=Ctrl",
-            "[section]"};
-}
 
 // What the generator knows of the world as the timeline goes, so that every event it writes fits.
 struct Actor {
@@ -100,7 +80,7 @@ struct Actor {
 class Generator {
 public:
     // About one calm stretch in this many ticks.
-    static constexpr std::uint64_t kTicksPerCalm = 3000;
+    static constexpr std::uint64_t kTicksPerCalm = 1500;
 
     Generator(std::uint64_t seed, std::uint64_t ticks) : random_(seed), seed_(seed), ticks_(ticks) {}
 
@@ -143,9 +123,12 @@ public:
         s["world"] = world(true);
         s["world"]["character_classes"] =
             json::array({{{"name", kPlayerDouble}, {"super", "PlayerCharacterBP_C"}}});
+        s["world"]["interactive_classes"] = two_trait_classes();
         s["events"] = events();
         // Drawn last, so that the rest of a seed's world stays as it was before memory modes existed.
         s["memory"] = chance(2.0 / 3.0) ? "packed" : "strict";
+        // Where pouches are world items, a pouch class with the world-item property has both traits.
+        s["game"]["pouch_is_item_visual"] = chance(0.5);
         return s;
     }
 
@@ -182,18 +165,27 @@ private:
         return list;
     }
 
+    // An object of any kind, now and then of a stock class or a class with two traits, its contents now and
+    // then unreadable.
     json new_object(const std::string& id, int count) {
         json o = {{"id", id}, {"location", location(700)}};
         const bool stock_class = chance(0.15);
         const std::string_view kind = pick(kObjectKinds);
         if (stock_class) {
-            o["class"] = std::string(pick(kItemClasses));
+            const bool two_traits = chance(0.5);
+            o["class"] = two_traits ? two_trait_class(random_) : std::string(pick(kItemClasses));
+            if (two_traits) {
+                add_random_contents(random_, o, !late_classes_);
+            }
         } else {
             o["kind"] = std::string(kind);
         }
-        const bool container = !stock_class && (kind == "chest" || kind == "loot_body" || kind == "ore_vein");
-        if (container) {
-            o["contents"] = entries();
+        if (!stock_class && (kind == "chest" || kind == "loot_body" || kind == "ore_vein")) {
+            if (chance(0.2)) {
+                add_random_contents(random_, o, !late_classes_);
+            } else {
+                o["contents"] = entries();
+            }
         }
         if (chance(0.3)) {
             o["relation"] = chance(0.7) ? json("forbidden") : json(below(256));
@@ -205,14 +197,7 @@ private:
             o["count"] = count;
             o["spread"] = uniform(0, 600);
         }
-        const Actor actor{false, container, !stock_class && kind == "item"};
-        if (count == 1) {
-            live_[id] = actor;
-        } else {
-            for (int i = 1; i <= count; ++i) {
-                live_[id + "." + std::to_string(i)] = actor;
-            }
-        }
+        enlist(o, false);
         return o;
     }
 
@@ -258,84 +243,7 @@ private:
         return w;
     }
 
-    // A settings file with any of the keys of the mod's table, values in and out of their ranges, and now and
-    // then a malformed line.
-    json settings() {
-        json lines = json::array();
-        for (const SettingKey& key : kSettingKeys) {
-            const bool always = key.id == SettingId::ToggleKey;
-            if (!always && !chance(key.type == SettingType::Switch ? 0.5 : 0.3)) {
-                continue;
-            }
-            std::string value;
-            switch (key.type) {
-            case SettingType::Switch:
-                value = chance(0.7) ? "true" : "false";
-                break;
-            case SettingType::Number:
-                value = std::to_string(
-                    static_cast<int>(key.id == SettingId::Range ? uniform(-50, 2000) : uniform(-1, 3)));
-                break;
-            case SettingType::Hotkey:
-                value = std::string(key.id == SettingId::ToggleKey ? (chance(0.8) ? "F1" : "F10")
-                                                                   : pick(kDumpKeys));
-                if (key.id == SettingId::ToggleKey) {
-                    toggle_key_ = value;
-                }
-                break;
-            case SettingType::Mode:
-                value = chance(0.5) ? "toggle" : "hold";
-                break;
-            }
-            lines.push_back(std::string(key.name) + "=" + value);
-        }
-        static const std::vector<std::string> malformed = malformed_lines();
-        while (chance(0.3)) {
-            lines.push_back(malformed[below(malformed.size())]);
-        }
-        return lines;
-    }
-
-    // A settings file overwritten with junk, as a crashed editor or a wrong file copied over it leaves it:
-    // stray bytes, control characters, very long lines, keys without values and values without keys, now
-    // and then one good line among them.
-    json junk_settings() {
-        json lines = json::array();
-        const std::uint64_t count = 1 + below(12);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            switch (below(6)) {
-            case 0: {
-                std::string line;
-                const std::uint64_t length = below(80);
-                for (std::uint64_t c = 0; c < length; ++c) {
-                    line += static_cast<char>(1 + below(126)); // any ASCII but NUL, control characters too
-                }
-                lines.push_back(line);
-                break;
-            }
-            case 1:
-                lines.push_back(std::string(1 + below(20000), chance(0.5) ? '=' : 'x'));
-                break;
-            case 2:
-                lines.push_back(std::string(kSettingKeys[below(kSettingKeys.size())].name) + "=" +
-                                std::string(below(5000), '9'));
-                break;
-            case 3:
-                lines.push_back(std::string("Range=") + '\0' + "\xC3\xA9t\xC3\xA9"); // a NUL, then UTF-8 text
-                break;
-            case 4:
-                lines.push_back(std::string(kSettingKeys[below(kSettingKeys.size())].name));
-                break;
-            default: {
-                json good = settings();
-                if (!good.empty()) {
-                    lines.push_back(good[below(good.size())]);
-                }
-            }
-            }
-        }
-        return lines;
-    }
+    json settings() { return random_settings_lines(random_, toggle_key_); }
 
     std::vector<std::string> ids(bool characters_only, bool objects_only) const {
         std::vector<std::string> out;
@@ -375,10 +283,28 @@ private:
     }
 
     // A calm stretch: the faults stop, the player is back in control with a clean settings file that has
-    // highlighting on, a few dead or defeated characters lie near, and then nothing happens for a while, so
-    // that what the mod should show can be judged once it has settled. Events planned for the stretch wait
-    // until it ends.
+    // highlighting on, new objects and characters of every kind lie near, and then nothing happens for a
+    // while, so that what the mod should show can be judged once it has settled. Events planned for the
+    // stretch wait until it ends.
     void calm() {
+        calm_restore();
+        add({{"do", "write_settings"}, {"text", calm_settings_lines(random_)}});
+        settings_exist_ = true;
+        toggle_key_ = "F1";
+        // Long enough for a new player's grace (180 ticks), for every cached answer (120 ticks) to be asked
+        // again and for a crowd to be asked about a few passes (30 ticks each) at a time.
+        calm_until_ = tick_ + 600 + below(900);
+        std::multimap<std::uint64_t, json> postponed;
+        for (auto& [due, event] : pending_) {
+            postponed.emplace(std::max(due, calm_until_), std::move(event));
+        }
+        pending_ = std::move(postponed);
+        calm_cast_spawned();
+    }
+
+    // Every fault stopped, malformed arrays ended, missing subsystems back, the player there, in control and
+    // (mostly) with the identity the ownership question needs.
+    void calm_restore() {
         for (const std::string& function : faulting_) {
             add({{"do", "stop_fault"}, {"function", function}});
         }
@@ -393,43 +319,47 @@ private:
         if (!player_) {
             player_gone_or_back();
         }
+        if (chance(0.85)) {
+            add({{"do", "player_identity"}, {"present", true}});
+        }
         add({{"do", "view_target"}, {"id", "player"}});
-        add({{"do", "write_settings"}, {"text", calm_settings()}});
-        settings_exist_ = true;
-        for (std::uint64_t n = 1 + below(3); n > 0; --n) {
-            json c = new_character(fresh_id("s"));
-            c["location"] = location(400);
-            c["state"] = chance(0.7) ? "dead" : "defeated";
-            c["inventory"] = chance(0.6) ? json::array({"Wpn_Claw_C"}) : entries();
-            add({{"do", "spawn"}, {"character", c}});
-        }
-        calm_until_ = tick_ + 600 + below(900);
-        std::multimap<std::uint64_t, json> postponed;
-        for (auto& [due, event] : pending_) {
-            postponed.emplace(std::max(due, calm_until_), std::move(event));
-        }
-        pending_ = std::move(postponed);
     }
 
-    // Highlighting on in toggle mode with the hotkey F1, each kind's switch drawn, the range as wide as
-    // the scene.
-    json calm_settings() {
-        toggle_key_ = "F1";
-        json lines = json::array(
-            {"ToggleKey=F1", "HighlightEnabled=true", "Range=" + std::to_string(300 + below(900))});
-        for (const SettingKey& key : kSettingKeys) {
-            if (key.type != SettingType::Switch || key.id == SettingId::HighlightEnabled ||
-                key.id == SettingId::StartEnabled) {
-                continue;
-            }
-            // Defeated characters lie near in every calm stretch: both answers of their switch are tried.
-            if (key.id == SettingId::HighlightDefeated) {
-                lines.push_back(std::string(key.name) + "=" + (chance(0.5) ? "true" : "false"));
-            } else if (chance(0.5)) {
-                lines.push_back(std::string(key.name) + "=" + (chance(0.75) ? "true" : "false"));
+    // The stretch's new objects and characters; a crowd goes again when the stretch ends, so that crowds do
+    // not pile up and hide every character from judgement for the rest of the run.
+    void calm_cast_spawned() {
+        CalmCast cast = calm_cast(random_, next_id_, !late_classes_);
+        for (json& o : cast.objects) {
+            enlist(o, false);
+            add({{"do", "spawn"}, {"object", std::move(o)}});
+        }
+        for (json& c : cast.characters) {
+            enlist(c, true);
+            add({{"do", "spawn"}, {"character", std::move(c)}});
+        }
+        if (cast.crowd) {
+            const std::string id = (*cast.crowd)["id"];
+            const int count = (*cast.crowd)["count"];
+            add({{"do", "spawn"}, {"character", std::move(*cast.crowd)}});
+            for (int i = 1; i <= count; ++i) {
+                pending_.emplace(calm_until_, json{{"do", "destroy"}, {"id", id + "." + std::to_string(i)}});
             }
         }
-        return lines;
+    }
+
+    // The generator's record of a new object or character (each copy of a group).
+    void enlist(const json& desc, bool character) {
+        const Actor actor{character, !character && (desc.contains("contents") || desc.contains("slots")),
+                          !character && desc.value("kind", "") == "item"};
+        const std::string id = desc["id"];
+        const int count = desc.value("count", 1);
+        if (count == 1) {
+            live_[id] = actor;
+            return;
+        }
+        for (int i = 1; i <= count; ++i) {
+            live_[id + "." + std::to_string(i)] = actor;
+        }
     }
 
     void add(json event) {
@@ -513,7 +443,7 @@ private:
         } else if (what < 110) {
             long_hold();
         } else if (what < 113) {
-            add({{"do", "write_settings"}, {"text", junk_settings()}});
+            add({{"do", "write_settings"}, {"text", junk_settings_lines(random_)}});
             settings_exist_ = true;
         } else if (what < 117) {
             if (chance(0.5)) {

@@ -15,6 +15,9 @@
 //  - settings files rewritten, deleted, made read-only, filled with malformed lines or overwritten with junk,
 //    keys pressed and held for thousands of ticks, late classes, missing symbols and both engine generations:
 //    what players and game updates do.
+//  - calm stretches (random_calm.h) in which nothing disturbs the mod for long enough that its outlines can
+//  be
+//    judged against the rules, with new objects and settings chosen to meet every case the rules tell apart.
 // The seed is also the scenario's own seed, so that the printed scenario plays the same run.
 #pragma once
 

@@ -101,8 +101,8 @@ public:
             read_game(FieldReader(doc_, *game, top.path("game"),
                                   {"sensor_period", "sensor_radius", "action_radius", "sensor_stencil",
                                    "action_stencil", "sensor_reports_dead_characters", "sensor_array_fault",
-                                   "search_array_fault", "allocate_empty_arrays", "late_classes",
-                                   "late_class_tick", "late_class_groups"}),
+                                   "search_array_fault", "allocate_empty_arrays", "pouch_is_item_visual",
+                                   "late_classes", "late_class_tick", "late_class_groups"}),
                       s);
         }
         if (const json* settings = top.get("settings")) {
@@ -176,6 +176,7 @@ private:
         g.sensor_array_fault = choose(r, "sensor_array_fault", kArrayFaults, SensorArrayFault::None);
         g.search_array_fault = choose(r, "search_array_fault", kArrayFaults, SensorArrayFault::None);
         g.allocate_empty_arrays = r.boolean("allocate_empty_arrays").value_or(g.allocate_empty_arrays);
+        g.pouch_is_item_visual = r.boolean("pouch_is_item_visual").value_or(g.pouch_is_item_visual);
         g.late_class_tick =
             static_cast<std::uint64_t>(r.integer("late_class_tick", 0, kMaxTicks).value_or(0));
         auto add_late = [&](const json& value, const std::string& path, std::uint64_t tick) {
