@@ -3,6 +3,7 @@
 #include "sim/host/host.h"
 #include "sim/scenario/checks/rule_names.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Lanternwick::Sim {
@@ -178,13 +179,21 @@ std::optional<bool> ModModel::camera_on_player() const {
 }
 
 std::vector<const UObject*> ModModel::player_candidates() const {
-    const World& world = game_.world();
+    // The owners of the interaction sensors that the game's object search finds, as the mod searches.
+    World& world = game_.world();
+    std::vector<UObject*> sensors;
+    world.find_all_of(L"InteractSensor", sensors);
     std::vector<const UObject*> found;
-    for (UObject* actor : game_.actors()) {
-        if (game_.is_character(actor) && !being_collected(actor) &&
-            world.object_name(world.read<const UObject*>(actor, Layout::kClass)).find(L"PlayerCharacterBP") !=
-                std::wstring::npos) {
-            found.push_back(actor);
+    for (const UObject* sensor : sensors) {
+        if (!world.is_alive(sensor) || being_collected(sensor)) {
+            continue;
+        }
+        const auto* owner = world.read<const UObject*>(sensor, Layout::kOuter);
+        if (owner != nullptr && world.is_alive(owner) && !being_collected(owner) &&
+            world.object_name(world.read<const UObject*>(owner, Layout::kClass)).find(L"PlayerCharacterBP") !=
+                std::wstring::npos &&
+            std::find(found.begin(), found.end(), owner) == found.end()) {
+            found.push_back(owner);
         }
     }
     return found;

@@ -449,12 +449,12 @@ void RulesOracle::compare(UObject* actor, UObject* target, const Verdict& verdic
         skip("its answer cannot be known");
         return;
     }
-    if (game_.outline_changed_in_sensor_update(target)) {
-        judge_after_sensor(actor, target, verdict, tick, running);
-        return;
-    }
     if (game_.last_outline_call_faulted(target)) {
         skip("its outline call faulted");
+        return;
+    }
+    if (game_.outline_changed_in_sensor_update(target)) {
+        judge_after_sensor(actor, target, verdict, tick, running);
         return;
     }
     const OutlineEntry* row = game_.outline(target);
@@ -576,6 +576,8 @@ void RulesOracle::judge_sensor_target(const OutlineRules& rules, UObject* actor,
         !game_.sensor_reports(target) || unreachable_.contains(actor) ||
         (quiet != object_quiet_from_.end() && quiet->second > *last_judged_pass_) ||
         game_.last_outline_call_faulted(target) ||
+        (game_.outline(target) != nullptr &&
+         game_.outline(target)->stencil == game_.options().action_stencil) ||
         // The action object the hook leaves to the game when it is not the sensor's focus.
         rules.distance_to_player(actor) <= game_.options().action_radius + OutlineRules::kRangeMargin) {
         return;
@@ -628,7 +630,8 @@ void RulesOracle::judge_after_sensor(UObject* actor, UObject* target, const Verd
         return;
     }
     const bool colourable = verdict.stencil == 4 || !settings().forbidden;
-    if (!running || verdict.expect != Expect::Outline || !game_.sensor_reports(target) || !colourable ||
+    if (!running || unsettled(kAddOutline, tick) || verdict.expect != Expect::Outline ||
+        !game_.sensor_reports(target) || !colourable ||
         (row != nullptr && row->stencil == game_.options().action_stencil) ||
         game_.options().sensor_stencil != 1) {
         skip("left to the game's sensor");
