@@ -36,7 +36,7 @@ bool target_offset_holds(const ReportFrame& frame, UObject* object, std::size_t 
                      frame.classify.symbols.outline_target_class, L"the outline target")) {
         return true;
     }
-    RC::Output::send(L"[LWK][DIAG] {} {} | {} | skipped: offset {} holds {} ({}) ", tag, object->GetName(),
+    RC::Output::send(L"[LWK][DIAG] {} {} | {} | skipped: offset {} holds {} ({})\n", tag, object->GetName(),
                      class_name_or_unknown(object),
                      target_offset, target->GetName(), class_name_or_unknown(target));
     return false;

@@ -142,8 +142,9 @@ void check_functions(Symbols& symbols) {
         }
     }
     if (!checked.empty() && !any_reflected) {
-        RC::Output::send(L"[LWK] Reflection: the game's function parameters cannot be read; functions are "
-                         L"called unchecked\n");
+        RC::Output::send(
+            L"[LWK] Symbols checked: the game's function parameters cannot be read; functions are "
+            L"called unchecked\n");
         return;
     }
 
@@ -153,7 +154,7 @@ void check_functions(Symbols& symbols) {
         const std::vector<std::wstring> lines =
             differences(*entry.declared, entry.params, function->GetParmsSize());
         for (const std::wstring& line : lines) {
-            RC::Output::send(fmt::format(L"[LWK] Reflection: {} ({}) does not fit: {}\n",
+            RC::Output::send(fmt::format(L"[LWK] Symbols checked: {} ({}) does not fit: {}\n",
                                          entry.declared->name, entry.declared->path, line));
         }
         if (!lines.empty()) {
@@ -162,7 +163,8 @@ void check_functions(Symbols& symbols) {
         }
     }
     RC::Output::send(
-        fmt::format(L"[LWK] Reflection: {} game functions checked, {} left out\n", checked.size(), left_out));
+        fmt::format(L"[LWK] Symbols checked: {} game functions against the game's reflection, {} left out\n",
+                    checked.size(), left_out));
 
     for (const Checked& entry : checked) {
         if (symbols.functions[static_cast<std::size_t>(entry.declared->id)] == nullptr) {

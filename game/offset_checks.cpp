@@ -21,7 +21,7 @@ bool offset_holds(OffsetVerdicts& verdicts, RC::Unreal::UClass* owner_class, std
     if (!holds) {
         const RC::Unreal::UClass* found_class = found->GetClassPrivate();
         RC::Output::send(fmt::format(L"[LWK] Offset check: {} at offset {} of {} is a {} (\"{}\"), not a {}; "
-                                     L"objects of {} are skipped\n",
+                                     L"{} is left out of what needs it\n",
                                      what, offset, owner_class->GetName(),
                                      found_class != nullptr ? found_class->GetName() : std::wstring(L"?"),
                                      found->GetName(), expected_class->GetName(), owner_class->GetName()));
