@@ -7,6 +7,7 @@
 #include "classify/answer_cache.h"
 #include "classify/class_traits.h"
 #include "classify/contents.h"
+#include "game/offset_checks.h"
 #include "host/address_table.h"
 
 namespace Lanternwick {
@@ -31,6 +32,10 @@ struct AnswerCaches {
     AddressTable<ClassTraits> class_traits_cache;
     AddressTable<bool> junk_weapon_cache;
     AddressTable<bool> trophy_class_cache;
+    // Whether the outline target's offset (by actor class) and the ownership identity's (by the player's
+    // class) hold what they must (game/offset_checks.h).
+    OffsetVerdicts target_offsets;
+    OffsetVerdicts identity_offsets;
     AnswerCache<bool> dead_cache; // dead, or defeated while highlight_defeated is on
     // Keyed by ownership_key: the object's address and the relation asked, since the two relations are
     // separate questions with separate answers and faults.

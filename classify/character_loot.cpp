@@ -3,6 +3,7 @@
 #include "classify/classify.h"
 #include "classify/inventory_walk.h"
 #include "classify/unlootable.h"
+#include "game/functions.h"
 
 namespace Lanternwick {
 
@@ -37,7 +38,8 @@ LootCount ask_character_loot(const ClassifyContext& context, UObject* character)
 LootCount count_character_loot(const ClassifyContext& context, UObject* character,
                                std::int32_t& queries_spent) {
     const Symbols& symbols = context.symbols;
-    if (!is_usable(character) || symbols.get_inventory_fn == nullptr || symbols.get_items_fn == nullptr) {
+    if (!is_usable(character) || symbols.get(GameFunctions::kGetInventory).missing() ||
+        symbols.get(GameFunctions::kGetItems).missing()) {
         return kUnknownContents;
     }
     return context.caches.character_loot_cache

@@ -28,8 +28,10 @@ struct ClassifyContext {
     RC::Unreal::UObject* player_identity;
 };
 
-// The identity the game's ownership functions know the player by; null without a usable player or identity.
-RC::Unreal::UObject* ownership_identity(const RC::Unreal::FWeakObjectPtr& player);
+// The identity the game's ownership functions know the player by; null without a usable player or identity,
+// or when the player's class does not hold one of the class the ownership functions name.
+RC::Unreal::UObject* ownership_identity(const Symbols& symbols, AnswerCaches& caches,
+                                        const RC::Unreal::FWeakObjectPtr& player);
 
 // Worked out once per class and kept for the life of the caches; the reference holds until the next class
 // is examined.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Unreal/UObject.hpp"
+#include "game/functions.h"
 #include "game/layouts.h"
 #include "game/symbols.h"
 #include "host/engine_array.h"
@@ -21,16 +22,17 @@ namespace Lanternwick {
 // unknown. An empty array is read, with nothing visited.
 template <typename Visit>
 bool walk_inventory(const Symbols& symbols, RC::Unreal::UObject* character, Visit&& visit) {
-    if (!is_usable(character) || symbols.get_inventory_fn == nullptr || symbols.get_items_fn == nullptr) {
+    if (!is_usable(character) || symbols.get(GameFunctions::kGetInventory).missing() ||
+        symbols.get(GameFunctions::kGetItems).missing()) {
         return false;
     }
     InventoryBlock inventory{};
-    call_guarded(character, symbols.get_inventory_fn, inventory);
+    call_guarded(character, symbols.get(GameFunctions::kGetInventory), inventory);
     if (!is_usable(inventory.inventory)) {
         return false;
     }
     ItemsBlock items{};
-    const bool listed = call_guarded(inventory.inventory, symbols.get_items_fn, items);
+    const bool listed = call_guarded(inventory.inventory, symbols.get(GameFunctions::kGetItems), items);
     // Whatever array the game put in the block is ours to free, also when the call faulted after writing it.
     const EngineArray<std::byte> owned(reinterpret_cast<std::byte*>(items.data), items.count);
     if (!listed) {

@@ -2,6 +2,7 @@
 // on the item's class only and are kept for the life of the mod object.
 #include "classify/classify.h"
 #include "classify/name_text.h"
+#include "game/functions.h"
 #include "game/layouts.h"
 #include "game/names.h"
 #include "host/guard.h"
@@ -24,7 +25,7 @@ bool is_usable_weapon_family(std::wstring_view class_name) {
 } // namespace
 
 bool is_junk_weapon(const Symbols& symbols, AnswerCaches& caches, UObject* item) {
-    if (!is_usable(item) || symbols.get_item_type_fn == nullptr) {
+    if (!is_usable(item) || symbols.get(GameFunctions::kGetItemType).missing()) {
         return false;
     }
     const UClass* cls = item->GetClassPrivate();
@@ -37,10 +38,11 @@ bool is_junk_weapon(const Symbols& symbols, AnswerCaches& caches, UObject* item)
     // The item type is the item definition's to answer: an entry of the game's list that holds anything
     // else (a stale entry whose address another object took) is no weapon, and is not asked, since the game
     // would read that object's fields as an item's.
-    auto* item_class = static_cast<UClass*>(symbols.get_item_type_fn->GetOuterPrivate());
+    auto* item_class =
+        static_cast<UClass*>(symbols.get(GameFunctions::kGetItemType).function->GetOuterPrivate());
     bool junk = false;
     ItemTypeBlock block{};
-    if (item->IsA(item_class) && call_guarded(item, symbols.get_item_type_fn, block) &&
+    if (item->IsA(item_class) && call_guarded(item, symbols.get(GameFunctions::kGetItemType), block) &&
         contains_text(block.type.ToString(), GameNames::kWeaponItemType)) {
         junk = !is_usable_weapon_family(cls->GetName());
     }

@@ -2,6 +2,7 @@
 // is not asked about again; answers are reused briefly because every pass asks about everything in range.
 #include "DynamicOutput/Output.hpp"
 #include "classify/classify.h"
+#include "game/functions.h"
 #include "game/layouts.h"
 #include "host/guard.h"
 #include "host/object_memory.h"
@@ -14,13 +15,18 @@ using RC::Unreal::FWeakObjectPtr;
 using RC::Unreal::UFunction;
 using RC::Unreal::UObject;
 
-UObject* ownership_identity(const FWeakObjectPtr& player) {
+UObject* ownership_identity(const Symbols& symbols, AnswerCaches& caches, const FWeakObjectPtr& player) {
     UObject* owner = player.Get();
     if (!is_usable(owner)) {
         return nullptr;
     }
-    UObject* identity = read_pointer<UObject>(owner, offsetof(CharacterLayout, ownership_identity));
-    return is_usable(identity) ? identity : nullptr;
+    constexpr std::size_t kOffset = offsetof(CharacterLayout, ownership_identity);
+    UObject* identity = read_pointer<UObject>(owner, kOffset);
+    if (!is_usable(identity) || !offset_holds(caches.identity_offsets, owner->GetClassPrivate(), kOffset,
+                                              identity, symbols.identity_class, L"the ownership identity")) {
+        return nullptr;
+    }
+    return identity;
 }
 
 bool query_ownership(const ClassifyContext& context, UObject* object, bool is_item) {
@@ -41,9 +47,10 @@ bool query_ownership(const ClassifyContext& context, UObject* object, bool is_it
 
     UObject* subsystem = context.ownership_subsystem.Get();
     UObject* identity = context.player_identity;
-    UFunction* function = is_item ? context.symbols.own_item_fn : context.symbols.own_object_fn;
+    const TypedFunction<OwnershipBlock> function =
+        context.symbols.get(is_item ? GameFunctions::kOwnItem : GameFunctions::kOwnObject);
     if (!is_plausible_object(subsystem) || !is_live(subsystem) || !is_usable(identity) ||
-        function == nullptr || !is_usable(object)) {
+        function.missing() || !is_usable(object)) {
         return false;
     }
 

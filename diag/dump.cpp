@@ -1,4 +1,6 @@
 #include "diag/dump.h"
+#include "game/functions.h"
+#include "game/offset_checks.h"
 
 #include "DynamicOutput/Output.hpp"
 #include "classify/container_walk.h"
@@ -24,6 +26,22 @@ namespace {
 
 constexpr float kDumpRange = 500.0f;
 
+// Whether the object's class keeps at its outline target offset what the game outlines; when it does not,
+// the report says what it found there instead of asking the game about the object.
+bool target_offset_holds(const ReportFrame& frame, UObject* object, std::size_t target_offset,
+                         const wchar_t* tag) {
+    UObject* target = read_pointer<UObject>(object, target_offset);
+    if (!is_usable(target) ||
+        offset_holds(frame.classify.caches.target_offsets, object->GetClassPrivate(), target_offset, target,
+                     frame.classify.symbols.outline_target_class, L"the outline target")) {
+        return true;
+    }
+    RC::Output::send(L"[LWK][DIAG] {} {} | {} | skipped: offset {} holds {} ({})\n", tag, object->GetName(),
+                     class_name_or_unknown(object),
+                     target_offset, target->GetName(), class_name_or_unknown(target));
+    return false;
+}
+
 // The outline stencil the mod has placed on the object's target, or -1.
 std::int32_t shown_stencil(const OutlineState& outlines, const UObject* object, std::size_t target_offset) {
     const UObject* target = read_pointer<UObject>(object, target_offset);
@@ -47,7 +65,7 @@ void dump_interactive(const ReportFrame& frame, const Location& location) {
             continue;
         }
         UClass* cls = object->GetClassPrivate();
-        if (cls == nullptr) {
+        if (cls == nullptr || !target_offset_holds(frame, object, kInteractiveTargetOffset, L"INT")) {
             continue;
         }
         const ClassTraits traits = class_traits(symbols, frame.classify.caches, cls);
@@ -82,11 +100,12 @@ void dump_characters(const ReportFrame& frame, const Location& location, const U
     for (std::int32_t i = 0; i < characters.size(); ++i) {
         UObject* character = characters[i];
         if (!is_usable(character) || character == player ||
-            (symbols.character_class != nullptr && !character->IsA(symbols.character_class))) {
+            (symbols.character_class != nullptr && !character->IsA(symbols.character_class)) ||
+            !target_offset_holds(frame, character, kCharacterTargetOffset, L"CHR")) {
             continue;
         }
-        const bool dead = ask_actor_flag(character, symbols.is_dead_fn);
-        const bool defeated = ask_actor_flag(character, symbols.is_defeated_fn);
+        const bool dead = ask_actor_flag(character, symbols.get(GameFunctions::kIsDead));
+        const bool defeated = ask_actor_flag(character, symbols.get(GameFunctions::kIsDefeated));
         const LootCount items = count_character_loot(frame.classify, character, queries_spent);
         RC::Output::send(L"[LWK][DIAG] CHR {} | {} | dead={} defeated={} count={} stencil={}\n",
                          character->GetName(), class_name_or_unknown(character), static_cast<int>(dead),
@@ -97,10 +116,11 @@ void dump_characters(const ReportFrame& frame, const Location& location, const U
         }
         dump_character_items(symbols, frame.classify.caches, character);
         if (is_live(character) && is_usable(symbols.data_module_library_cdo) &&
-            symbols.get_container_module_fn != nullptr) {
+            !symbols.get(GameFunctions::kGetContainerModule).missing()) {
             ContainerModuleBlock block{};
             block.character = character;
-            if (call_guarded(symbols.data_module_library_cdo, symbols.get_container_module_fn, block) &&
+            if (call_guarded(symbols.data_module_library_cdo, symbols.get(GameFunctions::kGetContainerModule),
+                             block) &&
                 is_usable(block.module)) {
                 dump_container_items(block.module);
             }
@@ -114,13 +134,13 @@ void write_report(const ReportFrame& frame) {
     const Symbols& symbols = frame.classify.symbols;
     const PlayerTracker& tracker = frame.tracker;
     UObject* player_object = tracker.player.Get();
-    if (!is_usable(player_object) || symbols.get_location_fn == nullptr) {
+    if (!is_usable(player_object) || symbols.get(GameFunctions::kGetLocation).missing()) {
         RC::Output::send(L"[LWK][DIAG] no player / location fn\n");
         RC::Output::send(L"{}", frame.state_line);
         return;
     }
     Location location;
-    if (!read_actor_location(player_object, symbols.get_location_fn, location)) {
+    if (!read_actor_location(player_object, symbols.get(GameFunctions::kGetLocation), location)) {
         RC::Output::send(L"[LWK][DIAG] location read failed\n");
         RC::Output::send(L"{}", frame.state_line);
         return;

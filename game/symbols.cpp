@@ -1,5 +1,7 @@
 #include "game/symbols.h"
 
+#include "game/functions.h"
+
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectGlobals.hpp"
 
@@ -18,12 +20,9 @@ using RC::Unreal::UClass;
 using RC::Unreal::UFunction;
 using RC::Unreal::UObject;
 
-// The log line that reports a symbol at engine init, in the order the lines are written.
-enum class SymbolLine { Items, Ownership, Material, Main, None };
-
-// Where a symbol lands in the table of symbols, by its type; monostate is the unlootable classes' count.
-using SymbolField =
-    std::variant<std::monostate, UClass * Symbols::*, UFunction * Symbols::*, UObject * Symbols::*>;
+// Where a symbol lands in the table of symbols, by its type; monostate is the unlootable classes' count, a
+// function lands in its declaration's slot.
+using SymbolField = std::variant<std::monostate, UClass * Symbols::*, UObject * Symbols::*, FunctionId>;
 
 struct SymbolEntry {
     const wchar_t* name; // as the log lines call it
@@ -33,62 +32,49 @@ struct SymbolEntry {
     bool core; // no highlighting without it
 };
 
+// A function's row, from its declaration.
+constexpr SymbolEntry row(const FunctionInfo& declared) {
+    return {declared.name, declared.path, declared.id, declared.line, declared.core};
+}
+
 // Every symbol, written once. Within a log line, and among the core symbols, in table order.
 constexpr SymbolEntry kSymbolTable[] = {
     {L"actor", L"/Script/Engine.Actor", &Symbols::actor_class, SymbolLine::Main, false},
     {L"interactive", L"/Script/G1R.InteractiveObjectActor", &Symbols::interactive_class, SymbolLine::Main,
      true},
     {L"character", L"/Script/G1R.GothicCharacter", &Symbols::character_class, SymbolLine::Main, false},
-    {L"isDead", L"/Script/G1R.GothicCharacter:IsDead", &Symbols::is_dead_fn, SymbolLine::Main, false},
-    {L"isDefeated", L"/Script/G1R.GothicCharacter:IsDefeated", &Symbols::is_defeated_fn, SymbolLine::Main,
-     false},
-    {L"addOutline", L"/Script/G1R.OutlineSubsystem:AddOutline", &Symbols::add_outline_fn, SymbolLine::Main,
-     true},
-    {L"removeOutline", L"/Script/G1R.OutlineSubsystem:QueueRemoveOutline", &Symbols::remove_outline_fn,
-     SymbolLine::Main, true},
-    {L"getLocation", L"/Script/Engine.Actor:K2_GetActorLocation", &Symbols::get_location_fn, SymbolLine::Main,
-     true},
+    row(GameFunctions::kIsDead.info),
+    row(GameFunctions::kIsDefeated.info),
+    row(GameFunctions::kAddOutline.info),
+    row(GameFunctions::kRemoveOutline.info),
+    row(GameFunctions::kGetLocation.info),
 
     {L"itemVisual", L"/Script/G1R.ItemVisualWorld", &Symbols::item_visual_class, SymbolLine::Items, false},
     {L"pouch", L"/Script/G1R.PouchActor", &Symbols::pouch_class, SymbolLine::Items, false},
     {L"container", L"/Script/G1R.DataModule_Container", &Symbols::container_module_class, SymbolLine::Items,
      false},
     {L"unlootable", nullptr, std::monostate{}, SymbolLine::Items, false},
-    {L"itemType", L"/Script/G1R.ItemDefinition:GetItemType", &Symbols::get_item_type_fn, SymbolLine::Items,
-     false},
+    row(GameFunctions::kGetItemType.info),
 
-    {L"ownItem", L"/Script/G1R.OwnershipSubsystem:GetOwnershipRelationOfItemInWorld", &Symbols::own_item_fn,
-     SymbolLine::Ownership, false},
-    {L"ownObj", L"/Script/G1R.OwnershipSubsystem:GetOwnershipRelationOfInteractiveObjectInWorld",
-     &Symbols::own_object_fn, SymbolLine::Ownership, false},
-    {L"findInRadius", L"/Script/G1R.NearbyActorsSubsystem:FindActorsOfClassInRadius",
-     &Symbols::find_in_radius_fn, SymbolLine::Ownership, true},
-    {L"trackClass", L"/Script/G1R.NearbyActorsSubsystem:TrackActorsOfClass", &Symbols::track_class_fn,
-     SymbolLine::Ownership, false},
+    row(GameFunctions::kOwnItem.info),
+    row(GameFunctions::kOwnObject.info),
+    row(GameFunctions::kFindInRadius.info),
+    row(GameFunctions::kTrackClass.info),
 
-    {L"setScalar", L"/Script/Engine.KismetMaterialLibrary:SetScalarParameterValue", &Symbols::set_scalar_fn,
-     SymbolLine::Material, false},
-    {L"setVector", L"/Script/Engine.KismetMaterialLibrary:SetVectorParameterValue", &Symbols::set_vector_fn,
-     SymbolLine::Material, false},
+    row(GameFunctions::kSetScalar.info),
+    row(GameFunctions::kSetVector.info),
     {L"kmlCDO", L"/Script/Engine.Default__KismetMaterialLibrary", &Symbols::material_library_cdo,
      SymbolLine::Material, false},
-    {L"getContainerModule", L"/Script/G1R.DataModuleLibrary:GetContainerDataModule",
-     &Symbols::get_container_module_fn, SymbolLine::Material, false},
+    row(GameFunctions::kGetContainerModule.info),
     {L"dmlCDO", L"/Script/G1R.Default__DataModuleLibrary", &Symbols::data_module_library_cdo,
      SymbolLine::Material, false},
 
-    {L"isTracking", L"/Script/G1R.NearbyActorsSubsystem:IsTrackingActorClass", &Symbols::is_tracking_fn,
-     SymbolLine::None, false},
-    {L"getInventory", L"/Script/G1R.GothicCharacter:GetInventory", &Symbols::get_inventory_fn,
-     SymbolLine::None, false},
-    {L"getItems", L"/Script/G1R.InventoryComponent:GetItems", &Symbols::get_items_fn, SymbolLine::None,
-     false},
-    {L"sensorUpdate", L"/Script/G1R.OutlineSubsystem:OnActorsInSensorUpdate", &Symbols::sensor_update_fn,
-     SymbolLine::None, false},
-    {L"getController", L"/Script/Engine.Pawn:GetController", &Symbols::get_controller_fn, SymbolLine::None,
-     false},
-    {L"getViewTarget", L"/Script/Engine.Controller:GetViewTarget", &Symbols::get_view_target_fn,
-     SymbolLine::None, false},
+    row(GameFunctions::kIsTracking.info),
+    row(GameFunctions::kGetInventory.info),
+    row(GameFunctions::kGetItems.info),
+    row(GameFunctions::kSensorUpdate.info),
+    row(GameFunctions::kGetController.info),
+    row(GameFunctions::kGetViewTarget.info),
 };
 
 // The classes whose items never count as loot: creatures' weapons, fists and feet, and the like.
@@ -109,7 +95,11 @@ UObject* find(const wchar_t* path) {
 void look_up(Symbols& symbols, const SymbolEntry& entry) {
     std::visit(
         [&](auto field) {
-            if constexpr (!std::is_same_v<decltype(field), std::monostate>) {
+            using Field = decltype(field);
+            if constexpr (std::is_same_v<Field, FunctionId>) {
+                symbols.functions[static_cast<std::size_t>(field)] =
+                    static_cast<UFunction*>(find(entry.path));
+            } else if constexpr (!std::is_same_v<Field, std::monostate>) {
                 using Pointer = std::remove_reference_t<decltype(symbols.*field)>;
                 symbols.*field = static_cast<Pointer>(find(entry.path));
             }
@@ -121,8 +111,11 @@ void look_up(Symbols& symbols, const SymbolEntry& entry) {
 bool is_found(const Symbols& symbols, const SymbolEntry& entry) {
     return std::visit(
         [&](auto field) {
-            if constexpr (std::is_same_v<decltype(field), std::monostate>) {
+            using Field = decltype(field);
+            if constexpr (std::is_same_v<Field, std::monostate>) {
                 return symbols.unlootable_resolved == kUnlootableClassCount;
+            } else if constexpr (std::is_same_v<Field, FunctionId>) {
+                return symbols.functions[static_cast<std::size_t>(field)] != nullptr;
             } else {
                 return symbols.*field != nullptr;
             }

@@ -9,8 +9,8 @@
 
 namespace Lanternwick {
 
-bool read_actor_location(UObject* actor, UFunction* get_location_fn, Location& location) {
-    if (!is_usable(actor) || get_location_fn == nullptr) {
+bool read_actor_location(UObject* actor, TypedFunction<LocationBlock> get_location_fn, Location& location) {
+    if (!is_usable(actor) || get_location_fn.missing()) {
         return false;
     }
     LocationBlock block{};
@@ -21,8 +21,8 @@ bool read_actor_location(UObject* actor, UFunction* get_location_fn, Location& l
     return true;
 }
 
-bool ask_actor_flag(UObject* actor, UFunction* flag_fn) {
-    if (!is_usable(actor) || flag_fn == nullptr) {
+bool ask_actor_flag(UObject* actor, TypedFunction<FlagBlock> flag_fn) {
+    if (!is_usable(actor) || flag_fn.missing()) {
         return false;
     }
     FlagBlock block{};

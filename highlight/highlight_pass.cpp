@@ -3,10 +3,12 @@
 // for the characters, change the side sets over, then send the calls owed; each step stops where the tick's
 // share of work is spent and the next tick goes on from there.
 #include "highlight/highlight_pass.h"
+#include "game/functions.h"
 
 #include "classify/contents.h"
 #include "classify/object_kind.h"
 #include "game/layouts.h"
+#include "game/offset_checks.h"
 #include "highlight/actor_queries.h"
 #include "highlight/outline_calls.h"
 #include "host/guard.h"
@@ -128,7 +130,9 @@ void decide_object(const PassFrame& frame, const OutlineState& outlines, const H
         return;
     }
     UClass* cls = actor.object()->GetClassPrivate();
-    if (cls == nullptr) {
+    if (cls == nullptr ||
+        !offset_holds(frame.classify.caches.target_offsets, cls, kInteractiveTargetOffset, target.object(),
+                      symbols.outline_target_class, L"the outline target")) {
         return;
     }
     const ObjectKind kind = classify_actor(class_traits(symbols, frame.classify.caches, cls));
@@ -158,9 +162,9 @@ std::optional<bool> dead_or_defeated(const PassFrame& frame, std::int32_t& queri
     const Symbols& symbols = frame.classify.symbols;
     return caches.dead_cache.answer_within_budget(
         address_of(character.seen), character, frame.classify.tick, queries_spent, [&] {
-            const bool dead = ask_actor_flag(character.object(), symbols.is_dead_fn);
-            const bool defeated = symbols.is_defeated_fn != nullptr &&
-                                  ask_actor_flag(character.object(), symbols.is_defeated_fn);
+            const bool dead = ask_actor_flag(character.object(), symbols.get(GameFunctions::kIsDead));
+            const bool defeated = !symbols.get(GameFunctions::kIsDefeated).missing() &&
+                                  ask_actor_flag(character.object(), symbols.get(GameFunctions::kIsDefeated));
             const bool answer = dead || (defeated && frame.settings.get<SettingId::HighlightDefeated>());
             caches.dead_cache.store(address_of(character.seen), character, frame.classify.tick, answer);
             return answer;
@@ -177,7 +181,10 @@ void decide_character(const PassFrame& frame, PassWork& work, const HeldObject& 
         return;
     }
     const HeldObject target = hold_if_usable(read_pointer(character.seen, kCharacterTargetOffset));
-    if (target.seen == nullptr) {
+    if (target.seen == nullptr ||
+        !offset_holds(frame.classify.caches.target_offsets, character.object()->GetClassPrivate(),
+                      kCharacterTargetOffset, target.object(), symbols.outline_target_class,
+                      L"the outline target")) {
         return;
     }
     if (frame.settings.get<SettingId::FilterEmptyLoot>() &&
@@ -280,7 +287,7 @@ void find_characters(const PassFrame& frame, PassWork& work, Slice& slice) {
     work.next = 0;
     const Symbols& symbols = frame.classify.symbols;
     if (!frame.settings.get<SettingId::HighlightCorpses>() || symbols.character_class == nullptr ||
-        symbols.is_dead_fn == nullptr) {
+        symbols.get(GameFunctions::kIsDead).missing()) {
         return;
     }
     const EngineArray<UObject*> found = find_nearby(frame.game, work.location, symbols.character_class,
@@ -438,8 +445,8 @@ void run_highlight_pass(PassFrame& frame, OutlineState& outlines) {
     PassWork& work = outlines.work;
     work.abandon();
     const Symbols& symbols = frame.classify.symbols;
-    if (!is_usable(frame.player) || symbols.get_location_fn == nullptr ||
-        !read_actor_location(frame.player, symbols.get_location_fn, work.location)) {
+    if (!is_usable(frame.player) || symbols.get(GameFunctions::kGetLocation).missing() ||
+        !read_actor_location(frame.player, symbols.get(GameFunctions::kGetLocation), work.location)) {
         return;
     }
     work.stage = PassStage::Objects;

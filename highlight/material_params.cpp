@@ -1,4 +1,5 @@
 #include "highlight/material_params.h"
+#include "game/functions.h"
 
 #include "Unreal/UObjectGlobals.hpp"
 #include "game/layouts.h"
@@ -37,7 +38,7 @@ void apply_outline_parameters(MaterialParams& material, const Settings& settings
             continue;
         }
         if (!is_live(context) || !is_live(collection) || symbols.material_library_cdo == nullptr ||
-            symbols.set_scalar_fn == nullptr) {
+            symbols.get(GameFunctions::kSetScalar).missing()) {
             continue;
         }
         ScalarParameterBlock block{};
@@ -45,7 +46,7 @@ void apply_outline_parameters(MaterialParams& material, const Settings& settings
         block.collection = collection;
         block.parameter = parameter.name;
         block.value = value->second;
-        call_guarded(symbols.material_library_cdo, symbols.set_scalar_fn, block);
+        call_guarded(symbols.material_library_cdo, symbols.get(GameFunctions::kSetScalar), block);
     }
 
     if (!settings.get<SettingId::ApplyStencilColors>()) {
@@ -91,7 +92,7 @@ UObject* world_context(const FWeakObjectPtr& player, const FWeakObjectPtr& outli
 void set_collection_colour(const Symbols& symbols, UObject* context, UObject* collection, FName parameter,
                            const LinearColour& colour) {
     if (!is_usable(context) || !is_usable(collection) || symbols.material_library_cdo == nullptr ||
-        symbols.set_vector_fn == nullptr) {
+        symbols.get(GameFunctions::kSetVector).missing()) {
         return;
     }
     VectorParameterBlock block{};
@@ -99,7 +100,7 @@ void set_collection_colour(const Symbols& symbols, UObject* context, UObject* co
     block.collection = collection;
     block.parameter = parameter;
     block.value = colour;
-    call_guarded(symbols.material_library_cdo, symbols.set_vector_fn, block);
+    call_guarded(symbols.material_library_cdo, symbols.get(GameFunctions::kSetVector), block);
 }
 
 } // namespace Lanternwick

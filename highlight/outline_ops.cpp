@@ -1,4 +1,5 @@
 #include "highlight/outline_ops.h"
+#include "game/functions.h"
 
 #include "game/layouts.h"
 #include "highlight/outline_calls.h"
@@ -32,7 +33,7 @@ OutlineCallResult outline_call_result(GuardedCall call) {
 EngineArray<UObject*> find_nearby(const OutlineSystem& game, const Location& location, UClass* cls,
                                   float radius) {
     UObject* subsystem = game.nearby_actors_subsystem.Get();
-    if (!is_usable(subsystem) || game.symbols.find_in_radius_fn == nullptr || cls == nullptr) {
+    if (!is_usable(subsystem) || game.symbols.get(GameFunctions::kFindInRadius).missing() || cls == nullptr) {
         return {};
     }
     FindInRadiusBlock block{};
@@ -41,7 +42,7 @@ EngineArray<UObject*> find_nearby(const OutlineSystem& game, const Location& loc
     block.y = location.y;
     block.z = location.z;
     block.radius = radius;
-    const bool ok = call_guarded(subsystem, game.symbols.find_in_radius_fn, block);
+    const bool ok = call_guarded(subsystem, game.symbols.get(GameFunctions::kFindInRadius), block);
     // Whatever the game handed back is ours to free, also after a fault part-way.
     EngineArray<UObject*> found(block.found_data, block.found_count, block.found_capacity);
     if (!ok) {
@@ -54,23 +55,26 @@ OutlineCallResult add_outline(const OutlineSystem& game, UObject* target, std::u
     LWK_ASSERT((stencil == kStencilDefault || stencil == kStencilForbidden) &&
                "the game outlines with its default or its forbidden stencil only");
     UObject* subsystem = game.outline_subsystem.Get();
-    if (!is_usable(target) || !is_usable(subsystem) || game.symbols.add_outline_fn == nullptr) {
+    if (!is_usable(target) || !is_usable(subsystem) ||
+        game.symbols.get(GameFunctions::kAddOutline).missing()) {
         return OutlineCallResult::Skipped;
     }
     AddOutlineBlock block{};
     block.target = target;
     block.stencil = stencil;
-    return outline_call_result(guarded_call(subsystem, game.symbols.add_outline_fn, block));
+    return outline_call_result(guarded_call(subsystem, game.symbols.get(GameFunctions::kAddOutline), block));
 }
 
 OutlineCallResult remove_outline(const OutlineSystem& game, UObject* target) {
     UObject* subsystem = game.outline_subsystem.Get();
-    if (!is_usable(target) || !is_usable(subsystem) || game.symbols.remove_outline_fn == nullptr) {
+    if (!is_usable(target) || !is_usable(subsystem) ||
+        game.symbols.get(GameFunctions::kRemoveOutline).missing()) {
         return OutlineCallResult::Skipped;
     }
     RemoveOutlineBlock block{};
     block.target = target;
-    return outline_call_result(guarded_call(subsystem, game.symbols.remove_outline_fn, block));
+    return outline_call_result(
+        guarded_call(subsystem, game.symbols.get(GameFunctions::kRemoveOutline), block));
 }
 
 void send_removal(const OutlineSystem& game, OutlineRecords& records, ObjectAddress key,

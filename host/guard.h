@@ -58,15 +58,24 @@ enum class GuardedCall { Ran, Faulted, Refused };
 // first; a block too small for the function is never handed to it.
 GuardedCall call_guarded_raw(UObject* object, UFunction* function, void* block, std::size_t block_size);
 
+// A game function as the mod holds it: typed by its parameter block (game/functions.h), so that a call
+// with any other block does not compile. Null when the game lacks it or it did not pass the check at engine
+// init.
 template <typename Block>
-GuardedCall guarded_call(UObject* object, UFunction* function, Block& block) {
+struct TypedFunction {
+    UFunction* function = nullptr;
+    bool missing() const { return function == nullptr; }
+};
+
+template <typename Block>
+GuardedCall guarded_call(UObject* object, TypedFunction<Block> function, Block& block) {
     static_assert(std::is_trivially_copyable_v<Block>, "parameter blocks are plain bytes");
-    return call_guarded_raw(object, function, &block, sizeof(Block));
+    return call_guarded_raw(object, function.function, &block, sizeof(Block));
 }
 
 // Whether the call ran to the end, for callers to whom a fault and a refusal mean the same: no answer.
 template <typename Block>
-bool call_guarded(UObject* object, UFunction* function, Block& block) {
+bool call_guarded(UObject* object, TypedFunction<Block> function, Block& block) {
     return guarded_call(object, function, block) == GuardedCall::Ran;
 }
 

@@ -66,7 +66,7 @@ public:
                 tick_count,
                 settings.get<SettingId::HighlightTrophies>(),
                 ownership_subsystem,
-                ownership_identity(tracker.player)};
+                ownership_identity(symbols, caches, tracker.player)};
     }
     // The game's outline system and search, as the mod found them.
     OutlineSystem outline_system() const { return {symbols, outline_subsystem, nearby_actors_subsystem}; }

@@ -1,6 +1,8 @@
 // Construction, engine init and destruction of the mod object.
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/Hooks/Hooks.hpp"
+#include "game/function_check.h"
+#include "game/functions.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 #include "mod/version.h"
@@ -40,6 +42,7 @@ void LanternwickMod::on_unreal_init() {
     load_settings(settings);
     report_settings_notes(settings);
     resolve_symbols(symbols);
+    check_functions(symbols);
     register_hooks();
 }
 
@@ -62,7 +65,7 @@ void LanternwickMod::register_hooks() {
 }
 
 void LanternwickMod::ensure_sensor_hook() {
-    if (sensor_hook_installed || symbols.sensor_update_fn == nullptr) {
+    if (sensor_hook_installed || symbols.get(GameFunctions::kSensorUpdate).missing()) {
         return;
     }
     // The host keeps the hook after the mod is gone and may unload this library: the hook's code must stay.
@@ -74,13 +77,14 @@ void LanternwickMod::ensure_sensor_hook() {
     }
 #endif
     std::shared_ptr<LanternwickMod*> anchor = hook_anchor_;
-    symbols.sensor_update_fn->RegisterPostHook(
-        [anchor](RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
-            if (LanternwickMod* mod = *anchor) {
-                run_sensor_hook(*mod, context);
-            }
-        },
-        nullptr);
+    symbols.get(GameFunctions::kSensorUpdate)
+        .function->RegisterPostHook(
+            [anchor](RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
+                if (LanternwickMod* mod = *anchor) {
+                    run_sensor_hook(*mod, context);
+                }
+            },
+            nullptr);
     sensor_hook_installed = true;
     RC::Output::send(L"[LWK] sensor hook registered\n");
 }

@@ -5,6 +5,7 @@
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectGlobals.hpp"
 #include "diag/dump.h"
+#include "game/functions.h"
 #include "game/layouts.h"
 #include "game/names.h"
 #include "host/guard.h"
@@ -156,17 +157,17 @@ void register_tracking(const Symbols& symbols, const FWeakObjectPtr& nearby_acto
             continue;
         }
         bool already_tracking = false;
-        if (symbols.is_tracking_fn != nullptr) {
+        if (!symbols.get(GameFunctions::kIsTracking).missing()) {
             IsTrackingBlock block{};
             block.actor_class = cls;
             // A call that faulted says nothing, whatever it wrote before the fault.
-            already_tracking =
-                call_guarded(subsystem, symbols.is_tracking_fn, block) && block.already_tracking != 0;
+            already_tracking = call_guarded(subsystem, symbols.get(GameFunctions::kIsTracking), block) &&
+                               block.already_tracking != 0;
         }
-        if (!already_tracking && symbols.track_class_fn != nullptr) {
+        if (!already_tracking && !symbols.get(GameFunctions::kTrackClass).missing()) {
             TrackClassBlock block{};
             block.actor_class = cls;
-            call_guarded(subsystem, symbols.track_class_fn, block);
+            call_guarded(subsystem, symbols.get(GameFunctions::kTrackClass), block);
         }
         RC::Output::send(L"[LWK] tracking {} (alreadyTracking={})\n", name, already_tracking);
     }

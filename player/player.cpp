@@ -3,6 +3,7 @@
 // comes down until control returns.
 #include "DynamicOutput/Output.hpp"
 #include "Unreal/UObjectGlobals.hpp"
+#include "game/functions.h"
 #include "game/layouts.h"
 #include "game/names.h"
 #include "game/symbols.h"
@@ -23,7 +24,7 @@ namespace {
 inline constexpr std::uint32_t kViewTargetPeriod = 3;
 
 // The object a getter returns, or null when the call faulted or gave nothing usable.
-UObject* call_object_getter(UObject* self, UFunction* function) {
+UObject* call_object_getter(UObject* self, TypedFunction<ObjectResultBlock> function) {
     ObjectResultBlock block{};
     if (!call_guarded(self, function, block) || !is_usable(block.result)) {
         return nullptr;
@@ -63,15 +64,15 @@ bool find_player(PlayerTracker& tracker) {
 UObject* query_view_target(const PlayerTracker& tracker, const Symbols& symbols, bool& is_player) {
     is_player = true;
     UObject* character = tracker.player.Get();
-    if (!is_usable(character) || symbols.get_controller_fn == nullptr ||
-        symbols.get_view_target_fn == nullptr) {
+    if (!is_usable(character) || symbols.get(GameFunctions::kGetController).missing() ||
+        symbols.get(GameFunctions::kGetViewTarget).missing()) {
         return nullptr;
     }
-    UObject* controller = call_object_getter(character, symbols.get_controller_fn);
+    UObject* controller = call_object_getter(character, symbols.get(GameFunctions::kGetController));
     if (controller == nullptr) {
         return nullptr;
     }
-    UObject* view_target = call_object_getter(controller, symbols.get_view_target_fn);
+    UObject* view_target = call_object_getter(controller, symbols.get(GameFunctions::kGetViewTarget));
     if (view_target == nullptr) {
         return nullptr;
     }

@@ -79,6 +79,13 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
         }
         return;
     }
+    if (!record->changed_parameters.empty() && std::string_view(caller) == "ProcessEvent") {
+        world.violation(
+            fmt::format("{} called with a block laid out for the parameters it had before this game "
+                        "build ({})",
+                        narrow(world.object_name(function)), record->changed_parameters));
+        return;
+    }
     ++record->calls;
     auto* block = static_cast<std::byte*>(params);
     Call call{world, self, function, block};
@@ -181,6 +188,15 @@ void World::set_fault(UFunction* function, FaultKind kind) {
         record->fault = kind;
     } else {
         violation(fmt::format("set_fault: {} is not a function of this world", hex_address(function)));
+    }
+}
+
+void World::change_parameters(UFunction* function, std::string what) {
+    if (FunctionRecord* record = impl_->function_record(function)) {
+        record->changed_parameters = std::move(what);
+    } else {
+        violation(
+            fmt::format("change_parameters: {} is not a function of this world", hex_address(function)));
     }
 }
 

@@ -31,6 +31,24 @@ UObject* World::Impl::package(std::wstring_view path) {
     return object;
 }
 
+UClass* World::Impl::property_class(const std::wstring& kind) {
+    auto [it, added] = property_classes.try_emplace(kind, nullptr);
+    if (added) {
+        it->second = world.define_class(L"/Script/CoreUObject." + kind, nullptr, Layout::kPropertyCastFlag);
+    }
+    return it->second;
+}
+
+std::byte* World::Impl::field_class(const std::wstring& kind) {
+    auto [it, added] = field_classes.try_emplace(kind, nullptr);
+    if (added) {
+        it->second = world.alloc_game_memory(16);
+        world.write(it->second, Layout::kFieldClassName, World::name(kind));
+        world.write(it->second, Layout::kFieldClassCastFlags, Layout::kPropertyCastFlag);
+    }
+    return it->second;
+}
+
 FunctionRecord* World::Impl::function_record(const UFunction* function) {
     const ObjectBlock* block = block_of(function);
     if (block == nullptr || !block->live || block->kind != ObjectKind::Function) {
@@ -75,20 +93,33 @@ UFunction* World::define_function(UClass* owner, FunctionDesc desc) {
 }
 
 void World::define_property(UStruct* owner, std::wstring_view name, std::uint64_t property_flags) {
+    define_property(owner, PropertyDesc{.name = std::wstring(name), .flags = property_flags});
+}
+
+void World::define_property(UStruct* owner, PropertyDesc desc) {
     if (!is_alive(owner)) {
-        violation(fmt::format("define_property: {} has no live owner", narrow(name)));
+        violation(fmt::format("define_property: {} has no live owner", narrow(desc.name)));
         return;
     }
     if (uses_field_properties()) {
         std::byte* field = alloc_game_memory(Layout::kFieldSize);
-        write(field, Layout::kFieldClass, impl_->field_class_record);
+        write(field, Layout::kFieldClass, impl_->field_class(desc.kind));
         write(field, Layout::kFieldOwner, owner);
-        write(field, Layout::kFieldName, World::name(name));
-        write(field, Layout::kPropertyFlags, property_flags);
+        write(field, Layout::kFieldName, World::name(desc.name));
+        write(field, Layout::kPropertyFlags, desc.flags);
+        write(field, Layout::kPropertyArrayDim, desc.array_dim);
+        write(field, Layout::kPropertyElementSize, desc.element_size);
+        write(field, Layout::kPropertyOffset, desc.offset);
+        write(field, Layout::kPropertyClassRef, desc.object_class);
         append_to_chain(*this, owner, Layout::kChildProperties, field, Layout::kFieldNext);
     } else {
-        UObject* property = impl_->new_object(ObjectKind::Property, impl_->property_class, name, owner);
-        write(property, Layout::kObjectPropertyFlags, property_flags);
+        UObject* property =
+            impl_->new_object(ObjectKind::Property, impl_->property_class(desc.kind), desc.name, owner);
+        write(property, Layout::kObjectPropertyFlags, desc.flags);
+        write(property, Layout::kObjectPropertyArrayDim, desc.array_dim);
+        write(property, Layout::kObjectPropertyElementSize, desc.element_size);
+        write(property, Layout::kObjectPropertyOffset, desc.offset);
+        write(property, Layout::kObjectPropertyClassRef, desc.object_class);
         append_to_chain(*this, owner, Layout::kChildren, property, Layout::kNext);
     }
 }

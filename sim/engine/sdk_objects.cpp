@@ -3,6 +3,7 @@
 
 #include "Unreal/FFrame.hpp"
 #include "Unreal/FProperty.hpp"
+#include "Unreal/Property/FObjectProperty.hpp"
 
 #include <fmt/format.h>
 
@@ -206,6 +207,47 @@ auto FField::GetFName() -> FName {
                                       Lanternwick::Sim::narrow(World::name_text(name))));
     }
     return name;
+}
+
+// A property's own field: where it lies depends on whether properties are objects (before engine 4.25) or
+// field records.
+template <typename T>
+T& property_member(const FField* property, std::size_t object_offset, std::size_t field_offset) {
+    return member<T>(const_cast<FField*>(property), object_properties() ? object_offset : field_offset);
+}
+
+FFieldClassVariant::FFieldClassVariant(const FFieldClass* Field) : IsObject(false) {
+    Container.Field = Field;
+}
+FFieldClassVariant::FFieldClassVariant(const UClass* Object) : IsObject(true) {
+    Container.Object = Object;
+}
+auto FFieldClassVariant::GetFName() const -> FName {
+    return IsObject ? field<FName>(Container.Object, Layout::kName)
+                    : field<FName>(Container.Field, Layout::kFieldClassName);
+}
+
+auto FField::GetClass() -> FFieldClassVariant {
+    if (World* world = traced()) {
+        world->trace_call("reads the class of property " + Lanternwick::Sim::hex_address(this));
+    }
+    if (object_properties()) {
+        return FFieldClassVariant(field<const UClass*>(this, Layout::kClass));
+    }
+    return FFieldClassVariant(field<const FFieldClass*>(this, Layout::kFieldClass));
+}
+
+int32& FProperty::GetArrayDim() {
+    return property_member<int32>(this, Layout::kObjectPropertyArrayDim, Layout::kPropertyArrayDim);
+}
+int32& FProperty::GetElementSize() {
+    return property_member<int32>(this, Layout::kObjectPropertyElementSize, Layout::kPropertyElementSize);
+}
+int32& FProperty::GetOffset_Internal() {
+    return property_member<int32>(this, Layout::kObjectPropertyOffset, Layout::kPropertyOffset);
+}
+UClass* FObjectPropertyBase::GetPropertyClass() {
+    return property_member<UClass*>(this, Layout::kObjectPropertyClassRef, Layout::kPropertyClassRef);
 }
 
 bool FUObjectItem::IsUnreachable() const {

@@ -64,11 +64,9 @@ World::World(Options options) : impl_(std::make_unique<Impl>(*this, options)) {
         impl.paths[object_path(cls)] = cls;
     }
     impl.function_class = define_class(L"/Script/CoreUObject.Function", nullptr);
-    impl.property_class = define_class(L"/Script/CoreUObject.Property", nullptr, Layout::kPropertyCastFlag);
-
-    impl.field_class_record = alloc_game_memory(16);
-    write(impl.field_class_record, Layout::kFieldClassName, name(L"Property"));
-    write(impl.field_class_record, Layout::kFieldClassCastFlags, Layout::kPropertyCastFlag);
+    // The plain property kind first, as the engine's own classes come before any game module's.
+    impl.property_class(L"Property");
+    impl.field_class(L"Property");
 }
 
 World::~World() {

@@ -73,14 +73,22 @@ inline constexpr std::size_t kClassCastFlags = 0x48; // uint64
 inline constexpr std::size_t kParmsSize = 0x48;  // uint16
 inline constexpr std::size_t kFunctionId = 0x4C; // uint32, index into the world's function table
 // property as an object (before engine 4.25)
-inline constexpr std::size_t kObjectPropertyFlags = 0x38; // uint64
+inline constexpr std::size_t kObjectPropertyFlags = 0x38;       // uint64
+inline constexpr std::size_t kObjectPropertyArrayDim = 0x40;    // int32
+inline constexpr std::size_t kObjectPropertyElementSize = 0x44; // int32
+inline constexpr std::size_t kObjectPropertyOffset = 0x48;      // int32
+inline constexpr std::size_t kObjectPropertyClassRef = 0x50;    // UClass*
 // FField (not an object)
-inline constexpr std::size_t kFieldClass = 0x00;    // field class record
-inline constexpr std::size_t kFieldOwner = 0x08;    // owning struct
-inline constexpr std::size_t kFieldNext = 0x10;     // FField*
-inline constexpr std::size_t kFieldName = 0x18;     // FName
-inline constexpr std::size_t kPropertyFlags = 0x20; // uint64
-inline constexpr std::size_t kFieldSize = 0x28;
+inline constexpr std::size_t kFieldClass = 0x00;          // field class record
+inline constexpr std::size_t kFieldOwner = 0x08;          // owning struct
+inline constexpr std::size_t kFieldNext = 0x10;           // FField*
+inline constexpr std::size_t kFieldName = 0x18;           // FName
+inline constexpr std::size_t kPropertyFlags = 0x20;       // uint64
+inline constexpr std::size_t kPropertyArrayDim = 0x28;    // int32
+inline constexpr std::size_t kPropertyElementSize = 0x2C; // int32
+inline constexpr std::size_t kPropertyOffset = 0x30;      // int32: in its container
+inline constexpr std::size_t kPropertyClassRef = 0x38;    // UClass*: an object property's class
+inline constexpr std::size_t kFieldSize = 0x40;
 // field class record
 inline constexpr std::size_t kFieldClassName = 0x00;      // FName
 inline constexpr std::size_t kFieldClassCastFlags = 0x08; // uint64
@@ -135,6 +143,19 @@ enum class FaultKind {
     AccessViolation,                  // faults before touching the block
     AccessViolationAfterPartialWrite, // writes the first 8 result bytes, then faults
     Throw,                            // throws a C++ exception out of game code
+};
+
+// A reflected property: its name, its property class ("ObjectProperty", "BoolProperty", ...), where its
+// value lies in its container (an object, or a function's parameter block) and, for an object or class
+// property, the class it refers to.
+struct PropertyDesc {
+    std::wstring name;
+    std::wstring kind = L"Property";
+    std::int32_t offset = 0;
+    std::int32_t element_size = 0;
+    std::int32_t array_dim = 1;
+    UClass* object_class = nullptr;
+    std::uint64_t flags = 0;
 };
 
 // One parameter of a game function, as the call trace shows it.
@@ -194,6 +215,9 @@ public:
     UClass* define_class(std::wstring_view full_path, UClass* super, std::uint64_t cast_flags = 0);
     UFunction* define_function(UClass* owner, FunctionDesc desc);
     void define_property(UStruct* owner, std::wstring_view name, std::uint64_t property_flags = 0);
+    // Properties follow one another in the owner's chain in the order they are defined, as the engine keeps
+    // a function's parameters in their declared order.
+    void define_property(UStruct* owner, PropertyDesc desc);
     // "/Script/Module.Default__ShortName"
     UObject* define_default_object(UClass* cls);
     UClass* find_class(std::wstring_view short_name) const;
@@ -249,6 +273,10 @@ public:
     // The game running one of its own functions: the same, from the game's side.
     void call_from_game(UObject* self, UFunction* function, void* params);
     void set_fault(UFunction* function, FaultKind kind);
+    // This game build changed the function's parameters (`what` says how): from now on a call through
+    // ProcessEvent hands it a block laid out for other parameters, a violation, and the function does not
+    // run.
+    void change_parameters(UFunction* function, std::string what);
     // Told of each injected fault as it strikes, with the caller's parameter block: whoever keeps the game's
     // books learns that the call's outcome is unknown to its caller.
     void set_fault_observer(std::function<void(UFunction*, const std::byte*)> observer);

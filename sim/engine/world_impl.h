@@ -50,6 +50,9 @@ struct FunctionRecord {
     std::uint64_t calls = 0;
     std::deque<PostHook> post_hooks;  // a deque: hooks may be added while one runs
     std::vector<ParamField> params{}; // what the call trace shows
+    // Set when this game build changed the function's parameters: what changed. Any block the mod builds was
+    // laid out for the parameters as they were, so a call with one is a violation.
+    std::string changed_parameters{};
 };
 
 struct World::Impl {
@@ -90,8 +93,9 @@ struct World::Impl {
     UClass* class_class = nullptr;
     UClass* package_class = nullptr;
     UClass* function_class = nullptr;
-    UClass* property_class = nullptr;
-    std::byte* field_class_record = nullptr;
+    // the class of each kind of property: a class object before engine 4.25, a field class record after
+    std::map<std::wstring, UClass*> property_classes;
+    std::map<std::wstring, std::byte*> field_classes;
     std::unordered_map<std::wstring, UObject*> packages;
     std::unordered_map<std::wstring, UObject*> paths;
     std::deque<FunctionRecord> functions;
@@ -136,6 +140,9 @@ struct World::Impl {
     }
     // The package object of a path such as "/Script/G1R", made on first use.
     UObject* package(std::wstring_view path);
+    // The class of a kind of property, made on first use.
+    UClass* property_class(const std::wstring& kind);
+    std::byte* field_class(const std::wstring& kind);
     // The record of a function of this world, or null.
     FunctionRecord* function_record(const UFunction* function);
     // Object memory (object_memory.cpp). A readable, zeroed block of at least `size` bytes for a new object:

@@ -200,7 +200,7 @@ void Game::set_player_identity(bool present) {
     if (present && game.identity == nullptr && game.player != nullptr) {
         game.identity = game.spawn(game.cls(L"/Script/G1R.OwnershipIdentityComponent"), L"OwnershipIdentity",
                                    game.player);
-        game.world.write(game.player, kOwnershipIdentity, game.identity);
+        game.world.write(game.player, game.options.identity_offset, game.identity);
     } else if (!present && game.identity != nullptr) {
         game.destroy_object(game.identity);
     }

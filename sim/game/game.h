@@ -138,6 +138,17 @@ struct OutlineCall {
     std::wstring actor_name{};
 };
 
+// One parameter of a game function as a later game build has it: moved, resized, of another kind or naming
+// another class; a name the function does not have adds the parameter. Unset fields stay as they were.
+struct ParameterChange {
+    std::wstring function;                    // "Class full path:Name"
+    std::wstring parameter;                   // the game's name for it, e.g. L"Stencil"
+    std::optional<std::wstring> kind;         // property class, e.g. L"IntProperty"
+    std::optional<std::int32_t> size;         // bytes
+    std::optional<std::int32_t> offset;       // in the block
+    std::optional<std::wstring> object_class; // full class path
+};
+
 class Game {
 public:
     struct Options {
@@ -170,6 +181,13 @@ public:
         Vec3 player_location{};
         bool player_identity = true; // the ownership identity at 0x938 exists from the start
         bool record_trace = true;
+        // A later game build: the parameters of its functions that differ, and where it keeps the outline
+        // targets and the player's ownership identity. At the old place of a moved field the build keeps
+        // another object (the actor's data-module owner, the player's mesh), as a reused field would.
+        std::vector<ParameterChange> parameter_changes{};
+        std::size_t interactive_target_offset = GameLayout::kInteractiveTarget;
+        std::size_t character_target_offset = GameLayout::kCharacterTarget;
+        std::size_t identity_offset = GameLayout::kOwnershipIdentity;
     };
 
     Game(World& world, Options options);

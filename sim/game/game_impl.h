@@ -153,5 +153,7 @@ void define_character_functions(Game::Impl& game);
 void define_ownership_functions(Game::Impl& game);
 void define_nearby_actors_functions(Game::Impl& game);
 void define_outline_functions(Game::Impl& game);
+// Every function's parameters as reflected properties, with the build's parameter changes.
+void reflect_function_parameters(Game::Impl& game);
 
 } // namespace Lanternwick::Sim

@@ -138,7 +138,7 @@ void Game::Impl::destroy_object(UObject* object) {
     if (object == identity) {
         identity = nullptr;
         if (player != nullptr) {
-            world.write<UObject*>(player, kOwnershipIdentity, nullptr);
+            world.write<UObject*>(player, options.identity_offset, nullptr);
         }
     }
     if (object == controller) {
@@ -194,8 +194,11 @@ UObject* Game::Impl::spawn_interactive(const InteractiveDesc& desc) {
 
     rec.target =
         spawn_target(cls(L"/Script/Engine.StaticMeshComponent"), L"OutlineMesh", actor, desc.reuse_address);
-    world.write(actor, kInteractiveTarget, rec.target);
     rec.owner = spawn(cls(L"/Script/G1R.DataModuleOwnerComponent"), L"DataModules", actor);
+    if (options.interactive_target_offset != kInteractiveTarget) {
+        world.write(actor, kInteractiveTarget, rec.owner);
+    }
+    world.write(actor, options.interactive_target_offset, rec.target);
     world.write(actor, kModuleOwner, rec.owner);
     // The module that is not a container comes first, so the container is found by its class, not its place.
     rec.other_module = spawn(cls(L"/Script/G1R.DataModule_Interaction"), L"InteractionModule", rec.owner);
@@ -231,7 +234,7 @@ UObject* Game::Impl::spawn_character(const CharacterDesc& desc) {
 
     rec.target = spawn_target(cls(L"/Script/Engine.SkeletalMeshComponent"), L"CharacterMesh0", actor,
                               desc.reuse_address);
-    world.write(actor, kCharacterTarget, rec.target);
+    world.write(actor, options.character_target_offset, rec.target);
     if (desc.has_inventory) {
         rec.inventory = spawn(cls(L"/Script/G1R.InventoryComponent"), L"Inventory", actor);
         world.write(actor, kInventory, rec.inventory);
@@ -266,7 +269,11 @@ UObject* Game::Impl::spawn_player(Vec3 location, void* reuse_address) {
     world.write(controller, kViewTarget, spawned);
     if (options.player_identity) {
         identity = spawn(cls(L"/Script/G1R.OwnershipIdentityComponent"), L"OwnershipIdentity", spawned);
-        world.write(spawned, kOwnershipIdentity, identity);
+        world.write(spawned, options.identity_offset, identity);
+    }
+    if (options.identity_offset != kOwnershipIdentity) {
+        world.write(spawned, kOwnershipIdentity,
+                    world.read<UObject*>(spawned, options.character_target_offset));
     }
     return spawned;
 }

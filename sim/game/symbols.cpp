@@ -215,6 +215,7 @@ void Game::Impl::define_symbols() {
     define_ownership_functions(*this);
     define_nearby_actors_functions(*this);
     define_outline_functions(*this);
+    reflect_function_parameters(*this);
 }
 
 } // namespace Lanternwick::Sim

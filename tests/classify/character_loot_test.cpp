@@ -1,5 +1,6 @@
 // What a character carries that counts as loot: the game's inventory functions, the junk filters, the cache
 // and the pass's budget of fresh queries.
+#include "game/functions.h"
 #include "tests/support/ready_world.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ TEST_F(ClassifyCharacterLoot, FaultingItemTypeMeansNoJunk) {
     UObject* claw = item(L"Wpn_Claw_C");
     game.game.set_fault(kGetItemType, Sim::FaultKind::AccessViolation);
     EXPECT_FALSE(is_junk_weapon(mod.symbols, mod.caches, claw));
-    mod.symbols.get_item_type_fn = nullptr;
+    mod.symbols.set(GameFunctions::kGetItemType, nullptr);
     EXPECT_FALSE(is_junk_weapon(mod.symbols, mod.caches,
                                 item_of_new_class(L"BP_TailWeapon_C", L"Item.Weapon.Natural")));
 }
@@ -140,7 +141,7 @@ TEST_F(ClassifyCharacterLoot, UnreadableInventoryIsUnknownAndNotCached) {
 TEST_F(ClassifyCharacterLoot, NothingToAsk) {
     UObject* ch = character({});
     EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), nullptr, queries_spent)), -1);
-    mod.symbols.get_items_fn = nullptr;
+    mod.symbols.set(GameFunctions::kGetItems, nullptr);
     EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), ch, queries_spent)), -1);
     EXPECT_EQ(queries_spent, 0);
     EXPECT_EQ(game_queries(), 0u);

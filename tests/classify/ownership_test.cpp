@@ -1,6 +1,7 @@
 // The game's ownership answer: relation bits, the readiness of world items, the blacklist of objects whose
 // query faulted, and the short-lived cache.
 #include "Unreal/FFrame.hpp"
+#include "game/functions.h"
 #include "tests/support/ready_world.h"
 
 #include <fmt/xchar.h>
@@ -71,7 +72,7 @@ TEST_F(ClassifyOwnership, ForbiddenWhenBit0x10Or0x20IsSet) {
 TEST_F(ClassifyOwnership, NothingToAskAnswersAllowed) {
     game.game.set_relation(chest, 0x10);
     UObject* player = game.game.player();
-    UFunction* own_object = mod.symbols.own_object_fn;
+    UFunction* own_object = mod.symbols.get(GameFunctions::kOwnObject).function;
     Sim::CharacterDesc other;
     other.class_name = L"PlayerCharacterBP_C";
     UObject* other_player = game.game.spawn_character(other); // a player character without an identity
@@ -89,12 +90,12 @@ TEST_F(ClassifyOwnership, NothingToAskAnswersAllowed) {
              game.game.set_player_identity(false);
              game.world.write(player, Sim::GameLayout::kOwnershipIdentity, identity);
          }},
-        {"no relation function", [&] { mod.symbols.own_object_fn = nullptr; }},
+        {"no relation function", [&] { mod.symbols.set(GameFunctions::kOwnObject, nullptr); }},
     };
     for (const auto& c : cases) {
         mod.ownership_subsystem = game.game.subsystem(Sim::Subsystem::Ownership);
         mod.tracker.player = player;
-        mod.symbols.own_object_fn = own_object;
+        mod.symbols.set(GameFunctions::kOwnObject, own_object);
         game.game.set_player_identity(true);
         c.arrange();
         EXPECT_FALSE(query_ownership(mod.classify_context(), chest, false)) << c.what;

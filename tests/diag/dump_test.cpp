@@ -1,5 +1,6 @@
 // The F10 report: its lines, byte for byte, and that it leaves the mod's state as it found it.
 #include "diag/report_state.h"
+#include "game/functions.h"
 #include "host/guard.h"
 #include "mod/version.h"
 #include "tests/support/highlight_world.h"
@@ -52,7 +53,8 @@ TEST(Dump, StopsEarlyWithoutPlayerOrLocation) {
     } cases[] = {
         {"no player", [](HighlightWorld& w) { w.m().tracker.player.Reset(); },
          L"[LWK][DIAG] no player / location fn\n"},
-        {"no location function", [](HighlightWorld& w) { w.m().symbols.get_location_fn = nullptr; },
+        {"no location function",
+         [](HighlightWorld& w) { w.m().symbols.set(GameFunctions::kGetLocation, nullptr); },
          L"[LWK][DIAG] no player / location fn\n"},
         {"location faults",
          [](HighlightWorld& w) {
@@ -105,7 +107,8 @@ TEST(Dump, StateLineSaysWhyNothingIsOutlined) {
          L"ON | mode hold | range 500"},
         {"suspended", [](LanternwickMod& m) { m.tracker.suspended = true; },
          L"ON but paused (you do not control your character: dialogue or loot screen) | mode toggle"},
-        {"core symbol missing", [](LanternwickMod& m) { m.symbols.find_in_radius_fn = nullptr; },
+        {"core symbol missing",
+         [](LanternwickMod& m) { m.symbols.set(GameFunctions::kFindInRadius, nullptr); },
          L"ON but stopped (game functions missing; see the WARNING line) | mode toggle"},
         {"grace after the player was found",
          [](LanternwickMod& m) { m.highlight_start_tick = static_cast<std::int32_t>(m.tick_count) + 1; },

@@ -1,5 +1,6 @@
 // The sensor hook, run by the game's own call of OnActorsInSensorUpdate: it corrects the game's sensor
 // outlines against the last pass and never lets anything escape into that call.
+#include "game/functions.h"
 #include "host/guard.h"
 #include "tests/support/highlight_world.h"
 
@@ -17,7 +18,7 @@ protected:
     SensorHook() {
         LanternwickMod* mod = &w.m();
         w.world.add_post_hook(
-            mod->symbols.sensor_update_fn,
+            mod->symbols.get(GameFunctions::kSensorUpdate).function,
             [mod](RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
                 run_sensor_hook(*mod, context);
             },

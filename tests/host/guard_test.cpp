@@ -107,10 +107,14 @@ TEST_F(GuardDeathTest, BreakpointAndStackOverflowTravelOn) {
 TEST_F(GuardDeathTest, BrokenContractsNameTheMistake) {
     ModWorld w;
     UObject* player = w.game.player();
-    std::array<std::uint8_t, 64> block{};
-    EXPECT_DEATH(call_guarded(player, nullptr, block), "may be missing from the build");
-    EXPECT_DEATH(call_guarded(nullptr, w.game.function(L"/Script/Engine.Actor:K2_GetActorLocation"), block),
-                 "called on an object");
+    using Block = std::array<std::uint8_t, 64>;
+    Block block{};
+    EXPECT_DEATH(call_guarded(player, TypedFunction<Block>{}, block), "may be missing from the build");
+    EXPECT_DEATH(
+        call_guarded(nullptr,
+                     TypedFunction<Block>{w.game.function(L"/Script/Engine.Actor:K2_GetActorLocation")},
+                     block),
+        "called on an object");
     EXPECT_DEATH((void)ObjectList()[0], "list element index outside");
 }
 
@@ -140,7 +144,7 @@ TEST(Guard, GuardedReadsReportTheirLabel) {
 TEST(Guard, FaultingCallKeepsWhatWasWrittenAndIsReportedWithThrottle) {
     ModWorld w;
     UObject* player = w.game.player();
-    UFunction* location = w.game.function(L"/Script/Engine.Actor:K2_GetActorLocation");
+    UFunction* function = w.game.function(L"/Script/Engine.Actor:K2_GetActorLocation");
     w.game.move(player, {1.5, 2.5, 3.5});
     w.game.set_fault(L"/Script/Engine.Actor:K2_GetActorLocation",
                      Sim::FaultKind::AccessViolationAfterPartialWrite);
@@ -149,6 +153,7 @@ TEST(Guard, FaultingCallKeepsWhatWasWrittenAndIsReportedWithThrottle) {
         double x, y, z;
         std::uint8_t reserved[16];
     };
+    const TypedFunction<Block> location{function};
     UnreadablePage page;
     fault_until_next_is_logged(page.at());
     Block block{};

@@ -1,5 +1,6 @@
 // Finding the player character through its interaction sensor, and following the camera's view target with
 // suspension of highlighting while the player has no control.
+#include "game/functions.h"
 #include "mod/version.h"
 #include "tests/support/ready_world.h"
 
@@ -206,8 +207,10 @@ TEST(PlayerView, UndeterminedViewTargetCountsAsThePlayer) {
         const char* what;
         std::function<void(Scene&)> arrange;
     } cases[] = {
-        {"view-target function missing", [](Scene& s) { s.mod.symbols.get_view_target_fn = nullptr; }},
-        {"controller function missing", [](Scene& s) { s.mod.symbols.get_controller_fn = nullptr; }},
+        {"view-target function missing",
+         [](Scene& s) { s.mod.symbols.set(GameFunctions::kGetViewTarget, nullptr); }},
+        {"controller function missing",
+         [](Scene& s) { s.mod.symbols.set(GameFunctions::kGetController, nullptr); }},
         {"no controller",
          [](Scene& s) {
              s.world.write(s.game.game.player(), Sim::GameLayout::kController,

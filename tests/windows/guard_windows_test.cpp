@@ -54,12 +54,12 @@ TEST(GuardWindows, FaultInGameCodeIsCaughtAndLoggedWithItsCode) {
     for (const auto& c : cases) {
         ModWorld w;
         UObject* player = w.game.player();
-        UFunction* location = w.game.function(L"/Script/Engine.Actor:K2_GetActorLocation");
         w.game.set_fault(L"/Script/Engine.Actor:K2_GetActorLocation", c.kind);
-        struct {
+        struct Block {
             double x, y, z;
             std::uint8_t reserved[16];
         } block{};
+        const TypedFunction<Block> location{w.game.function(L"/Script/Engine.Actor:K2_GetActorLocation")};
         fault_until_next_is_logged(page.at());
         const std::uint32_t before = swallow_count();
 

@@ -102,7 +102,9 @@ public:
                                   {"sensor_period", "sensor_radius", "action_radius", "sensor_stencil",
                                    "action_stencil", "sensor_reports_dead_characters", "sensor_array_fault",
                                    "search_array_fault", "allocate_empty_arrays", "pouch_is_item_visual",
-                                   "late_classes", "late_class_tick", "late_class_groups"}),
+                                   "late_classes", "late_class_tick", "late_class_groups",
+                                   "interactive_target_offset", "character_target_offset", "identity_offset",
+                                   "parameter_changes"}),
                       s);
         }
         if (const json* settings = top.get("settings")) {
@@ -162,6 +164,41 @@ private:
                                                     json_type_name(value));
     }
 
+    // A later game build: fields at other offsets, function parameters changed.
+    void read_later_build(const FieldReader& r, Game::Options& g) const {
+        constexpr std::int64_t kMaxOffset = 0x4000;
+        const auto offset = [&](const char* key, std::size_t& field) {
+            if (const auto value = r.integer(key, 0, kMaxOffset)) {
+                if (*value % 8 != 0) {
+                    r.fail(key, "an object field's offset is a multiple of 8");
+                }
+                field = static_cast<std::size_t>(*value);
+            }
+        };
+        offset("interactive_target_offset", g.interactive_target_offset);
+        offset("character_target_offset", g.character_target_offset);
+        offset("identity_offset", g.identity_offset);
+        for (const auto& [value, path] : r.array("parameter_changes")) {
+            FieldReader c(doc_, *value, path, {"function", "parameter", "kind", "size", "offset", "class"});
+            ParameterChange change;
+            change.function = widen(c.required_string("function"));
+            change.parameter = widen(c.required_string("parameter"));
+            if (auto kind = c.string("kind")) {
+                change.kind = widen(*kind);
+            }
+            if (auto size = c.integer("size", 1, 1024)) {
+                change.size = static_cast<std::int32_t>(*size);
+            }
+            if (auto at = c.integer("offset", 0, 1024)) {
+                change.offset = static_cast<std::int32_t>(*at);
+            }
+            if (auto cls = c.string("class")) {
+                change.object_class = widen(*cls);
+            }
+            g.parameter_changes.push_back(std::move(change));
+        }
+    }
+
     void read_game(const FieldReader& r, Scenario& s) const {
         Game::Options& g = s.game;
         g.sensor_period = static_cast<std::uint64_t>(r.integer("sensor_period", 0, kMaxTicks).value_or(0));
@@ -177,6 +214,7 @@ private:
         g.search_array_fault = choose(r, "search_array_fault", kArrayFaults, SensorArrayFault::None);
         g.allocate_empty_arrays = r.boolean("allocate_empty_arrays").value_or(g.allocate_empty_arrays);
         g.pouch_is_item_visual = r.boolean("pouch_is_item_visual").value_or(g.pouch_is_item_visual);
+        read_later_build(r, g);
         g.late_class_tick =
             static_cast<std::uint64_t>(r.integer("late_class_tick", 0, kMaxTicks).value_or(0));
         auto add_late = [&](const json& value, const std::string& path, std::uint64_t tick) {
