@@ -322,10 +322,13 @@ play_all() {
     done
 }
 
+# The file is put back from the copy's own original, not from the working tree, which may have changed
+# while the faults were played.
 patched_file=""
+original="$logs/original.source"
 restore() {
     if [[ -n $patched_file ]]; then
-        cp "$root/$patched_file" "$src/$patched_file"
+        cp "$original" "$src/$patched_file"
         patched_file=""
     fi
 }
@@ -348,6 +351,7 @@ for i in "${!names[@]}"; do
         echo "equivalent $name: ${whys[i]}"
         continue
     fi
+    cp "$src/${files[i]}" "$original"
     patched_file=${files[i]}
     if ! perl -e "$list_tool" apply "$list" "$src" "$name"; then
         restore
