@@ -60,7 +60,8 @@ void OutcomeChecks::after_tick(std::uint64_t tick) {
                 const OutlineEntry* row = target != nullptr ? game_.outline(target) : nullptr;
                 if (row == nullptr || row->removal_queued || row->stencil != stencil) {
                     fail(where + scene_.describe(actor) + " should be outlined with stencil " +
-                         std::to_string(stencil) + "; the outline table holds " + outline_held(target));
+                         std::to_string(stencil) + "; the outline table holds " + outline_held(target) +
+                         rules_say(actor));
                 }
             });
         }
@@ -69,11 +70,16 @@ void OutcomeChecks::after_tick(std::uint64_t tick) {
                 const OutlineEntry* row = target != nullptr ? game_.outline(target) : nullptr;
                 if (row != nullptr && !row->removal_queued) {
                     fail(where + scene_.describe(actor) +
-                         " should not be outlined; the outline table holds " + outline_held(target));
+                         " should not be outlined; the outline table holds " + outline_held(target) +
+                         rules_say(actor));
                 }
             });
         }
     }
+}
+
+std::string OutcomeChecks::rules_say(UObject* actor) const {
+    return rules_reason_ ? "; the rules say " + rules_reason_(actor) : std::string();
 }
 
 void OutcomeChecks::fail(std::string message) {

@@ -40,6 +40,9 @@ public:
     // The game's trace of outline calls was emptied.
     void trace_cleared() { trace_seen_ = 0; }
 
+    // What the rules say of an actor, added to a failed expectation of it.
+    void set_rules_reason(std::function<std::string(UObject*)> reason) { rules_reason_ = std::move(reason); }
+
     // Failed expectations and failed automatic checks, one message each.
     const std::vector<std::string>& failures() const { return failures_; }
 
@@ -54,6 +57,7 @@ private:
     // player has no control.
     void examine_calls(std::uint64_t tick);
     void fail(std::string message);
+    std::string rules_say(UObject* actor) const;
     void check_report(std::uint64_t tick);
 
     Game& game_;
@@ -64,6 +68,7 @@ private:
     std::vector<ReportRow> report_;
     std::size_t trace_seen_ = 0;
     const ModModel& model_;
+    std::function<std::string(UObject*)> rules_reason_;
     bool was_off_ = false; // at the end of the last tick
     bool was_suspended_ = false;
     std::size_t dropped_ = 0;

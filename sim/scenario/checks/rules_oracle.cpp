@@ -667,6 +667,37 @@ void RulesOracle::note_sensor_report(std::uint64_t tick) {
     sensor_reported_ = std::move(now);
 }
 
+std::string RulesOracle::rules_say(UObject* actor, std::uint64_t tick) const {
+    if (never_judged_) {
+        return "nothing here: " + *never_judged_;
+    }
+    if (game_.player() == nullptr || !game_.world().is_alive(game_.player()) ||
+        !game_.world().is_alive(actor)) {
+        return "nothing of it, with no player or the object gone";
+    }
+    if (actor == game_.player()) {
+        return "no outline, as it is the player character";
+    }
+    RuleDoubts doubts;
+    doubts.life = unsettled(kIsDead, tick) || unsettled(kIsDefeated, tick);
+    doubts.inventory = unsettled(kGetInventory, tick) || unsettled(kGetItems, tick);
+    doubts.junk = ever_faulted(kGetItemType);
+    const OutlineRules rules(game_, settings(), doubts, calls_);
+    const auto born = born_.find(actor);
+    const Verdict verdict = rules.verdict(actor, true,
+                                          ActorPast{gathered_before(actor, tick - tick % kPassPeriod),
+                                                    born != born_.end() ? born->second : std::uint64_t{0}});
+    switch (verdict.expect) {
+    case Expect::Outline:
+        return "stencil " + std::to_string(verdict.stencil) + ", as " + verdict.why;
+    case Expect::NoOutline:
+        return "no outline of the mod, as " + verdict.why;
+    case Expect::Unsure:
+        break;
+    }
+    return "nothing for certain: " + verdict.why;
+}
+
 void RulesOracle::skip(const std::string& reason) {
     ++skipped_;
     ++skips_[reason];

@@ -61,6 +61,9 @@ public:
     void after_tick(std::uint64_t tick);
 
     const std::vector<std::string>& failures() const { return failures_; }
+    // What the rules say of one actor now, in words: the outline it should carry and why, or that it
+    // cannot be told.
+    std::string rules_say(UObject* actor, std::uint64_t tick) const;
     // One line: how many passes and objects were judged and how many objects were skipped, and why.
     std::string summary() const;
     // No pass was judged, running or with outlines down: the run says nothing of the rules.

@@ -757,6 +757,7 @@ Run::Run(const Plan& plan, Install& install, Stage& stage)
       model_(game_, settings_reader(install)), outcomes_(game_, scene_, plan.scenario.expectations, model_),
       oracle_(game_, scene_, plan.scenario, model_, calls_), mod_state_(settings_reader(install)) {
     phases_.mark(world_, "building the scene");
+    outcomes_.set_rules_reason([this](UObject* actor) { return oracle_.rules_say(actor, tick_); });
     if (options_.trace == TraceMode::All) {
         trace_every_call(stage, options_.trace_filter);
     }
