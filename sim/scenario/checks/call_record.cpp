@@ -53,9 +53,7 @@ void CallRecord::seen(const World::CallSeen& call) {
         }
     } else if (call.function == is_dead_ || call.function == get_inventory_) {
         ++character_questions_[tick_];
-        if (call.function == is_dead_) {
-            asked_dead_.insert(call.self);
-        }
+        (call.function == is_dead_ ? asked_dead_ : asked_inventory_).insert(call.self);
     } else if (call.function == get_location_) {
         location_reads_.insert(tick_);
     } else if (call.function == find_in_radius_ && !call.faulted) {

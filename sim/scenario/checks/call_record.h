@@ -38,6 +38,7 @@ public:
     // Questions of a character's life (IsDead) and uncached loot (GetInventory) asked in [from, to).
     int character_questions(std::uint64_t from, std::uint64_t to) const;
     bool asked_if_dead(const UObject* character) const { return asked_dead_.contains(character); }
+    bool asked_inventory(const UObject* character) const { return asked_inventory_.contains(character); }
     // The mod read the player's location at the tick: a pass started (or a report was written).
     bool location_read_at(std::uint64_t tick) const { return location_reads_.contains(tick); }
     // The searches of the neighbourhood made since the tick given, oldest first (a few passes are kept).
@@ -64,6 +65,7 @@ private:
     std::map<const UObject*, Asked> ownership_;
     std::map<std::uint64_t, int> character_questions_; // by tick
     std::set<const UObject*> asked_dead_;
+    std::set<const UObject*> asked_inventory_;
     std::set<std::uint64_t> location_reads_;
     std::deque<Search> searches_;
 };

@@ -60,6 +60,10 @@ RulesOracle::RulesOracle(Game& game, const Scene& scene, const Scenario& scenari
                          const CallRecord& calls)
     : game_(game), scene_(scene), model_(model), calls_(calls), interactive_class_(game.klass(kInteractive)),
       live_before_(scene.live_actors()) {
+    // Without its inventory functions the mod outlines a dead character unasked.
+    for (std::wstring_view function : {kGetInventory, kGetItems}) {
+        inventory_readable_ = inventory_readable_ && !game.options().omit.contains(std::wstring(function));
+    }
     const Game::Options& options = game.options();
     for (std::wstring_view core : kCoreSymbols) {
         if (options.omit.contains(std::wstring(core))) {
@@ -156,8 +160,9 @@ void RulesOracle::before_event(const SceneEvent& event, std::uint64_t tick) {
         }
         break;
     case EventKind::PlayerIdentity:
-        // The identity only answers the ownership questions.
-        if (settings().forbidden) {
+        // The identity only answers the ownership questions: the forbidden colour's, and whether furniture
+        // keeps the game's outline while HighlightFurniture is off.
+        if (settings().forbidden || !settings().furniture) {
             disturb_all(tick + kWindow);
         }
         break;
@@ -249,7 +254,7 @@ void RulesOracle::after_reload(std::uint64_t tick) {
     // Loot counts and dead-or-defeated answers kept from before were taken under the old settings, and
     // ownership answers kept from before the forbidden colour was last on may be out of date.
     if (now.trophies != before.trophies || now.defeated != before.defeated ||
-        now.forbidden != before.forbidden) {
+        now.forbidden != before.forbidden || now.furniture != before.furniture) {
         disturb_all(tick + kWindow);
     } else if (!(now == before)) {
         disturb_all(tick + kPassesWindow);
@@ -417,6 +422,12 @@ void RulesOracle::judge_actor(const OutlineRules& rules, UObject* actor, std::ui
         game_.is_character(actor) && !calls_.asked_if_dead(actor)) {
         fail("rules: tick " + std::to_string(tick) + ": " + scene_.describe(actor) +
              " carries the mod's outline, yet the mod never asked the game whether it is dead");
+    } else if (row != nullptr && row->placed_by == OutlineCaller::Mod && !row->removal_queued &&
+               game_.is_character(actor) && settings().filter_empty_loot && inventory_readable_ &&
+               !calls_.asked_inventory(actor)) {
+        fail("rules: tick " + std::to_string(tick) + ": " + scene_.describe(actor) +
+             " carries the mod's outline while FilterEmptyLoot is on, yet the mod never asked the game for "
+             "its inventory");
     }
     Verdict verdict;
     if (actor == game_.player()) {

@@ -130,6 +130,7 @@ private:
     const ModModel& model_;
     const CallRecord& calls_;
     const UClass* interactive_class_ = nullptr;
+    bool inventory_readable_ = true; // the game build has the functions that list a character's items
     std::optional<std::string> never_judged_; // why this run cannot be judged at all
     std::uint64_t quiet_from_ = 0;
     std::optional<std::uint64_t> off_since_;

@@ -331,6 +331,9 @@ private:
         CalmCast cast = calm_cast(random_, next_id_, !late_classes_);
         for (json& o : cast.objects) {
             enlist(o, false);
+            if (o.value("kind", "") == "ore_vein" && o.value("count", 1) == 1 && chance(0.7)) {
+                change_ore_within_stretch(o["id"]);
+            }
             add({{"do", "spawn"}, {"object", std::move(o)}});
         }
         for (json& c : cast.characters) {
@@ -345,6 +348,20 @@ private:
                 pending_.emplace(calm_until_, json{{"do", "destroy"}, {"id", id + "." + std::to_string(i)}});
             }
         }
+    }
+
+    // An ore vein of the stretch emptied or refilled halfway through it: the mod counts ore afresh at every
+    // pass, so the next pass must show the change. The stretch has no other event, so the list stays in
+    // order of ticks.
+    void change_ore_within_stretch(const std::string& id) {
+        const std::uint64_t at = tick_ + 240 + below(300);
+        if (at > ticks_) {
+            return;
+        }
+        json event = chance(0.5) ? json{{"do", "empty"}, {"id", id}}
+                                 : json{{"do", "set_contents"}, {"id", id}, {"contents", entries()}};
+        event["tick"] = at;
+        list_.push_back(std::move(event));
     }
 
     // The generator's record of a new object or character (each copy of a group).
