@@ -380,8 +380,12 @@ Verdict OutlineRules::object_verdict(UObject* actor, ActorPast past) const {
             if (calls_.ownership_faulted(actor, past.born) || !forbidden(actor, false)) {
                 return hidden(what + " while HighlightFurniture is off, not forbidden");
             }
-            return settings_.forbidden ? none(what + ", forbidden, keeps the game's own outline")
-                                       : unsure(what + ", forbidden, while HighlightForbidden is off");
+            if (!settings_.forbidden) {
+                return unsure(what + ", forbidden, while HighlightForbidden is off");
+            }
+            Verdict kept = none(what + ", forbidden, keeps the game's own outline");
+            kept.keep_game_outline = true;
+            return kept;
         }
         if (settings_.filter_empty_loot && loot == 0) {
             return none("an empty container (" + name + ") while FilterEmptyLoot is on");

@@ -39,6 +39,8 @@ struct Verdict {
     std::string why;
     // The game's own outline must not stay on it either (furniture left dark, an ore vein hidden).
     bool hide_game_outline = false;
+    // The game's own outline stays on it (forbidden furniture).
+    bool keep_game_outline = false;
 };
 
 class OutlineRules {

@@ -600,7 +600,10 @@ void RulesOracle::judge_sensor_target(const OutlineRules& rules, UObject* actor,
     const bool shown = row != nullptr && !row->removal_queued;
     const std::string where =
         "rules: tick " + std::to_string(tick) + ": after the game's sensor update, " + scene_.describe(actor);
-    if (verdict.hide_game_outline && shown) {
+    if (verdict.keep_game_outline && !shown) {
+        fail(where + " should keep the game's own outline, as " + verdict.why + "; the outline table holds " +
+             held(row));
+    } else if (verdict.hide_game_outline && shown) {
         fail(where + " should carry no outline at all, as " + verdict.why + "; the outline table holds " +
              held(row));
     } else if (verdict.expect == Expect::Outline && (verdict.stencil == 4 || game_.is_character(actor)) &&

@@ -293,13 +293,17 @@ private:
         toggle_key_ = "F1";
         // Long enough for a new player's grace (180 ticks), for every cached answer (120 ticks) to be asked
         // again and for a crowd to be asked about a few passes (30 ticks each) at a time.
-        calm_until_ = tick_ + 600 + below(900);
+        calm_until_ = tick_ + 800 + below(900);
         std::multimap<std::uint64_t, json> postponed;
         for (auto& [due, event] : pending_) {
             postponed.emplace(std::max(due, calm_until_), std::move(event));
         }
         pending_ = std::move(postponed);
-        calm_cast_spawned();
+        // The cast comes once the stretch's settings are read and their answers asked again, so that the
+        // first pass that finds it is judged.
+        if (const std::uint64_t cast_at = tick_ + 210 + below(60); cast_at <= ticks_) {
+            calm_cast_spawned(cast_at);
+        }
     }
 
     // Every fault stopped, malformed arrays ended, missing subsystems back, the player there, in control and
@@ -327,23 +331,23 @@ private:
 
     // The stretch's new objects and characters; a crowd goes again when the stretch ends, so that crowds do
     // not pile up and hide every character from judgement for the rest of the run.
-    void calm_cast_spawned() {
+    void calm_cast_spawned(std::uint64_t at) {
         CalmCast cast = calm_cast(random_, next_id_, !late_classes_);
         for (json& o : cast.objects) {
             enlist(o, false);
             if (o.value("kind", "") == "ore_vein" && o.value("count", 1) == 1 && chance(0.7)) {
-                change_ore_within_stretch(o["id"]);
+                change_ore_within_stretch(o["id"], at);
             }
-            add({{"do", "spawn"}, {"object", std::move(o)}});
+            add_at(at, {{"do", "spawn"}, {"object", std::move(o)}});
         }
         for (json& c : cast.characters) {
             enlist(c, true);
-            add({{"do", "spawn"}, {"character", std::move(c)}});
+            add_at(at, {{"do", "spawn"}, {"character", std::move(c)}});
         }
         if (cast.crowd) {
             const std::string id = (*cast.crowd)["id"];
             const int count = (*cast.crowd)["count"];
-            add({{"do", "spawn"}, {"character", std::move(*cast.crowd)}});
+            add_at(at, {{"do", "spawn"}, {"character", std::move(*cast.crowd)}});
             for (int i = 1; i <= count; ++i) {
                 pending_.emplace(calm_until_, json{{"do", "destroy"}, {"id", id + "." + std::to_string(i)}});
             }
@@ -351,17 +355,13 @@ private:
     }
 
     // An ore vein of the stretch emptied or refilled halfway through it: the mod counts ore afresh at every
-    // pass, so the next pass must show the change. The stretch has no other event, so the list stays in
-    // order of ticks.
-    void change_ore_within_stretch(const std::string& id) {
-        const std::uint64_t at = tick_ + 240 + below(300);
-        if (at > ticks_) {
-            return;
+    // pass, so the next pass must show the change.
+    void change_ore_within_stretch(const std::string& id, std::uint64_t spawned_at) {
+        const std::uint64_t at = spawned_at + 240 + below(300);
+        if (at <= ticks_) {
+            add_at(at, chance(0.5) ? json{{"do", "empty"}, {"id", id}}
+                                   : json{{"do", "set_contents"}, {"id", id}, {"contents", entries()}});
         }
-        json event = chance(0.5) ? json{{"do", "empty"}, {"id", id}}
-                                 : json{{"do", "set_contents"}, {"id", id}, {"contents", entries()}};
-        event["tick"] = at;
-        list_.push_back(std::move(event));
     }
 
     // The generator's record of a new object or character (each copy of a group).
@@ -381,6 +381,13 @@ private:
 
     void add(json event) {
         event["tick"] = tick_;
+        list_.push_back(std::move(event));
+    }
+
+    // An event at a later tick of a calm stretch (the scenario's events are put in order of ticks on
+    // reading).
+    void add_at(std::uint64_t at, json event) {
+        event["tick"] = at;
         list_.push_back(std::move(event));
     }
 
