@@ -110,6 +110,11 @@ public:
                      {"action_radius", uniform(0, 150)},
                      {"sensor_reports_dead_characters", chance(0.3)},
                      {"allocate_empty_arrays", chance(0.7)}};
+        // A sensor whose own outline differs from the mod's default one shows whether the hook gives the
+        // corpses it reports their outline back.
+        if (chance(0.25)) {
+            game["sensor_stencil"] = 3;
+        }
         if (chance(0.3)) {
             late_classes_ = true;
             game["late_classes"] = kUnlootable;
