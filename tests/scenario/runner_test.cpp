@@ -279,9 +279,11 @@ const EndToEnd kEndToEnd[] = {
      kRunOutcomeFailed,
      {},
      {"expectation at tick 250 (line 4): box should be outlined with stencil 4; the outline table holds "
-      "stencil 1 placed by the mod\n",
+      "stencil 1 placed by the mod; the rules say stencil 1, as a container (BP_Chest_C) holding 1 item(s) "
+      "(100 from the player, Range 500)\n",
       "expectation at tick 250 (line 4): bench should be outlined with stencil 1; the outline table holds no "
-      "outline\n"}},
+      "outline; the rules say no outline of the mod, as furniture (BP_Bench_C: no readable container module), "
+      "never outlined by the mod (100 from the player, Range 500)\n"}},
     {"ParametersArePushedToAReplacedOutlineSubsystemAtTheOldAddress",
      R"({ "ticks": 300, "settings": [ "OutlineClosestAlpha=0.25" ],
           "events": [ { "tick": 100, "do": "replace_subsystem", "subsystem": "outline", "reuse": true } ] })",
