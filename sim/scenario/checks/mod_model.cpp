@@ -244,6 +244,17 @@ void ModModel::follow_control(std::uint64_t tick) {
     }
 }
 
+void ModModel::follow_ownership(std::uint64_t tick) {
+    if (tick % kPassPeriod != 0 || !settings_.forbidden || !(highlighting_on() || settings_.hold_mode) ||
+        item_of(ownership_) != nullptr) {
+        return;
+    }
+    if (const UObject* subsystem = game_.subsystem(Subsystem::Ownership);
+        subsystem != nullptr && game_.world().is_alive(subsystem)) {
+        ownership_ = hold(subsystem);
+    }
+}
+
 void ModModel::after_tick(std::uint64_t tick) {
     poll_keys(tick);
     if (tick % kPassPeriod == 0) {
@@ -252,6 +263,7 @@ void ModModel::after_tick(std::uint64_t tick) {
         expect_line(false, true, "a reload of the settings file", tick);
     }
     follow_control(tick);
+    follow_ownership(tick);
     claimed_switch_.reset();
     claimed_reload_ = false;
     claimed_control_lost_.reset();

@@ -51,6 +51,9 @@ public:
     bool report_at(std::uint64_t tick) const { return report_ticks_.contains(tick); }
     // The player has no control as the mod sees it; nothing when that cannot be known.
     std::optional<bool> suspended() const { return suspended_; }
+    // The mod holds a live ownership subsystem, which it looks for only while HighlightForbidden is on:
+    // without one every ownership question answers "allowed".
+    bool holds_ownership() const { return item_of(ownership_) != nullptr; }
     // The tick the mod found the player it holds now; nothing while it holds none or which is unsure.
     std::optional<std::uint64_t> player_found_at() const {
         return player_.object != nullptr && !player_unsure_ ? player_found_at_ : std::nullopt;
@@ -73,6 +76,7 @@ private:
     void poll_keys(std::uint64_t tick);
     void reload(std::uint64_t tick);
     void follow_control(std::uint64_t tick);
+    void follow_ownership(std::uint64_t tick);
     // Live characters of the player's class: the mod takes the first it meets for the player.
     std::vector<const UObject*> player_candidates() const;
     // Whether the camera looks through the player, as the mod asks it; nothing when the answer is unsure.
@@ -92,6 +96,7 @@ private:
     std::set<std::wstring> faulting_;
     // The player the mod has found, and whether it has lost control; unsure values are nothing.
     Held player_;
+    Held ownership_;
     bool player_unsure_ = false;
     std::optional<std::uint64_t> player_found_at_;
     std::optional<bool> suspended_ = false;

@@ -180,7 +180,8 @@ int OutlineRules::container_loot(UObject* actor) const {
 }
 
 bool OutlineRules::forbidden(UObject* actor, bool is_item) const {
-    if (!has_symbol(is_item ? kOwnItem : kOwnObject) || (is_item && !game_.is_ready(actor))) {
+    if (doubts_.no_ownership || !has_symbol(is_item ? kOwnItem : kOwnObject) ||
+        (is_item && !game_.is_ready(actor))) {
         return false;
     }
     const UObject* subsystem = game_.subsystem(Subsystem::Ownership);
@@ -375,13 +376,8 @@ Verdict OutlineRules::object_verdict(UObject* actor, ActorPast past) const {
             if (settings_.furniture) {
                 return none(what + ", never outlined by the mod");
             }
-            // The ownership subsystem is looked for only while HighlightForbidden is on: with it off, the
-            // answer depends on whether it was ever on.
             if (calls_.ownership_faulted(actor, past.born) || !forbidden(actor, false)) {
                 return hidden(what + " while HighlightFurniture is off, not forbidden");
-            }
-            if (!settings_.forbidden) {
-                return unsure(what + ", forbidden, while HighlightForbidden is off");
             }
             Verdict kept = none(what + ", forbidden, keeps the game's own outline");
             kept.keep_game_outline = true;

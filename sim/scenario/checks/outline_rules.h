@@ -18,6 +18,9 @@ struct RuleDoubts {
     bool life = false;      // IsDead or IsDefeated faulted lately
     bool inventory = false; // GetInventory or GetItems faulted lately
     bool junk = false;      // GetItemType faulted at some time: its answer is kept for the class
+    // The mod holds no ownership subsystem (it looks for one only while HighlightForbidden is on): every
+    // ownership question answers "allowed".
+    bool no_ownership = false;
 };
 
 // Whether the mod's last search before this pass handed it the actor: under HighlightForbidden an object

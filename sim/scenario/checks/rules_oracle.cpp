@@ -387,6 +387,7 @@ void RulesOracle::judge(std::uint64_t tick) {
     doubts.life = unsettled(kIsDead, tick) || unsettled(kIsDefeated, tick);
     doubts.inventory = unsettled(kGetInventory, tick) || unsettled(kGetItems, tick);
     doubts.junk = ever_faulted(kGetItemType);
+    doubts.no_ownership = !model_.holds_ownership();
     const OutlineRules rules(game_, settings(), doubts, calls_);
     const std::size_t failed_before = failures_.size() + dropped_;
     for (UObject* actor : game_.actors()) {
@@ -569,6 +570,7 @@ void RulesOracle::judge_sensor_update(std::uint64_t tick, const Condition& now) 
     doubts.life = unsettled(kIsDead, tick) || unsettled(kIsDefeated, tick);
     doubts.inventory = unsettled(kGetInventory, tick) || unsettled(kGetItems, tick);
     doubts.junk = ever_faulted(kGetItemType);
+    doubts.no_ownership = !model_.holds_ownership();
     if (unsettled(kAddOutline, tick) || unsettled(kRemoveOutline, tick) || unsettled(kOwnObject, tick) ||
         unsettled(kOwnItem, tick)) {
         return;
@@ -696,6 +698,7 @@ std::string RulesOracle::rules_say(UObject* actor, std::uint64_t tick) const {
     doubts.life = unsettled(kIsDead, tick) || unsettled(kIsDefeated, tick);
     doubts.inventory = unsettled(kGetInventory, tick) || unsettled(kGetItems, tick);
     doubts.junk = ever_faulted(kGetItemType);
+    doubts.no_ownership = !model_.holds_ownership();
     const OutlineRules rules(game_, settings(), doubts, calls_);
     const auto born = born_.find(actor);
     const Verdict verdict = rules.verdict(actor, true,

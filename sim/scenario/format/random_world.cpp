@@ -108,11 +108,11 @@ public:
         json game = {{"sensor_period", std::array<int, 4>{0, 10, 15, 30}[below(4)]},
                      {"sensor_radius", uniform(80, 400)},
                      {"action_radius", uniform(0, 150)},
-                     {"sensor_reports_dead_characters", chance(0.3)},
+                     {"sensor_reports_dead_characters", chance(0.5)},
                      {"allocate_empty_arrays", chance(0.7)}};
         // A sensor whose own outline differs from the mod's default one shows whether the hook gives the
         // corpses it reports their outline back.
-        if (chance(0.25)) {
+        if (chance(0.35)) {
             game["sensor_stencil"] = 3;
         }
         if (chance(0.3)) {
