@@ -187,6 +187,11 @@ CalmCast calm_cast(SeededRandom& random, int& next_id, bool unlootable_loaded) {
     for (std::uint64_t n = 2 + random.below(3); n > 0; --n) {
         cast.characters.push_back(new_character(random, next_id, unlootable_loaded));
     }
+    // A corpse worth looting close by, where the game's sensor reaches it.
+    cast.characters.push_back({{"id", "q" + std::to_string(next_id++)},
+                               {"location", location(random, 100)},
+                               {"state", "dead"},
+                               {"inventory", loot(random)}});
     if (random.chance(0.3)) {
         cast.crowd = crowd(random, next_id, unlootable_loaded);
     }
