@@ -591,8 +591,10 @@ void RulesOracle::judge_sensor_target(const OutlineRules& rules, UObject* actor,
         game_.last_outline_call_faulted(target) ||
         (game_.outline(target) != nullptr &&
          game_.outline(target)->stencil == game_.options().action_stencil) ||
-        // The action object the hook leaves to the game when it is not the sensor's focus.
-        rules.distance_to_player(actor) <= game_.options().action_radius + OutlineRules::kRangeMargin) {
+        // The action object the hook leaves to the game when it is not the sensor's focus: the nearest
+        // interactive object, never a character.
+        (!game_.is_character(actor) &&
+         rules.distance_to_player(actor) <= game_.options().action_radius + OutlineRules::kRangeMargin)) {
         return;
     }
     const auto born = born_.find(actor);
