@@ -101,14 +101,4 @@ std::vector<const CallRecord::Search*> CallRecord::searches_since(std::uint64_t 
     return out;
 }
 
-const CallRecord::Search* CallRecord::search_before(const UClass* searched, std::uint64_t tick) const {
-    const Search* last = nullptr;
-    for (const Search& search : searches_) {
-        if (search.tick < tick && search.searched == searched) {
-            last = &search;
-        }
-    }
-    return last;
-}
-
 } // namespace Lanternwick::Sim

@@ -43,8 +43,8 @@ public:
     bool location_read_at(std::uint64_t tick) const { return location_reads_.contains(tick); }
     // The searches of the neighbourhood made since the tick given, oldest first (a few passes are kept).
     std::vector<const Search*> searches_since(std::uint64_t tick) const;
-    // The last search of the class made before the tick.
-    const Search* search_before(const UClass* searched, std::uint64_t tick) const;
+    // Every search kept, oldest first.
+    const std::deque<Search>& searches() const { return searches_; }
 
 private:
     void seen(const World::CallSeen& call);

@@ -383,34 +383,49 @@ void RulesOracle::judge_off(std::uint64_t tick, const std::string& why) {
 }
 
 void RulesOracle::judge(std::uint64_t tick) {
-    RuleDoubts doubts;
-    doubts.life = unsettled(kIsDead, tick) || unsettled(kIsDefeated, tick);
-    doubts.inventory = unsettled(kGetInventory, tick) || unsettled(kGetItems, tick);
-    doubts.junk = ever_faulted(kGetItemType);
-    doubts.no_ownership = !model_.holds_ownership();
+    const RuleDoubts doubts = doubts_at(tick);
     const OutlineRules rules(game_, settings(), doubts, calls_);
+    last_search_ = search_before(*judge_due_from_);
     const std::size_t failed_before = failures_.size() + dropped_;
     for (UObject* actor : game_.actors()) {
         judge_actor(rules, actor, tick);
     }
+    last_search_ = nullptr;
     if (failures_.size() + dropped_ == failed_before) {
         last_judged_pass_ = *judge_due_from_;
     }
 }
 
-Gathered RulesOracle::gathered_before(const UObject* actor, std::uint64_t pass_tick) const {
+RuleDoubts RulesOracle::doubts_at(std::uint64_t tick) const {
+    RuleDoubts doubts;
+    doubts.life = unsettled(kIsDead, tick) || unsettled(kIsDefeated, tick);
+    doubts.inventory = unsettled(kGetInventory, tick) || unsettled(kGetItems, tick);
+    doubts.junk = ever_faulted(kGetItemType);
+    doubts.no_ownership = !model_.holds_ownership();
+    return doubts;
+}
+
+std::uint64_t RulesOracle::born_at(const UObject* actor) const {
+    const auto born = born_.find(actor);
+    return born != born_.end() ? born->second : 0;
+}
+
+const CallRecord::Search* RulesOracle::search_before(std::uint64_t pass_tick) const {
     const CallRecord::Search* last = nullptr;
-    for (const CallRecord::Search* search : calls_.searches_since(0)) {
-        if (search->tick < pass_tick && search->searched == interactive_class_ &&
-            !model_.report_at(search->tick)) {
-            last = search;
+    for (const CallRecord::Search& search : calls_.searches()) {
+        if (search.tick < pass_tick && search.searched == interactive_class_ &&
+            !model_.report_at(search.tick)) {
+            last = &search;
         }
     }
-    if (last == nullptr || !last->found.contains(actor)) {
+    return last;
+}
+
+Gathered RulesOracle::gathered_by(const CallRecord::Search* search, const UObject* actor) const {
+    if (search == nullptr || !search->found.contains(actor)) {
         return Gathered::No;
     }
-    const auto born = born_.find(actor);
-    return born != born_.end() && last->tick < born->second ? Gathered::Unsure : Gathered::Yes;
+    return search->tick < born_at(actor) ? Gathered::Unsure : Gathered::Yes;
 }
 
 void RulesOracle::judge_actor(const OutlineRules& rules, UObject* actor, std::uint64_t tick) {
@@ -445,9 +460,7 @@ void RulesOracle::judge_actor(const OutlineRules& rules, UObject* actor, std::ui
         }
         const bool long_quiet =
             tick >= quiet_from + kCrowdWindow && tick >= *player_found_at_ + kPlayerWindow + kCrowdWindow;
-        const auto born = born_.find(actor);
-        const ActorPast past{gathered_before(actor, *judge_due_from_),
-                             born != born_.end() ? born->second : std::uint64_t{0}};
+        const ActorPast past{gathered_by(last_search_, actor), born_at(actor)};
         verdict = unreachable_.contains(actor)
                       ? Verdict{Expect::NoOutline, 0, "being collected (unreachable)"}
                       : rules.verdict(actor, long_quiet, past);
@@ -566,11 +579,7 @@ void RulesOracle::judge_sensor_update(std::uint64_t tick, const Condition& now) 
         tick % kPassPeriod == 0 || !player_found_at_ || tick < *player_found_at_ + kPlayerWindow) {
         return;
     }
-    RuleDoubts doubts;
-    doubts.life = unsettled(kIsDead, tick) || unsettled(kIsDefeated, tick);
-    doubts.inventory = unsettled(kGetInventory, tick) || unsettled(kGetItems, tick);
-    doubts.junk = ever_faulted(kGetItemType);
-    doubts.no_ownership = !model_.holds_ownership();
+    const RuleDoubts doubts = doubts_at(tick);
     if (unsettled(kAddOutline, tick) || unsettled(kRemoveOutline, tick) || unsettled(kOwnObject, tick) ||
         unsettled(kOwnItem, tick)) {
         return;
@@ -597,9 +606,7 @@ void RulesOracle::judge_sensor_target(const OutlineRules& rules, UObject* actor,
          rules.distance_to_player(actor) <= game_.options().action_radius + OutlineRules::kRangeMargin)) {
         return;
     }
-    const auto born = born_.find(actor);
-    const Verdict verdict =
-        rules.verdict(actor, false, ActorPast{Gathered::Yes, born != born_.end() ? born->second : 0});
+    const Verdict verdict = rules.verdict(actor, false, ActorPast{Gathered::Yes, born_at(actor)});
     const OutlineEntry* row = game_.outline(target);
     const bool shown = row != nullptr && !row->removal_queued;
     const std::string where =
@@ -696,16 +703,10 @@ std::string RulesOracle::rules_say(UObject* actor, std::uint64_t tick) const {
     if (actor == game_.player()) {
         return "no outline, as it is the player character";
     }
-    RuleDoubts doubts;
-    doubts.life = unsettled(kIsDead, tick) || unsettled(kIsDefeated, tick);
-    doubts.inventory = unsettled(kGetInventory, tick) || unsettled(kGetItems, tick);
-    doubts.junk = ever_faulted(kGetItemType);
-    doubts.no_ownership = !model_.holds_ownership();
+    const RuleDoubts doubts = doubts_at(tick);
     const OutlineRules rules(game_, settings(), doubts, calls_);
-    const auto born = born_.find(actor);
-    const Verdict verdict = rules.verdict(actor, true,
-                                          ActorPast{gathered_before(actor, tick - tick % kPassPeriod),
-                                                    born != born_.end() ? born->second : std::uint64_t{0}});
+    const Verdict verdict = rules.verdict(
+        actor, true, ActorPast{gathered_by(search_before(tick - tick % kPassPeriod), actor), born_at(actor)});
     switch (verdict.expect) {
     case Expect::Outline:
         return "stencil " + std::to_string(verdict.stencil) + ", as " + verdict.why;

@@ -119,8 +119,14 @@ private:
     // After a sensor update in a quiet world: what the mod's hook must have set right.
     void judge_sensor_update(std::uint64_t tick, const Condition& now);
     void judge_sensor_target(const OutlineRules& rules, UObject* actor, std::uint64_t tick);
-    // Whether the mod's search of the pass before the one at pass_tick handed it the actor.
-    Gathered gathered_before(const UObject* actor, std::uint64_t pass_tick) const;
+    // What the rules cannot know for certain at the tick, from the faults of the game's functions.
+    RuleDoubts doubts_at(std::uint64_t tick) const;
+    // The tick a new actor appeared; 0 for one there from the start.
+    std::uint64_t born_at(const UObject* actor) const;
+    // The mod's last search of the interactive class before the pass at pass_tick (reports aside), and
+    // whether it handed the mod the actor.
+    const CallRecord::Search* search_before(std::uint64_t pass_tick) const;
+    Gathered gathered_by(const CallRecord::Search* search, const UObject* actor) const;
     void skip(const std::string& reason);
     void fail(std::string message);
     const RuleSettings& settings() const { return model_.settings(); }
@@ -145,6 +151,7 @@ private:
     bool player_doubled_ = false;
     std::unordered_map<const UObject*, std::uint64_t> object_quiet_from_;
     std::unordered_map<const UObject*, std::uint64_t> born_; // the tick a new actor appeared
+    const CallRecord::Search* last_search_ = nullptr;        // the one before the pass being judged
     std::optional<std::uint64_t> last_judged_pass_;          // a running pass judged without failure
     bool was_running_ = false;
     bool was_on_ = false; // the model's state at the end of the last tick
