@@ -387,6 +387,9 @@ void shapes(benchmark::internal::Benchmark* b) {
                 b->Args({objects, characters, packed});
             }
         }
+        // A crowded town: four times the largest shape above, to show the sliced pass keeps its costliest
+        // tick where it was as the crowd grows.
+        b->Args({20000, 500, packed});
     }
     name_arguments(b);
 }
