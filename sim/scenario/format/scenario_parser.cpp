@@ -19,6 +19,46 @@ using nlohmann::json;
 
 namespace {
 
+// The ids of a world and the tick from which each exists; a group of copies (`count`) defines "id.1" to
+// "id.N", and its own id names them all.
+class IdBook {
+public:
+    void define(const std::string& id, int count, std::uint64_t tick, int line) {
+        std::vector<std::string> ids;
+        if (count == 1) {
+            ids.push_back(id);
+        } else {
+            for (int i = 1; i <= count; ++i) {
+                ids.push_back(id + "." + std::to_string(i));
+            }
+            groups_.emplace(id, tick);
+        }
+        for (const auto& one : ids) {
+            if (!defined_.emplace(one, tick).second) {
+                throw ScenarioError(line, "id \"" + one + "\" is defined twice");
+            }
+        }
+    }
+
+    bool exists(const std::string& id, std::uint64_t tick) const {
+        auto found = defined_.find(id);
+        if (found != defined_.end() && found->second <= tick) {
+            return true;
+        }
+        auto group = groups_.find(id);
+        return group != groups_.end() && group->second <= tick;
+    }
+
+    void clear() {
+        defined_.clear();
+        groups_.clear();
+    }
+
+private:
+    std::map<std::string, std::uint64_t> defined_; // id -> tick from which it exists
+    std::map<std::string, std::uint64_t> groups_;  // id of a group of copies -> tick
+};
+
 class Parser {
 public:
     explicit Parser(const JsonDocument& doc) : doc_(doc), reader_(doc) {}
@@ -133,82 +173,61 @@ private:
     // Every id is defined once in a world, and events and expectations name only ids that exist by their
     // tick. A level change ends the old world's ids; the new world may use them again.
     void check_ids(const Scenario& s) const {
-        std::map<std::string, std::uint64_t> defined; // id -> tick from which it exists
-        std::map<std::string, std::uint64_t> groups;  // id of a group of copies -> tick
-        auto define = [&](const std::string& id, int count, std::uint64_t tick, int line) {
-            std::vector<std::string> ids;
-            if (count == 1) {
-                ids.push_back(id);
-            } else {
-                for (int i = 1; i <= count; ++i) {
-                    ids.push_back(id + "." + std::to_string(i));
-                }
-                groups.emplace(id, tick);
-            }
-            for (const auto& one : ids) {
-                if (!defined.emplace(one, tick).second) {
-                    throw ScenarioError(line, "id \"" + one + "\" is defined twice");
-                }
-            }
-        };
-        auto exists = [&](const std::string& id, std::uint64_t tick) {
-            auto found = defined.find(id);
-            if (found != defined.end() && found->second <= tick) {
-                return true;
-            }
-            auto group = groups.find(id);
-            return group != groups.end() && group->second <= tick;
-        };
+        IdBook ids;
         for (const auto& o : s.objects) {
-            define(o.id, o.count, 0, o.line);
+            ids.define(o.id, o.count, 0, o.line);
         }
         for (const auto& c : s.characters) {
-            define(c.id, c.count, 0, c.line);
+            ids.define(c.id, c.count, 0, c.line);
         }
-        auto check_expectation = [&](const SceneExpectation& x) {
-            auto check = [&](const std::string& id) {
-                if (!exists(id, x.tick)) {
-                    throw ScenarioError(x.line, "expectation at tick " + std::to_string(x.tick) +
-                                                    " names \"" + id +
-                                                    "\", which no object or character has as its id then");
-                }
-            };
-            for (const auto& [id, stencil] : x.outlined) {
-                check(id);
-            }
-            for (const auto& id : x.not_outlined) {
-                check(id);
-            }
-        };
         std::size_t next_expectation = 0;
         for (const auto& e : s.events) {
             while (next_expectation < s.expectations.size() &&
                    s.expectations[next_expectation].tick < e.tick) {
-                check_expectation(s.expectations[next_expectation++]);
+                check_expectation(ids, s.expectations[next_expectation++]);
             }
-            if (e.target.kind == TargetRef::Kind::Id && !exists(e.target.id, e.tick)) {
-                throw ScenarioError(e.line, "event at tick " + std::to_string(e.tick) + " names \"" +
-                                                e.target.id +
-                                                "\", which no object or character has as its id by then");
-            }
-            if (const auto* o = std::get_if<SceneObject>(&e.spawn)) {
-                define(o->id, o->count, e.tick, o->line);
-            } else if (const auto* c = std::get_if<SceneCharacter>(&e.spawn)) {
-                define(c->id, c->count, e.tick, c->line);
-            }
-            if (e.kind == EventKind::ChangeLevel) {
-                defined.clear();
-                groups.clear();
-                for (const auto& o : e.level->objects) {
-                    define(o.id, o.count, e.tick, o.line);
-                }
-                for (const auto& c : e.level->characters) {
-                    define(c.id, c.count, e.tick, c.line);
-                }
-            }
+            check_event(ids, e);
         }
         while (next_expectation < s.expectations.size()) {
-            check_expectation(s.expectations[next_expectation++]);
+            check_expectation(ids, s.expectations[next_expectation++]);
+        }
+    }
+
+    static void check_expectation(const IdBook& ids, const SceneExpectation& x) {
+        auto check = [&](const std::string& id) {
+            if (!ids.exists(id, x.tick)) {
+                throw ScenarioError(x.line, "expectation at tick " + std::to_string(x.tick) + " names \"" +
+                                                id + "\", which no object or character has as its id then");
+            }
+        };
+        for (const auto& [id, stencil] : x.outlined) {
+            check(id);
+        }
+        for (const auto& id : x.not_outlined) {
+            check(id);
+        }
+    }
+
+    // The event's target exists by its tick; what it spawns, or the level it brings, is defined from then.
+    static void check_event(IdBook& ids, const SceneEvent& e) {
+        if (e.target.kind == TargetRef::Kind::Id && !ids.exists(e.target.id, e.tick)) {
+            throw ScenarioError(e.line, "event at tick " + std::to_string(e.tick) + " names \"" +
+                                            e.target.id +
+                                            "\", which no object or character has as its id by then");
+        }
+        if (const auto* o = std::get_if<SceneObject>(&e.spawn)) {
+            ids.define(o->id, o->count, e.tick, o->line);
+        } else if (const auto* c = std::get_if<SceneCharacter>(&e.spawn)) {
+            ids.define(c->id, c->count, e.tick, c->line);
+        }
+        if (e.kind == EventKind::ChangeLevel) {
+            ids.clear();
+            for (const auto& o : e.level->objects) {
+                ids.define(o.id, o.count, e.tick, o.line);
+            }
+            for (const auto& c : e.level->characters) {
+                ids.define(c.id, c.count, e.tick, c.line);
+            }
         }
     }
 

@@ -48,6 +48,7 @@ private:
     void apply_event(const SceneEvent& e, Install& install,
                      std::multimap<std::uint64_t, std::uint32_t>& release_at);
     void apply_key(const SceneEvent& e, std::multimap<std::uint64_t, std::uint32_t>& release_at);
+    void apply_life(const SceneEvent& e);
     void apply_destroy(const SceneEvent& e);
     void apply_spawn(const SceneEvent& e);
     void apply_pointed_at(const SceneEvent& e);

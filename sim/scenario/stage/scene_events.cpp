@@ -41,11 +41,9 @@ void Scene::apply_event(const SceneEvent& e, Install& install,
     case EventKind::StopFault:
         return game_.set_fault(e.function, e.kind == EventKind::Fault ? e.fault : FaultKind::None);
     case EventKind::Kill:
-        return game_.set_life_state(actor(e.target, e.line), LifeState::Dead);
     case EventKind::Revive:
-        return game_.set_life_state(actor(e.target, e.line), LifeState::Alive);
     case EventKind::Defeat:
-        return game_.set_life_state(actor(e.target, e.line), LifeState::Defeated);
+        return apply_life(e);
     case EventKind::SetContents:
         return game_.set_container(actor(e.target, e.line), slots(*e.contents));
     case EventKind::SetInventory:
@@ -91,6 +89,13 @@ void Scene::apply_key(const SceneEvent& e, std::multimap<std::uint64_t, std::uin
     if (e.kind == EventKind::Press) {
         release_at.emplace(e.tick + e.hold, e.key);
     }
+}
+
+void Scene::apply_life(const SceneEvent& e) {
+    const LifeState state = e.kind == EventKind::Kill     ? LifeState::Dead
+                            : e.kind == EventKind::Revive ? LifeState::Alive
+                                                          : LifeState::Defeated;
+    game_.set_life_state(actor(e.target, e.line), state);
 }
 
 void Scene::apply_destroy(const SceneEvent& e) {
