@@ -67,6 +67,24 @@ void World::describe_parameters(UFunction* function, std::vector<ParamField> fie
     }
 }
 
+// An engine array parameter: its count and its first elements, or why it cannot be walked.
+std::string World::Impl::array_text(const std::byte* at, std::size_t stride) const {
+    const auto* data = world.read<const std::byte*>(at, 0);
+    const auto count = world.read<std::int32_t>(at, 8);
+    const auto capacity = world.read<std::int32_t>(at, 12);
+    if (count < 0 || count > capacity || (count > 0 && !plausible(data))) {
+        return fmt::format("malformed array (data {}, count {}, capacity {})", hex_address(data), count,
+                           capacity);
+    }
+    std::string value = fmt::format("{} [", count);
+    for (std::int32_t i = 0; i < count && i < kListedElements; ++i) {
+        value += (i == 0 ? "" : ", ") +
+                 world.describe_object(world.read<const void*>(data, static_cast<std::size_t>(i) * stride));
+    }
+    value += count > kListedElements ? fmt::format(", {} more]", count - kListedElements) : "]";
+    return value;
+}
+
 std::string World::Impl::parameter_text(const FunctionRecord& record, const std::byte* block,
                                         bool results) const {
     std::string text;
@@ -109,24 +127,9 @@ std::string World::Impl::parameter_text(const FunctionRecord& record, const std:
                                 world.read<float>(at, 8), world.read<float>(at, 12));
             break;
         case ParamField::Type::ObjectArray:
-        case ParamField::Type::ItemArray: {
-            const auto* data = world.read<const std::byte*>(at, 0);
-            const auto count = world.read<std::int32_t>(at, 8);
-            const auto capacity = world.read<std::int32_t>(at, 12);
-            const std::size_t stride = field.type == ParamField::Type::ItemArray ? 16 : 8;
-            if (count < 0 || count > capacity || (count > 0 && !plausible(data))) {
-                value = fmt::format("malformed array (data {}, count {}, capacity {})", hex_address(data),
-                                    count, capacity);
-                break;
-            }
-            value = fmt::format("{} [", count);
-            for (std::int32_t i = 0; i < count && i < kListedElements; ++i) {
-                value += (i == 0 ? "" : ", ") + world.describe_object(world.read<const void*>(
-                                                    data, static_cast<std::size_t>(i) * stride));
-            }
-            value += count > kListedElements ? fmt::format(", {} more]", count - kListedElements) : "]";
+        case ParamField::Type::ItemArray:
+            value = array_text(at, field.type == ParamField::Type::ItemArray ? 16 : 8);
             break;
-        }
         }
         text += (text.empty() ? "" : ", ") + std::string(field.name) + "=" + value;
     }

@@ -56,6 +56,82 @@ void World::Impl::trace_function(const FunctionRecord& record, const UObject* se
     world.trace_call(line);
 }
 
+// A call on something that is no live object: reported, traced, and in strict memory a fault when the
+// object was destroyed.
+void World::Impl::refuse_dead_self(const FunctionRecord& record, UObject* self, UFunction* function,
+                                   void* params, const char* caller, bool traced) {
+    report_bad_self(world, self, function, caller);
+    const bool faults = world.was_destroyed(self) && options.memory == MemoryMode::Strict;
+    if (traced) {
+        trace_function(record, self, static_cast<const std::byte*>(params), caller,
+                       faults ? "fault: the object's memory is unreadable" : "refused: not a live object");
+    }
+    if (faults) {
+        // The engine would read the object's header now; in packed memory that read finds the old bytes.
+        hardware_fault(reinterpret_cast<const std::byte*>(self) + Layout::kInternalIndex);
+    }
+}
+
+// What came of a call that faulted: traced, and told to the fault observer and, for the host's calls, to the
+// call observer.
+void World::Impl::tell_fault(const FunctionRecord& record, const CallSite& site, const char* outcome) {
+    if (site.traced) {
+        trace_function(record, site.self, site.block, site.caller, outcome);
+    }
+    if (fault_observer) {
+        fault_observer(site.function, site.block);
+    }
+    if (call_observer && site.from_host) {
+        call_observer(CallSeen{site.self, site.function, site.block, true});
+    }
+}
+
+// The fault injected into the function, if any; it does not return then.
+void World::Impl::inject_fault(FunctionRecord& record, Call& call, const CallSite& site) {
+    switch (record.fault) {
+    case FaultKind::None:
+        break;
+    case FaultKind::AccessViolation:
+        tell_fault(record, site, "fault: access violation");
+        hardware_fault(poison_page);
+    case FaultKind::AccessViolationAfterPartialWrite: {
+        const std::size_t size = record.desc.parms_size;
+        scratch_block = std::make_unique<std::byte[]>(size);
+        std::memcpy(scratch_block.get(), site.block, size);
+        call.params = scratch_block.get();
+        if (record.desc.native) {
+            record.desc.native(call);
+        }
+        const std::size_t offset = std::min(record.desc.result_offset, size);
+        std::memcpy(site.block + offset, scratch_block.get() + offset,
+                    std::min<std::size_t>(8, size - offset));
+        tell_fault(record, site, "fault: access violation after writing part of the result");
+        hardware_fault(poison_page);
+    }
+    case FaultKind::Throw:
+        tell_fault(record, site, "fault: the game function threw");
+        throw std::runtime_error("game function " + narrow(world.object_name(site.function)) + " threw");
+    }
+}
+
+// The hooks registered to run after the function; what one throws, the host logs and the game goes on.
+void World::Impl::run_post_hooks(FunctionRecord& record, UObject* self, UFunction* function,
+                                 std::byte* block) {
+    for (std::size_t i = 0; i < record.post_hooks.size(); ++i) {
+        PostHook& hook = record.post_hooks[i];
+        ScriptFrame frame{function, self, reinterpret_cast<std::uint8_t*>(block)};
+        RC::Unreal::UnrealScriptFunctionCallableContext context{
+            self, *reinterpret_cast<RC::Unreal::FFrame*>(&frame), nullptr};
+        try {
+            hook.callable(context, hook.custom_data);
+        } catch (const std::exception& error) {
+            RC::Output::send(
+                fmt::format(L"[UE4SS] post-hook on {} threw: {}\n", world.object_name(function),
+                            std::wstring(error.what(), error.what() + std::strlen(error.what()))));
+        }
+    }
+}
+
 void World::Impl::run_function(UObject* self, UFunction* function, void* params, const char* caller) {
     const std::uint64_t entered = now_ns();
     FunctionRecord* record = function_record(function);
@@ -66,17 +142,7 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
     // The game's own calls are traced too: they show which of the mod's calls its hooks made.
     const bool traced = world.tracing_calls();
     if (!world.is_alive(self)) {
-        report_bad_self(world, self, function, caller);
-        const bool faults = world.was_destroyed(self) && options.memory == MemoryMode::Strict;
-        if (traced) {
-            trace_function(*record, self, static_cast<const std::byte*>(params), caller,
-                           faults ? "fault: the object's memory is unreadable"
-                                  : "refused: not a live object");
-        }
-        if (faults) {
-            // The engine would read the object's header now; in packed memory that read finds the old bytes.
-            hardware_fault(reinterpret_cast<const std::byte*>(self) + Layout::kInternalIndex);
-        }
+        refuse_dead_self(*record, self, function, params, caller, traced);
         return;
     }
     if (!record->changed_parameters.empty() && std::string_view(caller) == "ProcessEvent") {
@@ -90,41 +156,7 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
     auto* block = static_cast<std::byte*>(params);
     Call call{world, self, function, block};
     const bool from_host = std::strcmp(caller, "ProcessEvent") == 0;
-
-    const auto tell = [&](const char* outcome) {
-        if (traced) {
-            trace_function(*record, self, block, caller, outcome);
-        }
-        if (fault_observer) {
-            fault_observer(function, block);
-        }
-        if (call_observer && from_host) {
-            call_observer(CallSeen{self, function, block, true});
-        }
-    };
-    switch (record->fault) {
-    case FaultKind::None:
-        break;
-    case FaultKind::AccessViolation:
-        tell("fault: access violation");
-        hardware_fault(poison_page);
-    case FaultKind::AccessViolationAfterPartialWrite: {
-        const std::size_t size = record->desc.parms_size;
-        scratch_block = std::make_unique<std::byte[]>(size);
-        std::memcpy(scratch_block.get(), block, size);
-        call.params = scratch_block.get();
-        if (record->desc.native) {
-            record->desc.native(call);
-        }
-        const std::size_t offset = std::min(record->desc.result_offset, size);
-        std::memcpy(block + offset, scratch_block.get() + offset, std::min<std::size_t>(8, size - offset));
-        tell("fault: access violation after writing part of the result");
-        hardware_fault(poison_page);
-    }
-    case FaultKind::Throw:
-        tell("fault: the game function threw");
-        throw std::runtime_error("game function " + narrow(world.object_name(function)) + " threw");
-    }
+    inject_fault(*record, call, CallSite{self, function, block, caller, traced, from_host});
 
     // Native time counts only the function's own work: calls it makes itself are taken off.
     const std::uint64_t start = now_ns();
@@ -144,21 +176,7 @@ void World::Impl::run_function(UObject* self, UFunction* function, void* params,
     }
     // The hooks run below are the mod's own time; calls made from inside the function count their own.
     engine_ns += now_ns() - entered - nested_in_native;
-
-    for (std::size_t i = 0; i < record->post_hooks.size(); ++i) {
-        PostHook& hook = record->post_hooks[i];
-        ScriptFrame frame{function, self, reinterpret_cast<std::uint8_t*>(block)};
-        RC::Unreal::UnrealScriptFunctionCallableContext context{
-            self, *reinterpret_cast<RC::Unreal::FFrame*>(&frame), nullptr};
-        try {
-            hook.callable(context, hook.custom_data);
-        } catch (const std::exception& error) {
-            // The host catches what a hook throws and logs it; the game goes on.
-            RC::Output::send(
-                fmt::format(L"[UE4SS] post-hook on {} threw: {}\n", world.object_name(function),
-                            std::wstring(error.what(), error.what() + std::strlen(error.what()))));
-        }
-    }
+    run_post_hooks(*record, self, function, block);
     nested_ns = outer_nested + (now_ns() - start);
 }
 

@@ -162,9 +162,25 @@ struct World::Impl {
                           const UObject* outer);
     // Runs a function with its injected fault, its native and its post-hooks.
     void run_function(UObject* self, UFunction* function, void* params, const char* caller);
+    // One call being run: where it came from and whether it is traced. Plain data, as a fault leaves the
+    // frames that hold it without unwinding them.
+    struct CallSite {
+        UObject* self;
+        UFunction* function;
+        std::byte* block;
+        const char* caller;
+        bool traced;
+        bool from_host;
+    };
+    void refuse_dead_self(const FunctionRecord& record, UObject* self, UFunction* function, void* params,
+                          const char* caller, bool traced);
+    void tell_fault(const FunctionRecord& record, const CallSite& site, const char* outcome);
+    void inject_fault(FunctionRecord& record, Call& call, const CallSite& site);
+    void run_post_hooks(FunctionRecord& record, UObject* self, UFunction* function, std::byte* block);
     [[noreturn]] void hardware_fault(const void* unreadable);
     // The call trace's text of the function's parameters: the arguments, or (results) what it wrote back.
     std::string parameter_text(const FunctionRecord& record, const std::byte* block, bool results) const;
+    std::string array_text(const std::byte* at, std::size_t stride) const;
     void trace_function(const FunctionRecord& record, const UObject* self, const std::byte* block,
                         const char* caller, const char* outcome);
     void* engine_alloc(std::size_t size, std::size_t alignment);

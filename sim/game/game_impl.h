@@ -141,6 +141,7 @@ struct Game::Impl {
 
     // --- sensor (sensor.cpp)
     void run_sensor();
+    UObject* gather_sensor_report(const Vec3& at);
 };
 
 // Text of a wide name for violation messages.

@@ -31,15 +31,31 @@ double distance_squared(const Vec3& a, const Vec3& b) {
 // An address nothing is mapped at, below every plausible object address.
 UObject** const kImplausibleData = reinterpret_cast<UObject**>(std::uintptr_t{0x18});
 
+// The reported array as a scenario's fault leaves it.
+void malform(SensorBlock& block, SensorArrayFault fault, std::int32_t count) {
+    switch (fault) {
+    case SensorArrayFault::None:
+        break;
+    case SensorArrayFault::CountAboveCapacity:
+        block.Num = count + 1;
+        break;
+    case SensorArrayFault::NegativeCount:
+        block.Num = -1;
+        break;
+    case SensorArrayFault::ImplausibleData:
+        block.Data = kImplausibleData;
+        block.Num = std::max(count, 1);
+        block.Max = block.Num;
+        break;
+    }
+}
+
 } // namespace
 
-void Game::Impl::run_sensor() {
-    UObject* subsystem = current(Subsystem::Outline);
-    auto function = functions.find(L"/Script/G1R.OutlineSubsystem:OnActorsInSensorUpdate");
-    if (player == nullptr || !world.is_alive(player) || subsystem == nullptr || function == functions.end()) {
-        return;
-    }
-    const Vec3 at = world.read<Vec3>(player, kActorLocation);
+// The outline targets the sensor reports into sensor_buffer: interactive objects within its radius (and
+// dead characters, if the scenario says so). Returns the nearest interactive object within the action
+// radius, or null.
+UObject* Game::Impl::gather_sensor_report(const Vec3& at) {
     const double sensor_range = options.sensor_radius * options.sensor_radius;
     double nearest_distance = options.action_radius * options.action_radius;
     UObject* nearest = nullptr;
@@ -66,6 +82,16 @@ void Game::Impl::run_sensor() {
             sensor_buffer.push_back(rec->target);
         }
     }
+    return nearest;
+}
+
+void Game::Impl::run_sensor() {
+    UObject* subsystem = current(Subsystem::Outline);
+    auto function = functions.find(L"/Script/G1R.OutlineSubsystem:OnActorsInSensorUpdate");
+    if (player == nullptr || !world.is_alive(player) || subsystem == nullptr || function == functions.end()) {
+        return;
+    }
+    UObject* nearest = gather_sensor_report(world.read<Vec3>(player, kActorLocation));
     UObject* focus = focus_override.value_or(nearest);
     if (sensor != nullptr && world.is_alive(sensor)) {
         world.write(sensor, kSensorFocus, focus);
@@ -85,21 +111,7 @@ void Game::Impl::run_sensor() {
     std::copy(sensor_buffer.begin(), sensor_buffer.end(), sensor_array);
     const auto count = static_cast<std::int32_t>(sensor_buffer.size());
     SensorBlock block{sensor_array, count, count, action};
-    switch (options.sensor_array_fault) {
-    case SensorArrayFault::None:
-        break;
-    case SensorArrayFault::CountAboveCapacity:
-        block.Num = count + 1;
-        break;
-    case SensorArrayFault::NegativeCount:
-        block.Num = -1;
-        break;
-    case SensorArrayFault::ImplausibleData:
-        block.Data = kImplausibleData;
-        block.Num = std::max(count, 1);
-        block.Max = block.Num;
-        break;
-    }
+    malform(block, options.sensor_array_fault, count);
     ++sensor_updates;
     in_sensor_update = true;
     world.call_from_game(subsystem, function->second, &block);

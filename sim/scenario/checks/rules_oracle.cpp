@@ -227,7 +227,8 @@ void RulesOracle::before_event(const SceneEvent& event, std::uint64_t tick) {
         }
         disturb_all(tick + kWindow);
         break;
-    default:
+    case EventKind::Focus:
+    case EventKind::LoadLateClasses:
         disturb_all(tick + kWindow);
         break;
     }

@@ -1,5 +1,6 @@
 #include "sim/scenario/format/format_words.h"
 
+#include "sim/scenario/format/event_table.h"
 #include "sim/scenario/format/key_names.h"
 
 #include <vector>
@@ -7,45 +8,6 @@
 namespace Lanternwick::Sim {
 
 namespace {
-
-constexpr std::string_view kEventNames[] = {
-    "key_down",
-    "key_up",
-    "press",
-    "focus",
-    "move",
-    "destroy",
-    "spawn",
-    "reuse",
-    "fault",
-    "stop_fault",
-    "kill",
-    "revive",
-    "defeat",
-    "set_contents",
-    "empty",
-    "set_inventory",
-    "report_count",
-    "set_relation",
-    "set_ready",
-    "set_unreachable",
-    "view_target",
-    "sensor_focus",
-    "action_object",
-    "run_sensor",
-    "sensor_array_fault",
-    "player_identity",
-    "spawn_player",
-    "load_late_classes",
-    "replace_subsystem",
-    "change_level",
-    "remove_subsystem",
-    "create_subsystem",
-    "write_settings",
-    "touch_settings",
-    "delete_settings",
-    "settings_read_only",
-};
 
 constexpr ObjectKindWord kObjectKinds[] = {
     {"chest", L"BP_Chest_C"},
@@ -83,7 +45,14 @@ std::string wrapped(const std::string& head, const std::string& list) {
 } // namespace
 
 std::span<const std::string_view> event_names() {
-    return kEventNames;
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> words;
+        for (const EventRow& row : event_rows()) {
+            words.push_back(row.action);
+        }
+        return words;
+    }();
+    return names;
 }
 
 std::span<const ObjectKindWord> object_kinds() {
@@ -110,7 +79,7 @@ std::string format_summary() {
     }
     constexpr std::string_view kStates[] = {"alive", "defeated", "dead"};
     return "The scenario format (docs/scenarios.md has every field):\n" +
-           wrapped("  events (\"do\"):", quoted_list(kEventNames)) +
+           wrapped("  events (\"do\"):", quoted_list(event_names())) +
            wrapped("  object kinds (\"kind\"):", quoted_list(kinds)) +
            wrapped("  character states (\"state\"):", quoted_list(kStates)) +
            wrapped("  key names (\"key\", any case, or a code 1-255):", scenario_key_names());

@@ -1,5 +1,5 @@
-// The words of the scenario format that a user picks from: the events and the kinds of object. The parser
-// takes them from here, and --help lists them, so that the two cannot drift apart.
+// The words of the scenario format that a user picks from: the events (from the event table) and the kinds
+// of object. The parser takes them from here, and --help lists them, so that the two cannot drift apart.
 #pragma once
 
 #include <span>

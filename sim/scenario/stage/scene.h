@@ -44,6 +44,18 @@ public:
     const std::map<std::string, GoneActor>& gone_actors() const { return gone_; }
 
 private:
+    // Events, by group (stage/scene_events.cpp).
+    void apply_event(const SceneEvent& e, Install& install,
+                     std::multimap<std::uint64_t, std::uint32_t>& release_at);
+    void apply_key(const SceneEvent& e, std::multimap<std::uint64_t, std::uint32_t>& release_at);
+    void apply_life(const SceneEvent& e);
+    void apply_destroy(const SceneEvent& e);
+    void apply_spawn(const SceneEvent& e);
+    void apply_pointed_at(const SceneEvent& e);
+    void apply_spawn_player(const SceneEvent& e);
+    void apply_subsystem(const SceneEvent& e);
+    void apply_settings(const SceneEvent& e, Install& install);
+
     void define_classes(const Scenario& scenario);
     void define_functions(UClass* cls, const SceneClass& wanted);
     // Where one of `count` copies goes: uniformly over the disc of radius `spread` (seeded).
