@@ -1,5 +1,6 @@
 // The sensor hook, run by the game's own call of OnActorsInSensorUpdate: it corrects the game's sensor
 // outlines against the last pass and never lets anything escape into that call.
+#include "game/function_check.h"
 #include "game/functions.h"
 #include "host/guard.h"
 #include "tests/support/highlight_world.h"
@@ -173,6 +174,7 @@ TEST_F(SensorHook, ForbiddenObjectsAndTheActionColour) {
 // A class that keeps another object where the mod reads the outline target (a later game build moved it):
 // the hook leaves its forbidden objects alone, as the pass does, and names the class once.
 TEST_F(SensorHook, LeavesAloneTheObjectsOfAClassWhoseTargetOffsetDoesNotHold) {
+    check_functions(w.m().symbols); // as at engine init: the class AddOutline's target parameter names
     w.game.define_interactive_class(L"BP_MovedChest_C", L"BP_Chest_C");
     UObject* moved = w.spawn_interactive(L"BP_MovedChest_C", 1);
     w.world.write(moved, Sim::GameLayout::kInteractiveTarget,
