@@ -3,6 +3,7 @@
 
 #include "Unreal/FFrame.hpp"
 #include "game/layouts.h"
+#include "game/offset_checks.h"
 #include "highlight/outline_parameter_names.h"
 #include "host/guard.h"
 #include "host/object_list.h"
@@ -114,10 +115,33 @@ void follow_ore_veins(OutlineState& outlines, const OutlineSystem& game, const S
     outlines.sensor_ore_seen = std::move(seen_now);
 }
 
+// Whether the actor of a reported target keeps its outline target where the mod reads it, by the verdict of
+// the actor's class: the hook leaves the objects of a class whose offset does not hold alone, as the pass
+// and the report do. An actor of neither kind, or one whose target field holds nothing usable, is left to
+// the checks that follow.
+bool owner_offset_holds(const SensorFrame& frame, UObject* target) {
+    const Symbols& symbols = frame.classify.symbols;
+    UObject* owner = target->GetOuterPrivate();
+    if (!is_usable(owner)) {
+        return true;
+    }
+    std::size_t offset = kInteractiveTargetOffset;
+    if (symbols.interactive_class == nullptr || !owner->IsA(symbols.interactive_class)) {
+        if (symbols.character_class == nullptr || !owner->IsA(symbols.character_class)) {
+            return true;
+        }
+        offset = kCharacterTargetOffset;
+    }
+    UObject* held = read_pointer<UObject>(owner, offset);
+    return !is_usable(held) ||
+           offset_holds(frame.classify.caches.target_offsets, owner->GetClassPrivate(), offset, held,
+                        symbols.outline_target_class, L"the outline target");
+}
+
 } // namespace
 
 bool is_forbidden_target(const SensorFrame& frame, UObject* object) {
-    if (!is_usable(object)) {
+    if (!is_usable(object) || !owner_offset_holds(frame, object)) {
         return false;
     }
     const OutlineRecord* record = frame.outlines.record(object);

@@ -1,5 +1,6 @@
 // The sensor hook, run by the game's own call of OnActorsInSensorUpdate: it corrects the game's sensor
 // outlines against the last pass and never lets anything escape into that call.
+#include "game/function_check.h"
 #include "game/functions.h"
 #include "host/guard.h"
 #include "tests/support/highlight_world.h"
@@ -168,6 +169,27 @@ TEST_F(SensorHook, ForbiddenObjectsAndTheActionColour) {
         EXPECT_EQ(action_writes,
                   c.action_turns_forbidden ? (std::vector<bool>{false, true}) : (std::vector<bool>{false}));
     }
+}
+
+// A class that keeps another object where the mod reads the outline target (a later game build moved it):
+// the hook leaves its forbidden objects alone, as the pass does, and names the class once.
+TEST_F(SensorHook, LeavesAloneTheObjectsOfAClassWhoseTargetOffsetDoesNotHold) {
+    check_functions(w.m().symbols); // as at engine init: the class AddOutline's target parameter names
+    w.game.define_interactive_class(L"BP_MovedChest_C", L"BP_Chest_C");
+    UObject* moved = w.spawn_interactive(L"BP_MovedChest_C", 1);
+    w.world.write(moved, Sim::GameLayout::kInteractiveTarget,
+                  w.world.read<UObject*>(moved, Sim::GameLayout::kModuleOwner));
+    w.m().settings.get<SettingId::HighlightForbidden>() = true;
+    w.game.set_relation(moved, kForbiddenRelation);
+    w.game.set_relation(chest, kForbiddenRelation);
+    report({target(moved), target(chest)}, nullptr);
+    report({target(moved), target(chest)}, nullptr);
+    EXPECT_EQ(added(), (std::vector<std::pair<UObject*, int>>{{target(chest), 4}, {target(chest), 4}}));
+    std::size_t named = 0;
+    for (const std::wstring& line : w.log()) {
+        named += line.find(L"Offset check") != std::wstring::npos ? 1 : 0;
+    }
+    EXPECT_EQ(named, 1u);
 }
 
 // A malformed report counts as one without elements: the action object is still handled and nothing

@@ -1,8 +1,7 @@
 // Game builds later than the one the mod serves: a moved field, a widened, retyped or added parameter. The
 // mod must hand the game no object and no block it does not expect (the game records any as a contract
 // violation), name each difference in one line, and keep working where the difference does not reach. The
-// rules oracle reads the served build's rules, so it may still want the outlines the mod now leaves out:
-// its complaints (exit code 5) are allowed here, a violation or a failed expectation is not.
+// rules oracle reads the same build from the game's truth, so the run passes whole.
 #include "sim/scenario/run/runner.h"
 #include "tests/scenario/sim_process.h"
 
@@ -89,7 +88,7 @@ TEST(LaterGameBuild, NothingUnexpectedReachesTheGameAndEachDifferenceIsNamed) {
             const SimRun run =
                 run_sim(scratch, {"--memory", memory,
                                   scratch.write("scene.json", scene(build.game, build.expect)).string()});
-            EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 5)
+            EXPECT_EQ(run.exit_code, 0)
                 << build.name << " in " << memory << " memory: exit " << run.exit_code << "\n"
                 << run.err;
             EXPECT_THAT(run.err, Not(HasSubstr("violation"))) << build.name;

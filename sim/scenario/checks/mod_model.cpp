@@ -1,6 +1,7 @@
 #include "sim/scenario/checks/mod_model.h"
 
 #include "sim/host/host.h"
+#include "sim/scenario/checks/game_build.h"
 #include "sim/scenario/checks/rule_names.h"
 
 #include <algorithm>
@@ -153,8 +154,7 @@ void ModModel::reload(std::uint64_t tick) {
 
 std::optional<bool> ModModel::camera_on_player() const {
     using namespace RuleNames;
-    const std::set<std::wstring>& omitted = game_.options().omit;
-    if (omitted.contains(std::wstring(kGetController)) || omitted.contains(std::wstring(kGetViewTarget))) {
+    if (build_lacks(game_, kGetController) || build_lacks(game_, kGetViewTarget)) {
         return true;
     }
     if (faulting_.contains(std::wstring(kGetController)) ||

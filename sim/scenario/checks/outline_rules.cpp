@@ -1,5 +1,6 @@
 #include "sim/scenario/checks/outline_rules.h"
 
+#include "sim/scenario/checks/game_build.h"
 #include "sim/scenario/checks/rule_names.h"
 #include "sim/scenario/format/text.h"
 
@@ -68,7 +69,7 @@ OutlineRules::OutlineRules(Game& game, const RuleSettings& settings, const RuleD
                      : Vec3{}) {}
 
 bool OutlineRules::has_symbol(std::wstring_view path) const {
-    if (game_.options().omit.contains(std::wstring(path))) {
+    if (build_lacks(game_, path)) {
         return false;
     }
     return contains(path, L":") ? game_.function(path) != nullptr : game_.klass(path) != nullptr;
@@ -187,7 +188,7 @@ bool OutlineRules::forbidden(UObject* actor, bool is_item) const {
     const UObject* subsystem = game_.subsystem(Subsystem::Ownership);
     const UObject* identity = game_.ownership_identity();
     if (subsystem == nullptr || !world_.is_alive(subsystem) || identity == nullptr ||
-        !world_.is_alive(identity)) {
+        !world_.is_alive(identity) || !identity_place_holds(game_)) {
         return false;
     }
     return (game_.relation(actor) & kForbiddingBits) != 0;
@@ -225,6 +226,11 @@ Verdict OutlineRules::verdict(UObject* actor, bool long_quiet, ActorPast past) c
     const UObject* target = game_.outline_target(actor);
     if (target == nullptr || !world_.is_alive(target)) {
         return none("it has no outline target");
+    }
+    if (!target_place_holds(game_, actor)) {
+        Verdict untouched = none("its class keeps another object where the mod reads the outline target");
+        untouched.untouched = true;
+        return untouched;
     }
     const double away = distance_to_player(actor);
     const double range = settings_.range;

@@ -44,6 +44,9 @@ struct Verdict {
     bool hide_game_outline = false;
     // The game's own outline stays on it (forbidden furniture).
     bool keep_game_outline = false;
+    // The mod leaves its outline alone altogether, the sensor hook too (its class does not hold the outline
+    // target where the mod reads it).
+    bool untouched = false;
 };
 
 class OutlineRules {

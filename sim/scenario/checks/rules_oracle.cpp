@@ -1,5 +1,6 @@
 #include "sim/scenario/checks/rules_oracle.h"
 
+#include "sim/scenario/checks/game_build.h"
 #include "sim/scenario/checks/rule_names.h"
 
 #include <algorithm>
@@ -62,11 +63,11 @@ RulesOracle::RulesOracle(Game& game, const Scene& scene, const Scenario& scenari
       live_before_(scene.live_actors()) {
     // Without its inventory functions the mod outlines a dead character unasked.
     for (std::wstring_view function : {kGetInventory, kGetItems}) {
-        inventory_readable_ = inventory_readable_ && !game.options().omit.contains(std::wstring(function));
+        inventory_readable_ = inventory_readable_ && !build_lacks(game, function);
     }
     const Game::Options& options = game.options();
     for (std::wstring_view core : kCoreSymbols) {
-        if (options.omit.contains(std::wstring(core))) {
+        if (build_lacks(game, core)) {
             never_judged_ = "the game build lacks a symbol the mod's pass needs";
         }
     }
@@ -285,9 +286,7 @@ RulesOracle::Condition RulesOracle::condition(std::uint64_t tick) {
         return {Mode::Off, "there is no player"};
     }
     // A camera the mod cannot ask, or one on an object it cannot use, leaves the player in control.
-    const std::set<std::wstring>& omitted = game_.options().omit;
-    const bool camera_asked =
-        !omitted.contains(std::wstring(kGetController)) && !omitted.contains(std::wstring(kGetViewTarget));
+    const bool camera_asked = !build_lacks(game_, kGetController) && !build_lacks(game_, kGetViewTarget);
     if (UObject* view = game_.view_target(); camera_asked && view != nullptr && view != player &&
                                              world.is_alive(view) && !unreachable_.contains(view)) {
         if (unsettled(kGetController, tick) || unsettled(kGetViewTarget, tick)) {
@@ -479,7 +478,8 @@ void RulesOracle::compare(UObject* actor, UObject* target, const Verdict& verdic
         skip("its outline call faulted");
         return;
     }
-    if (game_.outline_changed_in_sensor_update(target)) {
+    // An object the mod must leave alone is judged as any other, whatever the sensor did.
+    if (game_.outline_changed_in_sensor_update(target) && !verdict.untouched) {
         judge_after_sensor(actor, target, verdict, tick, running);
         return;
     }
