@@ -70,7 +70,39 @@ void ModModel::before_event(const SceneEvent& event, std::uint64_t /*tick*/) {
     case EventKind::StopFault:
         faulting_.erase(event.function);
         break;
-    default:
+    case EventKind::KeyDown:
+    case EventKind::KeyUp:
+    case EventKind::Press:
+    case EventKind::Focus:
+    case EventKind::Move:
+    case EventKind::Destroy:
+    case EventKind::Spawn:
+    case EventKind::Reuse:
+    case EventKind::Kill:
+    case EventKind::Revive:
+    case EventKind::Defeat:
+    case EventKind::SetContents:
+    case EventKind::SetInventory:
+    case EventKind::SetReportedCount:
+    case EventKind::SetRelation:
+    case EventKind::SetReady:
+    case EventKind::SetUnreachable:
+    case EventKind::ViewTarget:
+    case EventKind::SensorFocus:
+    case EventKind::ActionObject:
+    case EventKind::RunSensor:
+    case EventKind::SensorArrayFault:
+    case EventKind::PlayerIdentity:
+    case EventKind::SpawnPlayer:
+    case EventKind::LoadLateClasses:
+    case EventKind::ReplaceSubsystem:
+    case EventKind::RemoveSubsystem:
+    case EventKind::CreateSubsystem:
+    case EventKind::DeleteSettings:
+    case EventKind::SettingsReadOnly:
+    case EventKind::ChangeLevel:
+        // The keys, the player, the camera and the subsystems are read from the game as the tick ends; a
+        // file deleted or made read-only is no edit for the mod to reload.
         break;
     }
 }
