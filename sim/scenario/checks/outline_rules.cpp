@@ -339,29 +339,10 @@ Verdict OutlineRules::object_verdict(UObject* actor, ActorPast past) const {
     switch (const Kind kind = kind_of(cls)) {
     case Kind::Itai:
         return none("an ItAI object (" + name + "), never outlined");
-    case Kind::OreVein: {
-        if (!settings_.ore_veins) {
-            return hidden("an ore vein (" + name + ") while HighlightOreVeins is off");
-        }
-        const int loot = container_loot(actor);
-        if (settings_.filter_empty_loot && loot <= 0) {
-            return hidden("an ore vein (" + name + ") holding " +
-                          (loot < 0 ? "unknown contents" : "nothing") + " while FilterEmptyLoot is on");
-        }
-        return outline(1, "an ore vein (" + name + ") holding " + std::to_string(loot) + " item(s)");
-    }
-    case Kind::LootBody: {
-        if (!settings_.corpses) {
-            return none("a loot body (" + name + ") while HighlightCorpses is off");
-        }
-        const int loot = container_loot(actor);
-        if (settings_.filter_empty_loot && loot == 0) {
-            return none("an empty loot body (" + name + ") while FilterEmptyLoot is on");
-        }
-        return outline_step(actor, kind, past,
-                            "a loot body (" + name + ") holding " +
-                                (loot < 0 ? "unknown contents" : std::to_string(loot) + " item(s)"));
-    }
+    case Kind::OreVein:
+        return ore_vein_verdict(actor, name);
+    case Kind::LootBody:
+        return loot_body_verdict(actor, past, name);
     case Kind::Pouch:
         if (!settings_.pouches) {
             return none("a pouch (" + name + ") while HighlightPouches is off");
@@ -372,31 +353,62 @@ Verdict OutlineRules::object_verdict(UObject* actor, ActorPast past) const {
             return none("a world item (" + name + ") while HighlightItems is off");
         }
         return outline_step(actor, kind, past, "a world item (" + name + ")");
-    case Kind::Container: {
-        if (!settings_.containers) {
-            return none("a container or furniture (" + name + ") while HighlightContainers is off");
-        }
-        const int loot = container_loot(actor);
-        if (loot < 0) {
-            const std::string what = "furniture (" + name + ": no readable container module)";
-            if (settings_.furniture) {
-                return none(what + ", never outlined by the mod");
-            }
-            if (calls_.ownership_faulted(actor, past.born) || !forbidden(actor, false)) {
-                return hidden(what + " while HighlightFurniture is off, not forbidden");
-            }
-            Verdict kept = none(what + ", forbidden, keeps the game's own outline");
-            kept.keep_game_outline = true;
-            return kept;
-        }
-        if (settings_.filter_empty_loot && loot == 0) {
-            return none("an empty container (" + name + ") while FilterEmptyLoot is on");
-        }
-        return outline_step(actor, kind, past,
-                            "a container (" + name + ") holding " + std::to_string(loot) + " item(s)");
-    }
+    case Kind::Container:
+        return container_verdict(actor, past, name);
     }
     return unsure("an object of no known kind");
+}
+
+Verdict OutlineRules::ore_vein_verdict(UObject* actor, const std::string& name) const {
+    if (!settings_.ore_veins) {
+        return hidden("an ore vein (" + name + ") while HighlightOreVeins is off");
+    }
+    const int loot = container_loot(actor);
+    if (settings_.filter_empty_loot && loot <= 0) {
+        return hidden("an ore vein (" + name + ") holding " + (loot < 0 ? "unknown contents" : "nothing") +
+                      " while FilterEmptyLoot is on");
+    }
+    return outline(1, "an ore vein (" + name + ") holding " + std::to_string(loot) + " item(s)");
+}
+
+Verdict OutlineRules::loot_body_verdict(UObject* actor, ActorPast past, const std::string& name) const {
+    if (!settings_.corpses) {
+        return none("a loot body (" + name + ") while HighlightCorpses is off");
+    }
+    const int loot = container_loot(actor);
+    if (settings_.filter_empty_loot && loot == 0) {
+        return none("an empty loot body (" + name + ") while FilterEmptyLoot is on");
+    }
+    return outline_step(actor, Kind::LootBody, past,
+                        "a loot body (" + name + ") holding " +
+                            (loot < 0 ? "unknown contents" : std::to_string(loot) + " item(s)"));
+}
+
+Verdict OutlineRules::container_verdict(UObject* actor, ActorPast past, const std::string& name) const {
+    if (!settings_.containers) {
+        return none("a container or furniture (" + name + ") while HighlightContainers is off");
+    }
+    const int loot = container_loot(actor);
+    if (loot < 0) {
+        return furniture_verdict(actor, past, "furniture (" + name + ": no readable container module)");
+    }
+    if (settings_.filter_empty_loot && loot == 0) {
+        return none("an empty container (" + name + ") while FilterEmptyLoot is on");
+    }
+    return outline_step(actor, Kind::Container, past,
+                        "a container (" + name + ") holding " + std::to_string(loot) + " item(s)");
+}
+
+Verdict OutlineRules::furniture_verdict(UObject* actor, ActorPast past, const std::string& what) const {
+    if (settings_.furniture) {
+        return none(what + ", never outlined by the mod");
+    }
+    if (calls_.ownership_faulted(actor, past.born) || !forbidden(actor, false)) {
+        return hidden(what + " while HighlightFurniture is off, not forbidden");
+    }
+    Verdict kept = none(what + ", forbidden, keeps the game's own outline");
+    kept.keep_game_outline = true;
+    return kept;
 }
 
 Verdict OutlineRules::outline_step(UObject* actor, Kind kind, ActorPast past, const std::string& what) const {

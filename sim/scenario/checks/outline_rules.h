@@ -84,6 +84,13 @@ private:
     bool forbidden(UObject* actor, bool is_item) const;
     bool junk_weapon(const UClass* cls) const;
     Verdict object_verdict(UObject* actor, ActorPast past) const;
+    // One step per kind of object whose verdict takes more than its switch: name is its class's name.
+    Verdict ore_vein_verdict(UObject* actor, const std::string& name) const;
+    Verdict loot_body_verdict(UObject* actor, ActorPast past, const std::string& name) const;
+    // A container with a readable module by its contents; one without is furniture.
+    Verdict container_verdict(UObject* actor, ActorPast past, const std::string& name) const;
+    // Furniture: never outlined by the mod; with HighlightFurniture off, it stays dark unless forbidden.
+    Verdict furniture_verdict(UObject* actor, ActorPast past, const std::string& what) const;
     Verdict character_verdict(UObject* actor, bool long_quiet) const;
     Verdict loot_verdict(UObject* character) const;
     Verdict outline_step(UObject* actor, Kind kind, ActorPast past, const std::string& what) const;
