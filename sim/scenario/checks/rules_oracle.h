@@ -9,6 +9,11 @@
 // start, and what the sensor hook sets right after each sensor update. What cannot be judged for certain (an
 // object at the range's edge, one whose answer depends on a function that faulted) is skipped and counted
 // by reason, so that the oracle is never wrong.
+//
+// Its work lies in one file per purpose: rules_oracle.cpp follows the run tick by tick and says when a pass
+// is judged; oracle_disturbances.cpp keeps what disturbed the world; oracle_pass_judgement.cpp judges the
+// outline table after a pass; oracle_sensor_judgement.cpp what the sensor and the mod's hook left;
+// oracle_pass_calls.cpp the mod's calls around its passes; oracle_summary.cpp writes the summary line.
 #pragma once
 
 #include "sim/game/game.h"
@@ -91,7 +96,21 @@ private:
     void disturb(const UObject* actor, std::uint64_t until);
     void disturb_named(const TargetRef& target, std::uint64_t tick);
     void disturb_contents(const TargetRef& target, std::uint64_t tick);
+    // What one event unsettles, a step per kind of event that needs more than one call.
+    void disturb_moved(const TargetRef& target, std::uint64_t tick);
+    // A new player identity: answers kept from ownership questions, where the settings ask them.
+    void disturb_ownership_answers(std::uint64_t tick);
+    // A subsystem replaced or removed: what the mod kept from it, for as long as it needs to ask again.
+    void disturb_subsystem_users(Subsystem which, std::uint64_t tick);
+    // A second instance alive at once leaves the run unjudged.
+    void note_new_subsystem(Subsystem which, std::uint64_t tick);
+    void note_unreachable(const SceneEvent& event, std::uint64_t tick);
+    // A new player or a level change: the mod looks for the player afresh.
+    void forget_player(std::uint64_t tick);
     void on_fault(const SceneEvent& event, std::uint64_t tick);
+    // A fault in this function stops every judgement until it has settled: it bears on more than one kind
+    // of answer, and is not one whose effects the game's own record tells apart.
+    static bool stops_judgement(std::wstring_view function);
     bool unsettled(std::wstring_view function, std::uint64_t tick) const;
     bool ever_faulted(std::wstring_view function) const;
     Condition condition(std::uint64_t tick);
@@ -127,6 +146,8 @@ private:
     // whether it handed the mod the actor.
     const CallRecord::Search* search_before(std::uint64_t pass_tick) const;
     Gathered gathered_by(const CallRecord::Search* search, const UObject* actor) const;
+    // The outline table's row for a target, in words.
+    static std::string held(const OutlineEntry* row);
     void skip(const std::string& reason);
     void fail(std::string message);
     const RuleSettings& settings() const { return model_.settings(); }

@@ -1,7 +1,7 @@
 // The events of a scenario, one row each: the word of its "do", the kind it makes, the fields it takes
 // beside "tick" and "do", how they are read, and whether random worlds draw it. The parser, --help and the
 // documentation's list come from these rows; the stage (stage/scene_events.cpp), the rules oracle
-// (checks/rules_oracle.cpp) and the checkers' mod model (checks/mod_model.cpp) each switch over
+// (checks/oracle_disturbances.cpp) and the checkers' mod model (checks/mod_model.cpp) each switch over
 // EventKind without a default, so the compiler names the case a new kind still lacks there.
 #pragma once
 
