@@ -104,12 +104,13 @@ private:
     void disturb_subsystem_users(Subsystem which, std::uint64_t tick);
     // A second instance alive at once leaves the run unjudged.
     void note_new_subsystem(Subsystem which, std::uint64_t tick);
+    // An actor marked for collection, or no longer: while it is, it must carry no outline of the mod.
     void note_unreachable(const SceneEvent& event, std::uint64_t tick);
     // A new player or a level change: the mod looks for the player afresh.
     void forget_player(std::uint64_t tick);
     void on_fault(const SceneEvent& event, std::uint64_t tick);
-    // A fault in this function stops every judgement until it has settled: it bears on more than one kind
-    // of answer, and is not one whose effects the game's own record tells apart.
+    // A fault in this function stops every judgement until it has settled: it is neither harmless to what
+    // the rules decide nor bears on one kind of answer only.
     static bool stops_judgement(std::wstring_view function);
     bool unsettled(std::wstring_view function, std::uint64_t tick) const;
     bool ever_faulted(std::wstring_view function) const;
