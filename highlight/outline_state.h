@@ -21,13 +21,13 @@ struct OutlineState {
     // gives up a pass under way.
     void drop_records();
 
-    OutlineRecords outlined_actors;
+    OutlineRecords outlined_actors{kRecordTableSeed};
     // The outline subsystem instance that holds the outlines of `outlined_actors` and the side sets.
     RC::Unreal::FWeakObjectPtr outlines_placed_in;
     ObjectSet ore_shown;
     ObjectSet ore_hidden;
     ObjectSet sensor_ore_seen;
-    ObjectSet readd_requests;
+    ObjectSet readd_requests{kReaddTableSeed};
     ObjectSet corpses_shown;
     ObjectSet furniture_hidden;
     ObjectSet gathered_last_pass;

@@ -27,6 +27,13 @@ inline constexpr std::uint32_t kPassPeriod = 30;
 // tick instead, so that each object is still visited once per period.
 inline constexpr std::size_t kSliceWork = 250;
 
+// The table seeds of the outline tables filled in another table's slot order, each its own (see
+// host/address_table.h): the record takes the decided outlines in their order as the calls go out, and the
+// re-add requests take the veins the sensor saw in theirs.
+inline constexpr std::uint64_t kDecidedTableSeed = 1;
+inline constexpr std::uint64_t kRecordTableSeed = 2;
+inline constexpr std::uint64_t kReaddTableSeed = 3;
+
 // What one pass decides; it replaces the mod's side sets once every object is decided, and its outlines are
 // then sent as the differences from the record.
 struct PassOutcome {
@@ -39,7 +46,7 @@ struct PassOutcome {
         gathered.clear();
     }
 
-    OutlineRecords outlined;
+    OutlineRecords outlined{kDecidedTableSeed};
     ObjectSet ore_shown;
     ObjectSet ore_hidden;
     ObjectSet corpses_shown;

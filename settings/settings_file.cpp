@@ -7,7 +7,6 @@
 #include "settings/settings_read.h"
 #include "settings/write_back.h"
 
-#include <atomic>
 #include <limits>
 
 namespace Lanternwick {
@@ -75,9 +74,9 @@ bool settings_changed_at(const Settings& settings, const std::wstring& path) {
 
 void load_settings(Settings& settings) {
     load_settings_from(settings, settings.settings_path);
-    // One summary per process: later loads, and later mod objects, are quiet.
-    static std::atomic<bool> summary_logged{false};
-    if (!summary_logged.exchange(true)) {
+    // One summary per mod object: its later loads are quiet.
+    if (!settings.summary_logged) {
+        settings.summary_logged = true;
         RC::Output::send(L"[LWK] settings: {} ({} keys loaded)\n", settings.settings_path,
                          settings.key_values.size());
     }

@@ -37,6 +37,8 @@ struct Settings {
     std::int64_t loaded_write_time = 0;
     // Whether the log has said that the file is missing, since it last went missing.
     bool told_file_missing = false;
+    // Whether the first load has logged its summary line; later loads are quiet.
+    bool summary_logged = false;
     // Where settings.ini lies: beside this library, worked out when the mod object starts.
     std::wstring settings_path;
 };
