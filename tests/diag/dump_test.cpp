@@ -19,7 +19,7 @@ using Testing::HighlightWorld;
 // The lines the dump wrote.
 std::vector<std::wstring> dump(HighlightWorld& w) {
     const std::size_t before = w.log().size();
-    dump_diagnostics(w.m());
+    w.m().dump_diagnostics();
     return {w.log().begin() + static_cast<std::ptrdiff_t>(before), w.log().end()};
 }
 
@@ -96,7 +96,7 @@ TEST(Dump, StateLineSaysWhyNothingIsOutlined) {
         {"hold key down",
          [](LanternwickMod& m) {
              m.settings.get<SettingId::HotkeyMode>() = HotkeyMode::Hold;
-             m.hotkey_was_down = true;
+             m.driver.hotkey_was_down = true;
          },
          L"ON | mode hold | range 500"},
         {"hold mode without a hotkey follows the switch",
@@ -111,7 +111,9 @@ TEST(Dump, StateLineSaysWhyNothingIsOutlined) {
          [](LanternwickMod& m) { m.symbols.set(GameFunctions::kFindInRadius, nullptr); },
          L"ON but stopped (game functions missing; see the WARNING line) | mode toggle"},
         {"grace after the player was found",
-         [](LanternwickMod& m) { m.highlight_start_tick = static_cast<std::int32_t>(m.tick_count) + 1; },
+         [](LanternwickMod& m) {
+             m.driver.highlight_start_tick = static_cast<std::int32_t>(m.driver.tick_count) + 1;
+         },
          L"ON, starting (the first outlines come a few seconds after the player is found) | mode toggle"},
         {"no player", [](LanternwickMod& m) { m.tracker.player.Reset(); },
          L"ON but waiting (the player character is not found yet) | mode toggle"},

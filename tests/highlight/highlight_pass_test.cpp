@@ -46,7 +46,7 @@ TEST(HighlightPass, StencilChangeIsOneAddWithoutRemoval) {
 
     w.forget_calls();
     w.game.set_relation(chest, kForbiddenRelation);
-    w.m().tick_count += 120; // the cached ownership answer has aged out
+    w.m().driver.tick_count += 120; // the cached ownership answer has aged out
     w.pass();
     EXPECT_EQ(summary(w.calls()), (Changes{{true, 4}}));
 }

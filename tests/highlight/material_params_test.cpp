@@ -18,7 +18,7 @@ std::vector<std::wstring> written_names(const HighlightWorld& w) {
 }
 
 void apply(LanternwickMod& mod) {
-    apply_outline_parameters(mod.material, mod.settings, mod.symbols, mod.outline_subsystem,
+    apply_outline_parameters(mod.material, mod.settings, mod.symbols, mod.driver.outline_subsystem,
                              mod.tracker.player);
 }
 

@@ -20,7 +20,7 @@ protected:
         w.world.add_post_hook(
             mod->symbols.get(GameFunctions::kSensorUpdate).function,
             [mod](RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
-                run_sensor_hook(*mod, context);
+                mod->run_sensor_hook(context);
             },
             nullptr);
         chest = w.spawn_interactive(L"BP_Chest_C", 1);
