@@ -20,6 +20,13 @@ struct AnswerCaches {
         character_loot_cache.clear();
         container_loot_cache.clear();
     }
+    // The ageing, at each tick the tick driver gives it: at every kAgeingPeriod-th the per-object answers
+    // older than kMaxCacheAge are erased.
+    void age(TickStamp now) {
+        if (now % kAgeingPeriod == 0) {
+            prune(now);
+        }
+    }
     // Erases the per-object answers older than kMaxCacheAge.
     void prune(TickStamp now) {
         dead_cache.prune(now, kMaxCacheAge);

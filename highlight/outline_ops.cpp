@@ -30,6 +30,27 @@ OutlineCallResult outline_call_result(GuardedCall call) {
 
 } // namespace
 
+bool track_class(const OutlineSystem& game, UClass* cls) {
+    UObject* subsystem = game.nearby_actors_subsystem.Get();
+    if (!is_usable(subsystem) || cls == nullptr) {
+        return false;
+    }
+    bool already_tracking = false;
+    if (!game.symbols.get(GameFunctions::kIsTracking).missing()) {
+        IsTrackingBlock block{};
+        block.actor_class = cls;
+        // A call that faulted says nothing, whatever it wrote before the fault.
+        already_tracking = call_guarded(subsystem, game.symbols.get(GameFunctions::kIsTracking), block) &&
+                           block.already_tracking != 0;
+    }
+    if (!already_tracking && !game.symbols.get(GameFunctions::kTrackClass).missing()) {
+        TrackClassBlock block{};
+        block.actor_class = cls;
+        call_guarded(subsystem, game.symbols.get(GameFunctions::kTrackClass), block);
+    }
+    return already_tracking;
+}
+
 EngineArray<UObject*> find_nearby(const OutlineSystem& game, const Location& location, UClass* cls,
                                   float radius) {
     UObject* subsystem = game.nearby_actors_subsystem.Get();

@@ -22,6 +22,8 @@ struct OutlineSystem {
     const RC::Unreal::FWeakObjectPtr& nearby_actors_subsystem;
 };
 
+// Asks the nearby-actors subsystem to track the class, unless it says it does already; whether it did.
+bool track_class(const OutlineSystem& game, RC::Unreal::UClass* cls);
 // The actors of the class within radius of the location (the pass's `range`, or the report's own).
 EngineArray<RC::Unreal::UObject*> find_nearby(const OutlineSystem& game, const Location& location,
                                               RC::Unreal::UClass* cls, float radius);

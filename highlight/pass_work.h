@@ -4,8 +4,10 @@
 #pragma once
 
 #include "Unreal/FWeakObjectPtr.hpp"
+#include "game/timings.h"
 #include "game/values.h"
 #include "highlight/outline_calls.h"
+#include "highlight/side_sets.h"
 #include "host/object_handles.h"
 #include "host/object_set.h"
 
@@ -14,9 +16,6 @@
 #include <vector>
 
 namespace Lanternwick {
-
-// Ticks from the start of one pass to the start of the next.
-inline constexpr std::uint32_t kPassPeriod = 30;
 
 // Objects decided plus outline calls sent in one tick of a pass. A visit costs the mod from a few hundred
 // nanoseconds (its answers cached, as in a steady pass) to a few microseconds (a first visit, whose
@@ -39,19 +38,11 @@ inline constexpr std::uint64_t kReaddTableSeed = 3;
 struct PassOutcome {
     void clear() {
         outlined.clear();
-        ore_shown.clear();
-        ore_hidden.clear();
-        corpses_shown.clear();
-        furniture_hidden.clear();
-        gathered.clear();
+        sides.clear();
     }
 
     OutlineRecords outlined{kDecidedTableSeed};
-    ObjectSet ore_shown;
-    ObjectSet ore_hidden;
-    ObjectSet corpses_shown;
-    ObjectSet furniture_hidden;
-    ObjectSet gathered;
+    SideSets sides;
 };
 
 // One AddOutline or QueueRemoveOutline the pass owes the game, by the record's key.

@@ -72,7 +72,7 @@ public:
     }
     // The game's outline system and search, as the mod found them.
     OutlineSystem outline_system() const {
-        return {symbols, driver.outline_subsystem, driver.nearby_actors_subsystem};
+        return {symbols, outlines.outline_subsystem, driver.nearby_actors_subsystem};
     }
 
     // What the report's state line tells now.
@@ -102,7 +102,7 @@ public:
     // every outline down when control is lost.
     void follow_player_control();
     // The F10 report, inside the mod's guard scope.
-    void dump_diagnostics();
+    void write_report();
     // The sensor post-hook's entry: inside the mod's guard scope, and only while highlighting is on.
     void run_sensor_hook(RC::Unreal::UnrealScriptFunctionCallableContext& context);
 

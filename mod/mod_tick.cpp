@@ -3,7 +3,7 @@
 // search, cache ageing and the start of the highlight pass. on_tick is the list of these steps, each the tick
 // driver's (mod/tick_driver.h) or a part's own; here they are handed the parts they work on. The report and
 // the pass's entries are here too, gathering what they read from the mod object.
-#include "diag/dump.h"
+#include "diag/report.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 #include "mod/tick_driver.h"
@@ -24,7 +24,7 @@ void LanternwickMod::continue_highlight_pass() {
     if (!outlines.work.under_way()) {
         return;
     }
-    if (!pass_may_run(driver, settings, tracker)) {
+    if (!pass_may_run(driver, settings, tracker, outlines)) {
         outlines.work.abandon();
         return;
     }
@@ -36,7 +36,7 @@ void LanternwickMod::continue_highlight_pass() {
 // afresh.
 void LanternwickMod::run_pass_when_ready() {
     outlines.work.abandon();
-    if (pass_may_run(driver, settings, tracker) && core_symbols_ready(driver, symbols)) {
+    if (pass_may_run(driver, settings, tracker, outlines) && core_symbols_ready(driver, symbols)) {
         run_highlight_pass();
     }
 }
@@ -49,10 +49,10 @@ void LanternwickMod::follow_player_control() {
     }
 }
 
-void LanternwickMod::dump_diagnostics() {
+void LanternwickMod::write_report() {
     const GuardScope faults(fault_log);
-    write_report(ReportFrame{outline_system(), classify_context(), tracker, outlines, fault_log,
-                             report_state_line(reported_state())});
+    Lanternwick::write_report(ReportFrame{outline_system(), classify_context(), tracker, outlines, fault_log,
+                                          report_state_line(reported_state())});
 }
 
 ReportedState LanternwickMod::reported_state() const {
@@ -77,7 +77,7 @@ void LanternwickMod::on_tick() {
     const bool focused = keys_focused(settings);
     poll_toggle_key(driver, settings, outlines, outline_system(), focused);
     if (report_key_pressed(driver, settings, focused)) {
-        dump_diagnostics();
+        write_report();
     }
     follow_player_control();
     if (driver.tick_count % kPassPeriod != 0) {
@@ -86,7 +86,7 @@ void LanternwickMod::on_tick() {
     }
 
     if (reload_changed_settings(driver, settings)) {
-        material.params_applied_for.Reset();
+        material.params_applied = false;
     }
     if (!highlighting_on()) {
         if (!outlines.outlined_actors.empty()) {
@@ -99,13 +99,13 @@ void LanternwickMod::on_tick() {
         }
     }
     resolve_missing_unlootable_classes(symbols);
-    follow_outline_subsystem(driver, outlines, material, settings, symbols, tracker.player);
+    follow_outline_subsystem(outlines, material, settings, symbols, tracker.player);
     find_ownership_subsystem(driver, settings);
     find_nearby_actors_subsystem(driver);
-    register_tracking(driver, symbols);
+    register_tracking(driver, outline_system());
     ensure_sensor_hook();
     find_lost_player(driver, tracker, caches, outlines, outline_system());
-    age_caches(caches, driver.tick_count);
+    caches.age(driver.tick_count);
     run_pass_when_ready();
 }
 

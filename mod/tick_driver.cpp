@@ -5,6 +5,7 @@
 #include "game/functions.h"
 #include "game/layouts.h"
 #include "game/names.h"
+#include "game/timings.h"
 #include "host/guard.h"
 #include "platform/platform.h"
 #include "settings/settings_file.h"
@@ -21,9 +22,6 @@ using RC::Unreal::UClass;
 using RC::Unreal::UObject;
 
 namespace {
-
-constexpr std::uint32_t kAgeingPeriod = 600;
-constexpr std::int32_t kGraceTicks = 180;
 
 // Points the handle at the last instance of the class, when there is one; whether it found one.
 bool find_last_instance(FWeakObjectPtr& handle, std::wstring_view class_name) {
@@ -82,8 +80,8 @@ bool report_key_pressed(TickDriver& driver, const Settings& settings, bool focus
         return false;
     }
     const bool down = key_down_in_game(settings.get<SettingId::DumpKey>(), focused);
-    const bool pressed = down && !driver.dump_key_was_down;
-    driver.dump_key_was_down = down;
+    const bool pressed = down && !driver.report_key_was_down;
+    driver.report_key_was_down = down;
     return pressed;
 }
 
@@ -98,7 +96,7 @@ bool reload_changed_settings(TickDriver& driver, Settings& settings) {
     // key already down neither toggles nor counts as held under the old name.
     const bool focused = Platform::game_has_focus();
     driver.hotkey_was_down = key_down_in_game(settings.get<SettingId::ToggleKey>(), focused);
-    driver.dump_key_was_down = key_down_in_game(settings.get<SettingId::DumpKey>(), focused);
+    driver.report_key_was_down = key_down_in_game(settings.get<SettingId::DumpKey>(), focused);
     return true;
 }
 
@@ -113,22 +111,22 @@ void resolve_missing_unlootable_classes(Symbols& symbols) {
     }
 }
 
-void follow_outline_subsystem(TickDriver& driver, OutlineState& outlines, MaterialParams& material,
-                              const Settings& settings, const Symbols& symbols,
-                              const FWeakObjectPtr& player) {
-    if (driver.outline_subsystem.Get() == nullptr) {
-        find_last_instance(driver.outline_subsystem, GameNames::kOutlineSubsystem);
-    }
+void follow_outline_subsystem(OutlineState& outlines, MaterialParams& material, const Settings& settings,
+                              const Symbols& symbols, const FWeakObjectPtr& player) {
     // Outlines belong to the subsystem instance that placed them: when the game replaces it (a level
     // change that keeps the player), they went with the old one, and the records with them. Identities
-    // are weak handles, so a new instance at the old address is still a new instance.
-    if (!same_handle(driver.outline_subsystem, outlines.outlines_placed_in)) {
-        outlines.drop_records();
-        outlines.outlines_placed_in = driver.outline_subsystem;
+    // are weak handles, so a new instance at the old address is still a new instance: the handle to the
+    // old one no longer resolves.
+    if (outlines.outline_subsystem.Get() == nullptr) {
+        FWeakObjectPtr found;
+        if (find_last_instance(found, GameNames::kOutlineSubsystem)) {
+            outlines.drop_records();
+            outlines.outline_subsystem = found;
+            material.params_applied = false;
+        }
     }
-    if (driver.outline_subsystem.Get() != nullptr &&
-        !same_handle(driver.outline_subsystem, material.params_applied_for)) {
-        apply_outline_parameters(material, settings, symbols, driver.outline_subsystem, player);
+    if (outlines.outline_subsystem.Get() != nullptr && !material.params_applied) {
+        apply_outline_parameters(material, settings, symbols, outlines.outline_subsystem, player);
     }
 }
 
@@ -145,34 +143,18 @@ void find_nearby_actors_subsystem(TickDriver& driver) {
     }
 }
 
-void register_tracking(TickDriver& driver, const Symbols& symbols) {
-    if (driver.tracking_registered) {
-        return;
-    }
-    UObject* subsystem = driver.nearby_actors_subsystem.Get();
-    if (!is_usable(subsystem)) {
+void register_tracking(TickDriver& driver, const OutlineSystem& game) {
+    if (driver.tracking_registered || !is_usable(game.nearby_actors_subsystem.Get())) {
         return;
     }
     const std::pair<UClass*, std::wstring_view> tracked[] = {
-        {symbols.interactive_class, GameNames::kInteractiveObjectActor},
-        {symbols.character_class, GameNames::kGothicCharacter}};
+        {game.symbols.interactive_class, GameNames::kInteractiveObjectActor},
+        {game.symbols.character_class, GameNames::kGothicCharacter}};
     for (const auto& [cls, name] : tracked) {
         if (cls == nullptr) {
             continue;
         }
-        bool already_tracking = false;
-        if (!symbols.get(GameFunctions::kIsTracking).missing()) {
-            IsTrackingBlock block{};
-            block.actor_class = cls;
-            // A call that faulted says nothing, whatever it wrote before the fault.
-            already_tracking = call_guarded(subsystem, symbols.get(GameFunctions::kIsTracking), block) &&
-                               block.already_tracking != 0;
-        }
-        if (!already_tracking && !symbols.get(GameFunctions::kTrackClass).missing()) {
-            TrackClassBlock block{};
-            block.actor_class = cls;
-            call_guarded(subsystem, symbols.get(GameFunctions::kTrackClass), block);
-        }
+        const bool already_tracking = track_class(game, cls);
         RC::Output::send(L"[LWK] tracking {} (alreadyTracking={})\n", name, already_tracking);
     }
     driver.tracking_registered = true;
@@ -194,16 +176,11 @@ void find_lost_player(TickDriver& driver, PlayerTracker& tracker, AnswerCaches& 
     }
 }
 
-void age_caches(AnswerCaches& caches, TickStamp tick_count) {
-    if (tick_count % kAgeingPeriod == 0) {
-        caches.prune(tick_count);
-    }
-}
-
-bool pass_may_run(const TickDriver& driver, const Settings& settings, const PlayerTracker& tracker) {
+bool pass_may_run(const TickDriver& driver, const Settings& settings, const PlayerTracker& tracker,
+                  const OutlineState& outlines) {
     return !tracker.suspended && highlighting_on(driver, settings) &&
            static_cast<std::int32_t>(driver.tick_count) >= driver.highlight_start_tick &&
-           tracker.player.Get() != nullptr && driver.outline_subsystem.Get() != nullptr;
+           tracker.player.Get() != nullptr && outlines.outline_subsystem.Get() != nullptr;
 }
 
 bool core_symbols_ready(TickDriver& driver, const Symbols& symbols) {

@@ -19,14 +19,14 @@ struct TickDriver {
     TickStamp tick_count = 0; // compared as signed
     // The hotkeys as they were at the last poll: a press is an edge from up to down.
     bool hotkey_was_down = false;
-    bool dump_key_was_down = false;
+    bool report_key_was_down = false;
     // The first tick a pass may run at: the player's grace after the search found them.
     std::int32_t highlight_start_tick = 0;
     bool sensor_hook_installed = false;
     bool tracking_registered = false;
     bool symbols_warning_shown = false;
-    // The game's subsystems the mod works through, as the driver found them.
-    RC::Unreal::FWeakObjectPtr outline_subsystem;
+    // The game's subsystems the mod works through, as the driver found them; the outline subsystem is the
+    // outline state's.
     RC::Unreal::FWeakObjectPtr ownership_subsystem;
     RC::Unreal::FWeakObjectPtr nearby_actors_subsystem;
 };
@@ -47,21 +47,21 @@ bool report_key_pressed(TickDriver& driver, const Settings& settings, bool focus
 bool reload_changed_settings(TickDriver& driver, Settings& settings);
 
 void resolve_missing_unlootable_classes(Symbols& symbols);
-// Follows the outline subsystem instance, and pushes the outline parameters once for each.
-void follow_outline_subsystem(TickDriver& driver, OutlineState& outlines, MaterialParams& material,
-                              const Settings& settings, const Symbols& symbols,
-                              const RC::Unreal::FWeakObjectPtr& player);
+// Follows the outline subsystem instance: a new one takes the place of one gone, with the records and side
+// sets dropped (their outlines went with the old one), and gets the outline parameters pushed once.
+void follow_outline_subsystem(OutlineState& outlines, MaterialParams& material, const Settings& settings,
+                              const Symbols& symbols, const RC::Unreal::FWeakObjectPtr& player);
 void find_ownership_subsystem(TickDriver& driver, const Settings& settings);
 void find_nearby_actors_subsystem(TickDriver& driver);
 // Asks the nearby-actors subsystem, once per instance, to track the two classes the pass searches for.
-void register_tracking(TickDriver& driver, const Symbols& symbols);
+void register_tracking(TickDriver& driver, const OutlineSystem& game);
 // While there is no player: the outlines come down, the caches forget the world's objects, and the search
 // runs; a player found starts the grace before the first pass.
 void find_lost_player(TickDriver& driver, PlayerTracker& tracker, AnswerCaches& caches,
                       OutlineState& outlines, const OutlineSystem& game);
-void age_caches(AnswerCaches& caches, TickStamp tick_count);
 // Whether everything a pass needs is there, apart from the core symbols.
-bool pass_may_run(const TickDriver& driver, const Settings& settings, const PlayerTracker& tracker);
+bool pass_may_run(const TickDriver& driver, const Settings& settings, const PlayerTracker& tracker,
+                  const OutlineState& outlines);
 // Whether the core symbols are there; without them, one warning for the life of the mod object.
 bool core_symbols_ready(TickDriver& driver, const Symbols& symbols);
 

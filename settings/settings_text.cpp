@@ -152,21 +152,21 @@ private:
 
     void read_hotkey(const SettingKey& row, std::string_view value) {
         std::optional<std::uint32_t>& field =
-            row.id == SettingId::DumpKey ? into_.dump_key : into_.toggle_key;
+            row.id == SettingId::DumpKey ? into_.report_key : into_.toggle_key;
         if (row.id == SettingId::DumpKey && value == kNoKeyValue) {
             field = 0;
             return;
         }
         field = parse_key_name(value);
-        const bool dump = row.id == SettingId::DumpKey;
+        const bool report = row.id == SettingId::DumpKey;
         if (*field == 0) {
             note("not a key name (names are " + accepted_key_names() + "); " +
-                 (dump ? "no report key now: no key writes the report"
-                       : "no hotkey now: no key switches highlighting"));
+                 (report ? "no report key now: no key writes the report"
+                         : "no hotkey now: no key switches highlighting"));
         } else if (!key_code_of_name(value)) {
             // Text behind a function key's number ("F1x", "F 5") is let through, as it always was.
             note("not exactly a key name; read as " + function_key_name(*field) + ", which is the " +
-                 (dump ? "report key" : "hotkey") + " now");
+                 (report ? "report key" : "hotkey") + " now");
         }
         note_repeat(row);
     }

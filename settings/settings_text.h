@@ -35,7 +35,7 @@ inline constexpr std::size_t kListedMistakes = 20;
 struct SettingsText {
     KeyValues key_values;
     std::optional<std::uint32_t> toggle_key;
-    std::optional<std::uint32_t> dump_key;
+    std::optional<std::uint32_t> report_key;
     std::optional<HotkeyMode> hotkey_mode;
     std::vector<SettingsMistake> mistakes; // the first kListedMistakes, in line order
     std::size_t unlisted_mistakes = 0;     // lines with a mistake after those

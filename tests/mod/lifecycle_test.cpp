@@ -114,10 +114,10 @@ TEST(Lifecycle, TwoModObjectsKeepTheirOwnFaults) {
     w.run_ticks(30); // both find the player
     w.game.set_fault(L"/Script/Engine.Actor:K2_GetActorLocation", Sim::FaultKind::AccessViolation);
 
-    second.dump_diagnostics();
+    second.write_report();
     EXPECT_EQ(second.fault_log.count(), 1u);
     EXPECT_EQ(first.fault_log.count(), 0u);
-    first.dump_diagnostics();
+    first.write_report();
     EXPECT_EQ(first.fault_log.count(), 1u);
     EXPECT_EQ(w.lines_containing(L"swallow #1\n"), 2u);
     EXPECT_EQ(w.lines_containing(L"swallow #2\n"), 0u);

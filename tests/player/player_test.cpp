@@ -150,7 +150,7 @@ TEST(PlayerView, DialogueTakesOutlinesDownUntilControlReturns) {
         scene.mod.outlines.outlined_actors[address_of(target)] =
             OutlineRecord{FWeakObjectPtr(target), kStencilDefault};
     }
-    scene.mod.outlines.ore_shown.insert(targets[0]);
+    scene.mod.outlines.sides.ore_shown.insert(targets[0]);
     scene.update();
 
     scene.look_through(villager);
@@ -158,7 +158,7 @@ TEST(PlayerView, DialogueTakesOutlinesDownUntilControlReturns) {
     scene.update();
     EXPECT_TRUE(scene.mod.tracker.suspended);
     EXPECT_TRUE(scene.mod.outlines.outlined_actors.empty());
-    EXPECT_TRUE(scene.mod.outlines.ore_shown.empty());
+    EXPECT_TRUE(scene.mod.outlines.sides.ore_shown.empty());
     EXPECT_EQ(scene.game.calls_of(kRemoveOutline), 2u);
 
     scene.look_through(hero);
