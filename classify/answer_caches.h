@@ -43,7 +43,7 @@ struct AnswerCaches {
     // class) hold what they must (game/offset_checks.h).
     OffsetVerdicts target_offsets;
     OffsetVerdicts identity_offsets;
-    AnswerCache<bool> dead_cache; // dead, or defeated while highlight_defeated is on
+    AnswerCache<bool> dead_cache; // dead, or defeated while HighlightDefeated is on
     // Keyed by ownership_key: the object's address and the relation asked, since the two relations are
     // separate questions with separate answers and faults.
     AnswerCache<bool> ownership_cache; // forbidden

@@ -381,7 +381,8 @@ bool send_owed_calls(const PassFrame& frame, OutlineState& outlines, Slice& slic
     for (; work.next < work.calls.size() && !slice.spent(); ++work.next, ++slice.used) {
         const OwedCall call = work.calls[work.next];
         if (call.removal) {
-            send_removal(frame.game, outlines.outlined_actors, call.key, work.removals, true);
+            send_removal(frame.game, outlines.outlined_actors, call.key, work.removals,
+                         RemovalTries::WithinFaultBudget);
         } else if (const OutlineRecord* wanted = work.outcome.outlined.find(call.key)) {
             send_addition(frame.game, outlines.outlined_actors, *wanted, call.key, work.additions);
         }

@@ -23,7 +23,7 @@ UObject* sensor_focus(const PlayerTracker& tracker) {
         return nullptr;
     }
     auto* focus = reinterpret_cast<UObject*>(
-        guarded_read_u64(address_of(sensor) + offsetof(InteractSensorLayout, focus), L"rawread"));
+        guarded_read_u64(address_of(sensor) + offsetof(InteractSensorLayout, focus), kRawReadLabel));
     return is_usable(focus) ? focus : nullptr;
 }
 

@@ -80,7 +80,7 @@ public:
 
     // The parts. Public: the tick driver and the entry points hand them to the operations.
     Settings settings;
-    Symbols symbols; // only read after engine init, but for the unlootable classes
+    Symbols symbols; // resolved at engine init, but for the unlootable classes: the tick driver, as they load
     AnswerCaches caches;
     OutlineState outlines;
     PlayerTracker tracker;

@@ -90,7 +90,8 @@ void LanternwickMod::on_tick() {
     }
     if (!highlighting_on()) {
         if (!outlines.outlined_actors.empty()) {
-            remove_all_outlines(outline_system(), outlines, true);
+            // The periodic retry: a function that keeps faulting is called a few times only, as in a pass.
+            remove_all_outlines(outline_system(), outlines, RemovalTries::WithinFaultBudget);
         }
         // In hold mode the key comes and goes: the lookups and the player search go on while it is up, so
         // that holding it shows the outlines at the next pass instead of after a new search and its grace.

@@ -12,7 +12,6 @@
 namespace Lanternwick {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // A note quotes at most this much of its line.
 constexpr std::size_t kQuotedLength = 80;
 
@@ -32,17 +31,6 @@ bool is_digit(char c) {
 // F1 to F24 by their virtual-key codes 0x70 to 0x87; only those are read with slack.
 std::string function_key_name(std::uint32_t code) {
     return "F" + std::to_string(code - 0x6F);
-}
-
-// Shortest text that reads back as the same float, without the locale's say.
-std::string number_text(float value) {
-    // Whole numbers in their plain digits (100000, not 1e+05).
-    if (value > -1e15f && value < 1e15f && value == std::trunc(value)) {
-        return std::to_string(static_cast<long long>(value));
-    }
-    char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return error == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 
 std::string usual_text(const SettingKey& key) {
@@ -336,6 +324,15 @@ SettingsText parse_settings_text(std::string_view text) {
         text.remove_prefix(end + 1);
     }
     return result;
+}
+
+std::string number_text(float value) {
+    if (value > -1e15f && value < 1e15f && value == std::trunc(value)) {
+        return std::to_string(static_cast<long long>(value));
+    }
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 
 } // namespace Lanternwick

@@ -18,6 +18,13 @@ using KeyValues = std::unordered_map<std::string, float>;
 
 enum class HotkeyMode : std::uint8_t { Toggle, Hold };
 
+// The UTF-8 byte order mark a file may start with: read past, and written back where it was.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The shortest text that reads back as the same float, without the locale's say: whole numbers in their
+// plain digits (100000, not 1e+05).
+std::string number_text(float value);
+
 // A line that was not taken as written: its number (from 1), its text, what was wrong with it and what was
 // done instead.
 struct SettingsMistake {

@@ -312,7 +312,11 @@ TEST(HighlightPass, AnOutlineFunctionThatKeepsFaultingIsCalledAFewTimesAPass) {
     EXPECT_TRUE(w.calls().empty()) << "every record was confirmed";
 
     w.game.set_fault(remove, Sim::FaultKind::AccessViolation);
-    EXPECT_EQ(faults_in([&] { remove_all_outlines(w.m().outline_system(), w.m().outlines, true); }), 3u)
+    EXPECT_EQ(faults_in([&] {
+                  remove_all_outlines(w.m().outline_system(), w.m().outlines,
+                                      RemovalTries::WithinFaultBudget);
+              }),
+              3u)
         << "the retry while switched off";
     EXPECT_EQ(w.m().outlines.outlined_actors.size(), kChests) << "the removals are still owed";
     for (UObject* chest : chests) {
