@@ -266,7 +266,7 @@ void run_pass(benchmark::State& state, bool churning, Mix mix = Mix::AllKinds) {
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        mod.tick_count += 30; // the pass runs on every thirtieth tick; caches age accordingly
+        mod.driver.tick_count += 30; // the pass runs on every thirtieth tick; caches age accordingly
         if (churning) {
             scene.churn(round++);
         }
@@ -274,9 +274,9 @@ void run_pass(benchmark::State& state, bool churning, Mix mix = Mix::AllKinds) {
         const std::uint64_t allocations_before = Bench::heap_allocations();
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = thread_cpu_ns();
-        run_highlight_pass(mod);
+        mod.run_highlight_pass();
         for (++totals.ticks; mod.outlines.work.under_way(); ++totals.ticks) {
-            continue_highlight_pass(mod);
+            mod.continue_highlight_pass();
         }
         totals.cpu_ns += thread_cpu_ns() - cpu_start;
         totals.wall_ns +=

@@ -5,6 +5,7 @@
 
 #include "Unreal/FWeakObjectPtr.hpp"
 #include "Unreal/UObject.hpp"
+#include "game/timings.h"
 #include "host/address_table.h"
 #include "host/object_handles.h"
 
@@ -19,18 +20,9 @@ inline ObjectAddress ownership_key(const void* object, bool is_item) {
     return address_of(object) | static_cast<ObjectAddress>(is_item);
 }
 
-// The tick an answer was taken at: the tick driver's counter, which may wrap.
-using TickStamp = std::uint32_t;
+// Answers are stamped with the tick they were taken at; how long one stays fresh, and when it is erased,
+// are the mod's timings (game/timings.h).
 
-// Ticks from stamp to now as a signed 32-bit difference, so that the counter may wrap.
-inline std::int32_t ticks_since(TickStamp now, TickStamp stamp) {
-    return static_cast<std::int32_t>(now - stamp);
-}
-
-// An answer is used without asking again while younger than this many ticks.
-inline constexpr std::int32_t kFreshTicks = 120;
-// Entries older than this are erased by the tick driver's ageing.
-inline constexpr std::int32_t kMaxCacheAge = 600;
 // Uncached character queries (dead or defeated tests and loot counts together) allowed in one pass.
 inline constexpr std::int32_t kQueryBudget = 32;
 

@@ -20,6 +20,13 @@ struct AnswerCaches {
         character_loot_cache.clear();
         container_loot_cache.clear();
     }
+    // The ageing, at each tick the tick driver gives it: at every kAgeingPeriod-th the per-object answers
+    // older than kMaxCacheAge are erased.
+    void age(TickStamp now) {
+        if (now % kAgeingPeriod == 0) {
+            prune(now);
+        }
+    }
     // Erases the per-object answers older than kMaxCacheAge.
     void prune(TickStamp now) {
         dead_cache.prune(now, kMaxCacheAge);
@@ -36,7 +43,7 @@ struct AnswerCaches {
     // class) hold what they must (game/offset_checks.h).
     OffsetVerdicts target_offsets;
     OffsetVerdicts identity_offsets;
-    AnswerCache<bool> dead_cache; // dead, or defeated while highlight_defeated is on
+    AnswerCache<bool> dead_cache; // dead, or defeated while HighlightDefeated is on
     // Keyed by ownership_key: the object's address and the relation asked, since the two relations are
     // separate questions with separate answers and faults.
     AnswerCache<bool> ownership_cache; // forbidden

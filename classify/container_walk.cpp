@@ -18,7 +18,7 @@ RC::Unreal::UObject* find_container_module(const RC::Unreal::UObject* actor,
     }
     for (std::int32_t i = 0; i < module_count; ++i) {
         auto* candidate = reinterpret_cast<RC::Unreal::UObject*>(
-            guarded_read_u64(modules + static_cast<std::uintptr_t>(i) * sizeof(void*), L"rawread"));
+            guarded_read_u64(modules + static_cast<std::uintptr_t>(i) * sizeof(void*), kRawReadLabel));
         if (is_usable(candidate) && candidate->IsA(module_class)) {
             return candidate;
         }
@@ -28,7 +28,7 @@ RC::Unreal::UObject* find_container_module(const RC::Unreal::UObject* actor,
 
 std::uint8_t slot_type(std::uintptr_t slot) {
     return static_cast<std::uint8_t>(
-        guarded_read_u32(slot + offsetof(ContainerSlotLayout, type), L"rawread"));
+        guarded_read_u32(slot + offsetof(ContainerSlotLayout, type), kRawReadLabel));
 }
 
 } // namespace Lanternwick

@@ -50,12 +50,12 @@ bool walk_container(const RC::Unreal::UObject* module, BadSlot bad_slot, Visit&&
         const std::uintptr_t slot = slots + static_cast<std::uintptr_t>(s) * sizeof(ContainerSlotLayout);
         // A slot whose count cannot be read makes the contents unknown, not empty.
         const std::optional<std::int32_t> entry_count =
-            try_guarded_read_u32(slot + offsetof(ContainerSlotLayout, entries_count), L"rawread");
+            try_guarded_read_u32(slot + offsetof(ContainerSlotLayout, entries_count), kRawReadLabel);
         if (entry_count && *entry_count == 0) {
             continue;
         }
         const std::uintptr_t entries =
-            entry_count ? guarded_read_u64(slot + offsetof(ContainerSlotLayout, entries_data), L"rawread")
+            entry_count ? guarded_read_u64(slot + offsetof(ContainerSlotLayout, entries_data), kRawReadLabel)
                         : 0;
         if (!entry_count || *entry_count < 0 || *entry_count > kMaxEntries || !is_plausible_object(entries)) {
             if (bad_slot == BadSlot::Skipped) {
@@ -67,9 +67,9 @@ bool walk_container(const RC::Unreal::UObject* module, BadSlot bad_slot, Visit&&
             const std::uintptr_t entry =
                 entries + static_cast<std::uintptr_t>(e) * sizeof(ContainerEntryLayout);
             const std::int32_t quantity =
-                guarded_read_u32(entry + offsetof(ContainerEntryLayout, quantity), L"rawread");
+                guarded_read_u32(entry + offsetof(ContainerEntryLayout, quantity), kRawReadLabel);
             auto* item = reinterpret_cast<RC::Unreal::UObject*>(
-                guarded_read_u64(entry + offsetof(ContainerEntryLayout, item), L"rawread"));
+                guarded_read_u64(entry + offsetof(ContainerEntryLayout, item), kRawReadLabel));
             if (quantity <= 0 || !is_plausible_object(item) || !is_live(item)) {
                 continue;
             }

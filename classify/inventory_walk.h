@@ -49,7 +49,7 @@ bool walk_inventory(const Symbols& symbols, RC::Unreal::UObject* character, Visi
         const std::uintptr_t element =
             items.data + static_cast<std::uintptr_t>(i) * sizeof(InventoryElementLayout);
         auto* item = reinterpret_cast<RC::Unreal::UObject*>(
-            guarded_read_u64(element + offsetof(InventoryElementLayout, item), L"rawread"));
+            guarded_read_u64(element + offsetof(InventoryElementLayout, item), kRawReadLabel));
         if (is_usable(item)) {
             visit(item);
         }

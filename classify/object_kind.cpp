@@ -21,6 +21,14 @@ ObjectKind classify_actor(const ClassTraits& traits) {
     return ObjectKind::Container;
 }
 
+bool asked_as_item(ObjectKind kind) {
+    return kind == ObjectKind::Item;
+}
+
+bool holds_contents(ObjectKind kind) {
+    return kind == ObjectKind::OreVein || kind == ObjectKind::LootBody || kind == ObjectKind::Container;
+}
+
 const wchar_t* kind_label(ObjectKind kind) {
     switch (kind) {
     case ObjectKind::Itai:

@@ -12,7 +12,7 @@ namespace Lanternwick {
 
 using RC::Unreal::UObject;
 
-void dump_character_items(const Symbols& symbols, AnswerCaches& caches, UObject* character) {
+void report_character_items(const Symbols& symbols, AnswerCaches& caches, UObject* character) {
     walk_inventory(symbols, character, [&](UObject* item) {
         RC::Output::send(L"[LWK][DIAG]     item {} | cls {} | unlootable={} junkWeapon={}\n", item->GetName(),
                          class_name_or_unknown(item),
@@ -21,7 +21,7 @@ void dump_character_items(const Symbols& symbols, AnswerCaches& caches, UObject*
     });
 }
 
-void dump_container_items(UObject* module) {
+void report_container_items(UObject* module) {
     if (!is_usable(module)) {
         return;
     }

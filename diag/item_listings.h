@@ -7,7 +7,7 @@
 
 namespace Lanternwick {
 
-void dump_character_items(const Symbols& symbols, AnswerCaches& caches, RC::Unreal::UObject* character);
-void dump_container_items(RC::Unreal::UObject* module);
+void report_character_items(const Symbols& symbols, AnswerCaches& caches, RC::Unreal::UObject* character);
+void report_container_items(RC::Unreal::UObject* module);
 
 } // namespace Lanternwick

@@ -58,15 +58,15 @@ bool filtered_out(LootCount loot, bool is_ore_vein) {
 void decide_ore_vein(const PassFrame& frame, const HeldObject& actor, const HeldObject& target,
                      PassOutcome& outcome) {
     if (!frame.settings.get<SettingId::HighlightOreVeins>()) {
-        outcome.ore_hidden.insert(target);
+        outcome.sides.ore_hidden.insert(target);
         return;
     }
     const LootCount loot = count_container_items(frame.classify, actor, false);
     if (frame.settings.get<SettingId::FilterEmptyLoot>() && filtered_out(loot, true)) {
-        outcome.ore_hidden.insert(target);
+        outcome.sides.ore_hidden.insert(target);
         return;
     }
-    outcome.ore_shown.insert(target);
+    outcome.sides.ore_shown.insert(target);
     claim(outcome, target, kStencilDefault);
 }
 
@@ -81,7 +81,7 @@ bool container_allows_outline(const PassFrame& frame, const HeldObject& actor, c
     if (loot.contents == Contents::Unknown) {
         if (!frame.settings.get<SettingId::HighlightFurniture>() &&
             !query_ownership_cached(frame.classify, actor, false)) {
-            outcome.furniture_hidden.insert(target);
+            outcome.sides.furniture_hidden.insert(target);
         }
         return false;
     }
@@ -120,8 +120,8 @@ bool kind_allows_outline(const PassFrame& frame, ObjectKind kind, const HeldObje
 void decide_object(const PassFrame& frame, const OutlineState& outlines, const HeldObject& actor,
                    PassOutcome& outcome) {
     const Symbols& symbols = frame.classify.symbols;
-    outcome.gathered.insert(actor);
-    const bool was_gathered = outlines.gathered_last_pass.contains(actor);
+    outcome.sides.gathered.insert(actor);
+    const bool was_gathered = outlines.sides.gathered.contains(actor);
     if (!actor.object()->IsA(symbols.interactive_class)) {
         return;
     }
@@ -148,7 +148,7 @@ void decide_object(const PassFrame& frame, const OutlineState& outlines, const H
     }
     std::uint8_t stencil = kStencilDefault;
     if (frame.settings.get<SettingId::HighlightForbidden>() &&
-        (is_pouch || query_ownership_cached(frame.classify, actor, kind == ObjectKind::Item))) {
+        (is_pouch || query_ownership_cached(frame.classify, actor, asked_as_item(kind)))) {
         stencil = kStencilForbidden;
     }
     claim(outcome, target, stencil);
@@ -191,7 +191,7 @@ void decide_character(const PassFrame& frame, PassWork& work, const HeldObject& 
         filtered_out(count_character_loot(frame.classify, character.object(), work.queries_spent), false)) {
         return;
     }
-    work.outcome.corpses_shown.insert(target);
+    work.outcome.sides.corpses_shown.insert(target);
     claim(work.outcome, target, kStencilDefault);
 }
 
@@ -338,15 +338,10 @@ void list_owed_calls(const OutlineRecords& records, const OutlineRecords& decide
 
 // Every object decided: the side sets the sensor hook reads change over, and the differences from the
 // record become the calls owed. The sets left in the outcome are emptied when the next pass starts.
-void publish_decisions(const PassFrame& frame, OutlineState& outlines) {
+void publish_decisions(OutlineState& outlines) {
     PassWork& work = outlines.work;
     PassOutcome& outcome = work.outcome;
-    std::swap(outlines.ore_shown, outcome.ore_shown);
-    std::swap(outlines.ore_hidden, outcome.ore_hidden);
-    std::swap(outlines.corpses_shown, outcome.corpses_shown);
-    std::swap(outlines.furniture_hidden, outcome.furniture_hidden);
-    std::swap(outlines.gathered_last_pass, outcome.gathered);
-    outlines.outlines_placed_in = frame.game.outline_subsystem;
+    std::swap(outlines.sides, outcome.sides);
     list_owed_calls(outlines.outlined_actors, outcome.outlined, work.calls);
     work.next = 0;
     work.stage = PassStage::Calls;
@@ -386,7 +381,8 @@ bool send_owed_calls(const PassFrame& frame, OutlineState& outlines, Slice& slic
     for (; work.next < work.calls.size() && !slice.spent(); ++work.next, ++slice.used) {
         const OwedCall call = work.calls[work.next];
         if (call.removal) {
-            send_removal(frame.game, outlines.outlined_actors, call.key, work.removals, true);
+            send_removal(frame.game, outlines.outlined_actors, call.key, work.removals,
+                         RemovalTries::WithinFaultBudget);
         } else if (const OutlineRecord* wanted = work.outcome.outlined.find(call.key)) {
             send_addition(frame.game, outlines.outlined_actors, *wanted, call.key, work.additions);
         }
@@ -428,7 +424,7 @@ void advance(const PassFrame& frame, OutlineState& outlines, Slice& slice) {
             frame.classify.tick - work.started + 1 < kPassPeriod) {
             return;
         }
-        publish_decisions(frame, outlines);
+        publish_decisions(outlines);
     }
     if (work.stage == PassStage::Calls) {
         if (!send_owed_calls(frame, outlines, slice)) {

@@ -7,7 +7,7 @@
 #include "host/guard.h"
 
 #include <cstddef>
-#include <string>
+#include <optional>
 #include <vector>
 
 namespace Lanternwick {
@@ -15,6 +15,30 @@ namespace Lanternwick {
 using RC::Unreal::FName;
 using RC::Unreal::FWeakObjectPtr;
 using RC::Unreal::UObject;
+
+namespace {
+
+// The value the settings give one of the outline's scalar parameters, when the file sets it.
+std::optional<float> outline_scalar(const Settings& settings, SettingId setting) {
+    switch (setting) {
+    case SettingId::OutlineClosestAlpha:
+        return settings.get<SettingId::OutlineClosestAlpha>();
+    case SettingId::OutlineFarthestAlpha:
+        return settings.get<SettingId::OutlineFarthestAlpha>();
+    case SettingId::OutlineClosestThickness:
+        return settings.get<SettingId::OutlineClosestThickness>();
+    case SettingId::OutlineFarthestThickness:
+        return settings.get<SettingId::OutlineFarthestThickness>();
+    case SettingId::OutlineClosestDistance:
+        return settings.get<SettingId::OutlineClosestDistance>();
+    case SettingId::OutlineFarthestDistance:
+        return settings.get<SettingId::OutlineFarthestDistance>();
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
 
 void apply_outline_parameters(MaterialParams& material, const Settings& settings, const Symbols& symbols,
                               const FWeakObjectPtr& outline_subsystem, const FWeakObjectPtr& player) {
@@ -28,13 +52,13 @@ void apply_outline_parameters(MaterialParams& material, const Settings& settings
         return;
     }
     // Set before writing: a write that fails is not retried at the next tick-driver step.
-    material.params_applied_for = subsystem;
+    material.params_applied = true;
 
     const OutlineParameterNames& names = outline_parameter_names(material);
     for (const ScalarParameter& parameter : names.scalars) {
-        const auto value = settings.key_values.find(std::string(parameter.settings_key));
+        const std::optional<float> value = outline_scalar(settings, parameter.setting);
         // An absent key writes nothing: the collection keeps whatever value it had.
-        if (value == settings.key_values.end()) {
+        if (!value) {
             continue;
         }
         if (!is_live(context) || !is_live(collection) || symbols.material_library_cdo == nullptr ||
@@ -45,7 +69,7 @@ void apply_outline_parameters(MaterialParams& material, const Settings& settings
         block.world_context = context;
         block.collection = collection;
         block.parameter = parameter.name;
-        block.value = value->second;
+        block.value = *value;
         call_guarded(symbols.material_library_cdo, symbols.get(GameFunctions::kSetScalar), block);
     }
 

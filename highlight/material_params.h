@@ -14,12 +14,12 @@
 
 namespace Lanternwick {
 
-// What the mod keeps of the game's outline material: the collection it found, the outline subsystem
-// instance the parameters were last pushed for (null: push again), and the parameter names, looked up at
-// their first use.
+// What the mod keeps of the game's outline material: the collection it found, whether the parameters were
+// pushed for the outline subsystem instance the mod holds now (false: push again), and the parameter names,
+// looked up at their first use.
 struct MaterialParams {
     RC::Unreal::FWeakObjectPtr stencil_collection;
-    RC::Unreal::FWeakObjectPtr params_applied_for;
+    bool params_applied = false;
     std::optional<OutlineParameterNames> parameter_names;
 };
 

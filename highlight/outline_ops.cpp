@@ -30,6 +30,27 @@ OutlineCallResult outline_call_result(GuardedCall call) {
 
 } // namespace
 
+bool track_class(const OutlineSystem& game, UClass* cls) {
+    UObject* subsystem = game.nearby_actors_subsystem.Get();
+    if (!is_usable(subsystem) || cls == nullptr) {
+        return false;
+    }
+    bool already_tracking = false;
+    if (!game.symbols.get(GameFunctions::kIsTracking).missing()) {
+        IsTrackingBlock block{};
+        block.actor_class = cls;
+        // A call that faulted says nothing, whatever it wrote before the fault.
+        already_tracking = call_guarded(subsystem, game.symbols.get(GameFunctions::kIsTracking), block) &&
+                           block.already_tracking != 0;
+    }
+    if (!already_tracking && !game.symbols.get(GameFunctions::kTrackClass).missing()) {
+        TrackClassBlock block{};
+        block.actor_class = cls;
+        call_guarded(subsystem, game.symbols.get(GameFunctions::kTrackClass), block);
+    }
+    return already_tracking;
+}
+
 EngineArray<UObject*> find_nearby(const OutlineSystem& game, const Location& location, UClass* cls,
                                   float radius) {
     UObject* subsystem = game.nearby_actors_subsystem.Get();
@@ -78,13 +99,14 @@ OutlineCallResult remove_outline(const OutlineSystem& game, UObject* target) {
 }
 
 void send_removal(const OutlineSystem& game, OutlineRecords& records, ObjectAddress key,
-                  OutlineFaultBudget& removals, bool bounded) {
+                  OutlineFaultBudget& removals, RemovalTries tries) {
     OutlineRecord* record = records.find(key);
     if (record == nullptr) {
         return;
     }
-    switch (bounded && removals.spent() ? OutlineCallResult::Refused
-                                        : removals.counted(remove_outline(game, record->target.Get()))) {
+    switch (tries == RemovalTries::WithinFaultBudget && removals.spent()
+                ? OutlineCallResult::Refused
+                : removals.counted(remove_outline(game, record->target.Get()))) {
     case OutlineCallResult::Accepted:
     case OutlineCallResult::Skipped:
         records.erase(key);
@@ -97,7 +119,7 @@ void send_removal(const OutlineSystem& game, OutlineRecords& records, ObjectAddr
     }
 }
 
-void remove_all_outlines(const OutlineSystem& game, OutlineState& outlines, bool retry) {
+void remove_all_outlines(const OutlineSystem& game, OutlineState& outlines, RemovalTries tries) {
     std::vector<ObjectAddress> keys;
     in_send_order(
         outlines.outlined_actors,
@@ -105,10 +127,9 @@ void remove_all_outlines(const OutlineSystem& game, OutlineState& outlines, bool
             return record.confirmed ? SendOrder::First : SendOrder::Last;
         },
         [&](ObjectAddress key, const OutlineRecord&) { keys.push_back(key); });
-    // In the periodic retry a function that keeps faulting is called a few times only, as in a pass.
     OutlineFaultBudget removals;
     for (const ObjectAddress key : keys) {
-        send_removal(game, outlines.outlined_actors, key, removals, retry);
+        send_removal(game, outlines.outlined_actors, key, removals, tries);
     }
     OutlineRecords still_placed = std::move(outlines.outlined_actors);
     outlines.drop_records();

@@ -16,12 +16,12 @@ RC::Unreal::FName find_name(std::wstring_view text) {
 OutlineParameterNames find_outline_parameter_names() {
     return OutlineParameterNames{
         .scalars = {{
-            {key_name(SettingId::OutlineClosestAlpha), find_name(GameNames::kClosestAlpha)},
-            {key_name(SettingId::OutlineFarthestAlpha), find_name(GameNames::kFarthestAlpha)},
-            {key_name(SettingId::OutlineClosestThickness), find_name(GameNames::kClosestThickness)},
-            {key_name(SettingId::OutlineFarthestThickness), find_name(GameNames::kFarthestThickness)},
-            {key_name(SettingId::OutlineClosestDistance), find_name(GameNames::kClosestDistance)},
-            {key_name(SettingId::OutlineFarthestDistance), find_name(GameNames::kFarthestDistance)},
+            {SettingId::OutlineClosestAlpha, find_name(GameNames::kClosestAlpha)},
+            {SettingId::OutlineFarthestAlpha, find_name(GameNames::kFarthestAlpha)},
+            {SettingId::OutlineClosestThickness, find_name(GameNames::kClosestThickness)},
+            {SettingId::OutlineFarthestThickness, find_name(GameNames::kFarthestThickness)},
+            {SettingId::OutlineClosestDistance, find_name(GameNames::kClosestDistance)},
+            {SettingId::OutlineFarthestDistance, find_name(GameNames::kFarthestDistance)},
         }},
         .in_sight = find_name(GameNames::kInSight),
         .telekinesis_out_range = find_name(GameNames::kTelekinesisOutRange),

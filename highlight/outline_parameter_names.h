@@ -3,15 +3,15 @@
 #pragma once
 
 #include "Unreal/NameTypes.hpp"
+#include "settings/settings_schema.h"
 
 #include <array>
-#include <string_view>
 
 namespace Lanternwick {
 
-// One scalar parameter: the settings key that carries its value, and its name in the collection.
+// One scalar parameter: the setting that carries its value, and its name in the collection.
 struct ScalarParameter {
-    std::string_view settings_key;
+    SettingId setting;
     RC::Unreal::FName name;
 };
 

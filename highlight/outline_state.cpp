@@ -10,16 +10,12 @@ const OutlineRecord* OutlineState::record(const RC::Unreal::UObject* target) con
     // Records describe the outlines of the instance that holds them; once it is gone (replaced, before the
     // tick driver notices), they describe nothing. Asked only for a record found, the common miss costs
     // no handle lookup.
-    return outlines_placed_in.Get() != nullptr ? found : nullptr;
+    return outline_subsystem.Get() != nullptr ? found : nullptr;
 }
 
 void OutlineState::drop_records() {
     outlined_actors.clear();
-    ore_shown.clear();
-    ore_hidden.clear();
-    corpses_shown.clear();
-    furniture_hidden.clear();
-    gathered_last_pass.clear();
+    sides.clear();
     sensor_ore_seen.clear();
     readd_requests.clear();
     work.abandon();

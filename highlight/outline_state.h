@@ -1,5 +1,6 @@
 // The mod's outlines: a record of each outline the mod placed, the side sets the pass leaves for the
-// sensor hook, the outline subsystem instance they all belong to, and the pass under way. The pass writes
+// sensor hook, the outline subsystem instance they all belong to (the mod's one handle to it), and the pass
+// under way. The pass writes
 // them, the sensor hook and the report read them, and they go together when that instance goes.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include "highlight/outline_calls.h"
 #include "highlight/outline_record.h"
 #include "highlight/pass_work.h"
+#include "highlight/side_sets.h"
 #include "host/object_handles.h"
 #include "host/object_set.h"
 
@@ -21,16 +23,16 @@ struct OutlineState {
     // gives up a pass under way.
     void drop_records();
 
-    OutlineRecords outlined_actors;
-    // The outline subsystem instance that holds the outlines of `outlined_actors` and the side sets.
-    RC::Unreal::FWeakObjectPtr outlines_placed_in;
-    ObjectSet ore_shown;
-    ObjectSet ore_hidden;
+    OutlineRecords outlined_actors{kRecordTableSeed};
+    // The outline subsystem instance the mod works through, found by the tick driver: it holds the outlines
+    // of `outlined_actors` and the side sets, which go when it goes.
+    RC::Unreal::FWeakObjectPtr outline_subsystem;
+    // What the last pass decided beside the outlines.
+    SideSets sides;
+    // The shown ore veins the sensor reported at its last update, and the outlines the hook asks the next
+    // pass to add again.
     ObjectSet sensor_ore_seen;
-    ObjectSet readd_requests;
-    ObjectSet corpses_shown;
-    ObjectSet furniture_hidden;
-    ObjectSet gathered_last_pass;
+    ObjectSet readd_requests{kReaddTableSeed};
     PassWork work;
 };
 

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "Unreal/FWeakObjectPtr.hpp"
+#include "game/timings.h"
 #include "game/values.h"
 #include "highlight/outline_calls.h"
+#include "highlight/side_sets.h"
 #include "host/object_handles.h"
 #include "host/object_set.h"
 
@@ -14,9 +16,6 @@
 #include <vector>
 
 namespace Lanternwick {
-
-// Ticks from the start of one pass to the start of the next.
-inline constexpr std::uint32_t kPassPeriod = 30;
 
 // Objects decided plus outline calls sent in one tick of a pass. A visit costs the mod from a few hundred
 // nanoseconds (its answers cached, as in a steady pass) to a few microseconds (a first visit, whose
@@ -27,24 +26,23 @@ inline constexpr std::uint32_t kPassPeriod = 30;
 // tick instead, so that each object is still visited once per period.
 inline constexpr std::size_t kSliceWork = 250;
 
+// The table seeds of the outline tables filled in another table's slot order, each its own (see
+// host/address_table.h): the record takes the decided outlines in their order as the calls go out, and the
+// re-add requests take the veins the sensor saw in theirs.
+inline constexpr std::uint64_t kDecidedTableSeed = 1;
+inline constexpr std::uint64_t kRecordTableSeed = 2;
+inline constexpr std::uint64_t kReaddTableSeed = 3;
+
 // What one pass decides; it replaces the mod's side sets once every object is decided, and its outlines are
 // then sent as the differences from the record.
 struct PassOutcome {
     void clear() {
         outlined.clear();
-        ore_shown.clear();
-        ore_hidden.clear();
-        corpses_shown.clear();
-        furniture_hidden.clear();
-        gathered.clear();
+        sides.clear();
     }
 
-    OutlineRecords outlined;
-    ObjectSet ore_shown;
-    ObjectSet ore_hidden;
-    ObjectSet corpses_shown;
-    ObjectSet furniture_hidden;
-    ObjectSet gathered;
+    OutlineRecords outlined{kDecidedTableSeed};
+    SideSets sides;
 };
 
 // One AddOutline or QueueRemoveOutline the pass owes the game, by the record's key.

@@ -24,7 +24,7 @@ UObject* sensor_focus(const PlayerTracker& tracker) {
         return nullptr;
     }
     auto* focus = reinterpret_cast<UObject*>(
-        guarded_read_u64(address_of(sensor) + offsetof(InteractSensorLayout, focus), L"rawread"));
+        guarded_read_u64(address_of(sensor) + offsetof(InteractSensorLayout, focus), kRawReadLabel));
     return is_usable(focus) ? focus : nullptr;
 }
 
@@ -100,9 +100,9 @@ void follow_ore_veins(OutlineState& outlines, const OutlineSystem& game, const S
         if (!is_usable(object)) {
             return;
         }
-        if (outlines.ore_hidden.contains(object)) {
+        if (outlines.sides.ore_hidden.contains(object)) {
             remove_outline(game, object);
-        } else if (outlines.ore_shown.contains(object)) {
+        } else if (outlines.sides.ore_shown.contains(object)) {
             seen_now.insert(object);
         }
     });
@@ -172,16 +172,16 @@ void on_sensor_update(SensorFrame& frame, RC::Unreal::UnrealScriptFunctionCallab
         for_each_reported(report, [&](UObject* object) { remove_outline(game, object); });
         return;
     }
-    if (!outlines.furniture_hidden.empty()) {
-        remove_where(game, report, outlines.furniture_hidden);
+    if (!outlines.sides.furniture_hidden.empty()) {
+        remove_where(game, report, outlines.sides.furniture_hidden);
     }
     if (settings.get<SettingId::HighlightForbidden>()) {
         mark_forbidden(frame, report);
     }
-    if (settings.get<SettingId::HighlightCorpses>() && !outlines.corpses_shown.empty()) {
-        add_where(game, report, outlines.corpses_shown);
+    if (settings.get<SettingId::HighlightCorpses>() && !outlines.sides.corpses_shown.empty()) {
+        add_where(game, report, outlines.sides.corpses_shown);
     }
-    if (settings.get<SettingId::HighlightOreVeins>() || !outlines.ore_hidden.empty()) {
+    if (settings.get<SettingId::HighlightOreVeins>() || !outlines.sides.ore_hidden.empty()) {
         follow_ore_veins(outlines, game, report);
     }
 }

@@ -6,7 +6,6 @@
 
 #include "host/object_handles.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -48,6 +47,9 @@ public:
     };
 
     AddressTable() = default;
+    // A table with a seed of its own (see home): its owner gives one to a table it fills in another table's
+    // slot order.
+    explicit AddressTable(std::uint64_t seed) : seed_(mixed_seed(seed)) {}
     AddressTable(std::initializer_list<std::pair<ObjectAddress, Value>> entries) {
         for (const auto& [key, value] : entries) {
             insert_or_assign(key, value);
@@ -125,14 +127,14 @@ private:
     static constexpr std::size_t kMinSlots = 16;
     static constexpr std::size_t kNone = ~std::size_t{0};
 
-    // The key mixed with the table's own seed by the finaliser of MurmurHash3, whose every output bit
-    // depends on every input bit: aligned addresses in a regular stride spread over all slots, and tables
-    // with different seeds have unrelated slot orders, so that filling one table in another's order (the
-    // record, say, as the calls go out in the order of the decided outlines) cannot crowd its probe runs.
-    static std::uint64_t next_seed() {
-        static std::atomic<std::uint64_t> tables{0};
-        // The same seeds from run to run, so that a seeded run replays exactly.
-        return (tables.fetch_add(1, std::memory_order_relaxed) + 1) * 0x9E3779B97F4A7C15ull;
+    // The key mixed with the table's seed by the finaliser of MurmurHash3, whose every output bit depends on
+    // every input bit: aligned addresses in a regular stride spread over all slots, and tables with different
+    // seeds have unrelated slot orders, so that filling one table in another's order (the record, say, as
+    // the calls go out in the order of the decided outlines) cannot crowd its probe runs. The seed is the
+    // table's own, given when it is made, never drawn from the process: tables made alike iterate alike, so
+    // that a seeded run replays exactly however many tables the process made before.
+    static constexpr std::uint64_t mixed_seed(std::uint64_t seed) {
+        return (seed + 1) * 0x9E3779B97F4A7C15ull;
     }
     std::size_t home(ObjectAddress key) const {
         std::uint64_t h = static_cast<std::uint64_t>(key) + seed_;
@@ -206,7 +208,7 @@ private:
     std::vector<Slot> slots_;
     std::size_t size_ = 0;
     int shift_ = 64;
-    std::uint64_t seed_ = next_seed();
+    std::uint64_t seed_ = mixed_seed(0);
 };
 
 } // namespace Lanternwick

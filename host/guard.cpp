@@ -89,7 +89,7 @@ void report_fault(std::uint32_t code, const UObject* named_object, const wchar_t
     if (named_object != nullptr) {
         name = named_object->GetName();
     } else {
-        name = label != nullptr ? label : L"rawread";
+        name = label != nullptr ? label : kRawReadLabel;
     }
     RC::Output::send(
         L"[LWK] guarded game call faulted (SEH 0x{:08X}) at [{}] obj=0x{:012X} — skipped it; swallow #{}\n",

@@ -79,7 +79,10 @@ bool call_guarded(UObject* object, TypedFunction<Block> function, Block& block) 
     return guarded_call(object, function, block) == GuardedCall::Ran;
 }
 
-// One guarded read; 0 after a fault. A null label reports as "rawread".
+// The label of a plain guarded read of the game's memory, as a fault report names it.
+inline constexpr const wchar_t* kRawReadLabel = L"rawread";
+
+// One guarded read; 0 after a fault. A null label reports as kRawReadLabel.
 std::uint64_t guarded_read_u64(std::uintptr_t address, const wchar_t* label);
 std::int32_t guarded_read_u32(std::uintptr_t address, const wchar_t* label);
 

@@ -19,7 +19,7 @@ ObjectList::ObjectList(const EngineArray<RC::Unreal::UObject*>& array)
 RC::Unreal::UObject* ObjectList::operator[](std::int32_t index) const {
     LWK_ASSERT(index >= 0 && index < count_ && "list element index outside 0..size()-1");
     const std::uintptr_t address = data_ + static_cast<std::uintptr_t>(index) * sizeof(std::uint64_t);
-    return reinterpret_cast<RC::Unreal::UObject*>(guarded_read_u64(address, L"rawread"));
+    return reinterpret_cast<RC::Unreal::UObject*>(guarded_read_u64(address, kRawReadLabel));
 }
 
 } // namespace Lanternwick

@@ -17,6 +17,8 @@ public:
     using Entries = AddressTable<RC::Unreal::FWeakObjectPtr>;
 
     ObjectSet() = default;
+    // A set with a table seed of its own (host/address_table.h).
+    explicit ObjectSet(std::uint64_t seed) : entries_(seed) {}
     ObjectSet(std::initializer_list<const RC::Unreal::UObject*> objects) {
         for (const RC::Unreal::UObject* object : objects) {
             insert(object);

@@ -1,8 +1,9 @@
 // The mod object: owns every piece of the mod's state, from start_mod to uninstall_mod, as parts with their
-// own types: the settings, the symbol table, the answer caches, the outline state, the material parameters
-// and the player tracker, and beside them what the tick driver keeps between ticks and the game's
-// subsystems it found. Each part's operations are free functions in its own folder, over the state they
-// need; the mod object hands it to them (whole, or gathered in a frame), and nothing below includes this.
+// own types: the settings, the symbol table, the answer caches, the outline state, the material parameters,
+// the player tracker and the tick driver's own state. Each part's operations are free functions over the
+// state they need; the mod object's entry points (its tick, the sensor hook, the report) and its lifecycle
+// hand them the parts, or gather them in a frame. Only they see the whole object, and nothing below
+// includes this.
 #pragma once
 
 #include "Mod/CppUserModBase.hpp"
@@ -29,6 +30,7 @@
 #include "highlight/sensor_hook.h"
 #include "host/engine_array.h"
 #include "host/fault_log.h"
+#include "mod/tick_driver.h"
 #include "player/player_tracker.h"
 #include "settings/settings_values.h"
 
@@ -63,20 +65,22 @@ public:
     ClassifyContext classify_context() {
         return {symbols,
                 caches,
-                tick_count,
+                driver.tick_count,
                 settings.get<SettingId::HighlightTrophies>(),
-                ownership_subsystem,
+                driver.ownership_subsystem,
                 ownership_identity(symbols, caches, tracker.player)};
     }
     // The game's outline system and search, as the mod found them.
-    OutlineSystem outline_system() const { return {symbols, outline_subsystem, nearby_actors_subsystem}; }
+    OutlineSystem outline_system() const {
+        return {symbols, outlines.outline_subsystem, driver.nearby_actors_subsystem};
+    }
 
     // What the report's state line tells now.
     ReportedState reported_state() const;
 
     // The parts. Public: the tick driver and the entry points hand them to the operations.
     Settings settings;
-    Symbols symbols; // only read after engine init, but for the unlootable classes
+    Symbols symbols; // resolved at engine init, but for the unlootable classes: the tick driver, as they load
     AnswerCaches caches;
     OutlineState outlines;
     PlayerTracker tracker;
@@ -84,43 +88,33 @@ public:
     // The guard's faults and reports for this mod object alone; its entry points report into it.
     FaultLog fault_log;
 
-    // What the tick driver keeps between ticks.
-    TickStamp tick_count = 0; // compared as signed
-    bool hotkey_was_down = false;
-    bool dump_key_was_down = false;
-    std::int32_t highlight_start_tick = 0;
-    bool sensor_hook_installed = false;
-    bool tracking_registered = false;
-    bool symbols_warning_shown = false;
+    // What the tick driver keeps between ticks, and the game's subsystems it found.
+    TickDriver driver;
+    // The ids of the host's callbacks this mod object registered, given back at uninstall.
     std::vector<RC::Unreal::Hook::GlobalCallbackId> callback_ids;
 
-    // The game's subsystems and objects the mod works through, found by the tick driver.
-    FWeakObjectPtr outline_subsystem;
-    FWeakObjectPtr ownership_subsystem;
-    FWeakObjectPtr nearby_actors_subsystem;
+    // The entries below gather what they read from the mod's parts now.
+    // The pass: starts one (a pass larger than a tick's share of work goes on with continue_highlight_pass
+    // on the ticks that follow), or takes one under way a tick further.
+    void run_highlight_pass();
+    void continue_highlight_pass();
+    // The step on every tick that follows the player's control of the camera: the view-target check, and
+    // every outline down when control is lost.
+    void follow_player_control();
+    // The F10 report, inside the mod's guard scope.
+    void write_report();
+    // The sensor post-hook's entry: inside the mod's guard scope, and only while highlighting is on.
+    void run_sensor_hook(RC::Unreal::UnrealScriptFunctionCallableContext& context);
 
 private:
     void register_hooks();
     void ensure_sensor_hook();
+    PassFrame pass_frame();
+    void run_pass_when_ready();
 
     // Shared with the sensor post-hook, which the host never detaches: cleared by the destructor so that a
     // hook call after uninstall reaches nothing.
     std::shared_ptr<LanternwickMod*> hook_anchor_;
 };
-
-// The tick driver's step on every tick that follows the player's control of the camera: the view-target
-// check, and every outline down when control is lost.
-void follow_player_control(LanternwickMod& mod);
-
-// The F10 report, inside the mod's guard scope.
-void dump_diagnostics(LanternwickMod& mod);
-
-// The sensor post-hook's entry: inside the mod's guard scope, and only while highlighting is on.
-void run_sensor_hook(LanternwickMod& mod, RC::Unreal::UnrealScriptFunctionCallableContext& context);
-
-// One highlight pass over the mod's parts, with its frame gathered now; a pass larger than a tick's share
-// of work goes on with continue_highlight_pass on the ticks that follow.
-void run_highlight_pass(LanternwickMod& mod);
-void continue_highlight_pass(LanternwickMod& mod);
 
 } // namespace Lanternwick

@@ -65,14 +65,14 @@ void LanternwickMod::register_hooks() {
 }
 
 void LanternwickMod::ensure_sensor_hook() {
-    if (sensor_hook_installed || symbols.get(GameFunctions::kSensorUpdate).missing()) {
+    if (driver.sensor_hook_installed || symbols.get(GameFunctions::kSensorUpdate).missing()) {
         return;
     }
     // The host keeps the hook after the mod is gone and may unload this library: the hook's code must stay.
 #if !defined(LWK_UNPINNED_TEST_COPY)
     if (!Platform::pin_own_library()) {
         RC::Output::send(L"[LWK] sensor hook left out: the library could not be kept loaded\n");
-        sensor_hook_installed = true;
+        driver.sensor_hook_installed = true;
         return;
     }
 #endif
@@ -81,21 +81,20 @@ void LanternwickMod::ensure_sensor_hook() {
         .function->RegisterPostHook(
             [anchor](RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
                 if (LanternwickMod* mod = *anchor) {
-                    run_sensor_hook(*mod, context);
+                    mod->run_sensor_hook(context);
                 }
             },
             nullptr);
-    sensor_hook_installed = true;
+    driver.sensor_hook_installed = true;
     RC::Output::send(L"[LWK] sensor hook registered\n");
 }
 
-void run_sensor_hook(LanternwickMod& mod, RC::Unreal::UnrealScriptFunctionCallableContext& context) {
-    const GuardScope faults(mod.fault_log);
-    if (!mod.highlighting_on()) {
+void LanternwickMod::run_sensor_hook(RC::Unreal::UnrealScriptFunctionCallableContext& context) {
+    const GuardScope faults(fault_log);
+    if (!highlighting_on()) {
         return;
     }
-    SensorFrame frame{mod.settings, mod.outline_system(), mod.classify_context(),
-                      mod.tracker,  mod.material,         mod.outlines};
+    SensorFrame frame{settings, outline_system(), classify_context(), tracker, material, outlines};
     on_sensor_update(frame, context);
 }
 

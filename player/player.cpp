@@ -7,6 +7,7 @@
 #include "game/layouts.h"
 #include "game/names.h"
 #include "game/symbols.h"
+#include "game/timings.h"
 #include "host/guard.h"
 #include "player/player_tracker.h"
 
@@ -20,8 +21,6 @@ using RC::Unreal::UFunction;
 using RC::Unreal::UObject;
 
 namespace {
-
-inline constexpr std::uint32_t kViewTargetPeriod = 3;
 
 // The object a getter returns, or null when the call faulted or gave nothing usable.
 UObject* call_object_getter(UObject* self, TypedFunction<ObjectResultBlock> function) {

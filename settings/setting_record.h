@@ -46,7 +46,7 @@ std::optional<typename SettingTypeOf<setting(Id).type>::type> setting_in(const S
     constexpr SettingType type = setting(Id).type;
     if constexpr (type == SettingType::Hotkey) {
         static_assert(Id == SettingId::ToggleKey || Id == SettingId::DumpKey, "the text keeps two hotkeys");
-        return Id == SettingId::ToggleKey ? text.toggle_key : text.dump_key;
+        return Id == SettingId::ToggleKey ? text.toggle_key : text.report_key;
     } else if constexpr (type == SettingType::Mode) {
         return text.hotkey_mode;
     } else {

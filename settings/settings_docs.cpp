@@ -2,9 +2,8 @@
 
 #include "settings/key_name.h"
 #include "settings/settings_schema.h"
+#include "settings/settings_text.h"
 
-#include <charconv>
-#include <cmath>
 #include <string>
 
 namespace Lanternwick {
@@ -12,16 +11,6 @@ namespace {
 
 // The comment column of the example file.
 constexpr std::size_t kCommentColumn = 31;
-
-std::string number_text(float value) {
-    // Whole numbers in their plain digits (100000, not 1e+05).
-    if (value > -1e15f && value < 1e15f && value == std::trunc(value)) {
-        return std::to_string(static_cast<long long>(value));
-    }
-    char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return error == std::errc() ? std::string(buffer, end) : std::string("?");
-}
 
 std::string allowed_values(const SettingKey& key) {
     switch (key.type) {

@@ -7,13 +7,8 @@
 #include "settings/settings_read.h"
 #include "settings/write_back.h"
 
-#include <atomic>
-#include <limits>
-
 namespace Lanternwick {
 namespace {
-
-constexpr std::int64_t kUnreadableTime = std::numeric_limits<std::int64_t>::min();
 
 // The start state: "StartEnabled" when the file gives it, else "HighlightEnabled" as the file gives it or
 // by default.
@@ -39,7 +34,7 @@ SettingsText read_settings_text(const std::wstring& path) {
 void load_settings_from(Settings& settings, const std::wstring& path) {
     // The write time is taken before the contents: an edit saved while the file is being read leaves a
     // later time, so the next change check reads the file again instead of losing that edit.
-    settings.loaded_write_time = Platform::file_write_time(path).value_or(kUnreadableTime);
+    settings.loaded_write_time = Platform::file_write_time(path).value_or(kUnreadableWriteTime);
     SettingsText text = read_settings_text(path);
     settings.settings_notes = settings_note_lines(text);
     take_setting_values(settings.values, text);
@@ -59,7 +54,7 @@ void load_settings_from(Settings& settings, const std::wstring& path) {
 }
 
 void tell_if_settings_missing(Settings& settings) {
-    const bool missing = settings.loaded_write_time == kUnreadableTime;
+    const bool missing = settings.loaded_write_time == kUnreadableWriteTime;
     if (missing && !settings.told_file_missing) {
         RC::Output::send(L"[LWK] no settings.ini in the mod's folder — the defaults are in force, and the "
                          L"hotkey's state will not last to the next start until settings.ini exists (copy "
@@ -75,9 +70,9 @@ bool settings_changed_at(const Settings& settings, const std::wstring& path) {
 
 void load_settings(Settings& settings) {
     load_settings_from(settings, settings.settings_path);
-    // One summary per process: later loads, and later mod objects, are quiet.
-    static std::atomic<bool> summary_logged{false};
-    if (!summary_logged.exchange(true)) {
+    // One summary per mod object: its later loads are quiet.
+    if (!settings.summary_logged) {
+        settings.summary_logged = true;
         RC::Output::send(L"[LWK] settings: {} ({} keys loaded)\n", settings.settings_path,
                          settings.key_values.size());
     }

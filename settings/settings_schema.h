@@ -73,7 +73,7 @@ inline constexpr float kUsualMaxRange = 10000.0f;
 inline constexpr float kUsualMaxThickness = 100.0f;
 inline constexpr float kUsualMaxDistance = 100000.0f;
 
-// The dump key value that means "no report key" (the digit key 0 cannot be the report key).
+// The report key value that means "no report key" (the digit key 0 cannot be the report key).
 inline constexpr std::string_view kNoKeyValue = "0";
 
 // In the order of the example file.

@@ -12,7 +12,6 @@
 namespace Lanternwick {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // A note quotes at most this much of its line.
 constexpr std::size_t kQuotedLength = 80;
 
@@ -32,17 +31,6 @@ bool is_digit(char c) {
 // F1 to F24 by their virtual-key codes 0x70 to 0x87; only those are read with slack.
 std::string function_key_name(std::uint32_t code) {
     return "F" + std::to_string(code - 0x6F);
-}
-
-// Shortest text that reads back as the same float, without the locale's say.
-std::string number_text(float value) {
-    // Whole numbers in their plain digits (100000, not 1e+05).
-    if (value > -1e15f && value < 1e15f && value == std::trunc(value)) {
-        return std::to_string(static_cast<long long>(value));
-    }
-    char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return error == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 
 std::string usual_text(const SettingKey& key) {
@@ -152,21 +140,21 @@ private:
 
     void read_hotkey(const SettingKey& row, std::string_view value) {
         std::optional<std::uint32_t>& field =
-            row.id == SettingId::DumpKey ? into_.dump_key : into_.toggle_key;
+            row.id == SettingId::DumpKey ? into_.report_key : into_.toggle_key;
         if (row.id == SettingId::DumpKey && value == kNoKeyValue) {
             field = 0;
             return;
         }
         field = parse_key_name(value);
-        const bool dump = row.id == SettingId::DumpKey;
+        const bool report = row.id == SettingId::DumpKey;
         if (*field == 0) {
             note("not a key name (names are " + accepted_key_names() + "); " +
-                 (dump ? "no report key now: no key writes the report"
-                       : "no hotkey now: no key switches highlighting"));
+                 (report ? "no report key now: no key writes the report"
+                         : "no hotkey now: no key switches highlighting"));
         } else if (!key_code_of_name(value)) {
             // Text behind a function key's number ("F1x", "F 5") is let through, as it always was.
             note("not exactly a key name; read as " + function_key_name(*field) + ", which is the " +
-                 (dump ? "report key" : "hotkey") + " now");
+                 (report ? "report key" : "hotkey") + " now");
         }
         note_repeat(row);
     }
@@ -336,6 +324,15 @@ SettingsText parse_settings_text(std::string_view text) {
         text.remove_prefix(end + 1);
     }
     return result;
+}
+
+std::string number_text(float value) {
+    if (value > -1e15f && value < 1e15f && value == std::trunc(value)) {
+        return std::to_string(static_cast<long long>(value));
+    }
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 
 } // namespace Lanternwick

@@ -18,6 +18,13 @@ using KeyValues = std::unordered_map<std::string, float>;
 
 enum class HotkeyMode : std::uint8_t { Toggle, Hold };
 
+// The UTF-8 byte order mark a file may start with: read past, and written back where it was.
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The shortest text that reads back as the same float, without the locale's say: whole numbers in their
+// plain digits (100000, not 1e+05).
+std::string number_text(float value);
+
 // A line that was not taken as written: its number (from 1), its text, what was wrong with it and what was
 // done instead.
 struct SettingsMistake {
@@ -35,7 +42,7 @@ inline constexpr std::size_t kListedMistakes = 20;
 struct SettingsText {
     KeyValues key_values;
     std::optional<std::uint32_t> toggle_key;
-    std::optional<std::uint32_t> dump_key;
+    std::optional<std::uint32_t> report_key;
     std::optional<HotkeyMode> hotkey_mode;
     std::vector<SettingsMistake> mistakes; // the first kListedMistakes, in line order
     std::size_t unlisted_mistakes = 0;     // lines with a mistake after those

@@ -8,10 +8,14 @@
 #include "settings/settings_text.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace Lanternwick {
+
+// The write time kept for a file whose time could not be read (it is missing): no time the system gives.
+inline constexpr std::int64_t kUnreadableWriteTime = std::numeric_limits<std::int64_t>::min();
 
 struct Settings {
     // The value of one key, as the last load (or the hotkey, for HighlightEnabled) left it.
@@ -33,10 +37,12 @@ struct Settings {
     std::vector<std::wstring> settings_notes;
     // The last write-back found the file there but could not write it (said once until one succeeds).
     bool write_back_failing = false;
-    // The file's write time at the last load or write-back.
+    // The file's write time at the last load or write-back; kUnreadableWriteTime when it could not be read.
     std::int64_t loaded_write_time = 0;
     // Whether the log has said that the file is missing, since it last went missing.
     bool told_file_missing = false;
+    // Whether the first load has logged its summary line; later loads are quiet.
+    bool summary_logged = false;
     // Where settings.ini lies: beside this library, worked out when the mod object starts.
     std::wstring settings_path;
 };

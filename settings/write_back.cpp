@@ -8,6 +8,7 @@
 #include "settings/settings_read.h"
 #include "settings/settings_schema.h"
 #include "settings/settings_text.h"
+#include "settings/settings_values.h"
 
 #include <filesystem>
 #include <fstream>
@@ -74,7 +75,6 @@ Rewrite rewrite_lines(std::string_view contents, std::string_view key, bool stat
     Rewrite rewrite;
     std::string& result = rewrite.contents;
     // A UTF-8 byte-order mark stays where it is, in front of the first line, which is matched without it.
-    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
     if (contents.starts_with(kUtf8Mark)) {
         result.append(kUtf8Mark);
         contents.remove_prefix(kUtf8Mark.size());
@@ -172,8 +172,7 @@ WriteBackResult write_bool_setting(const std::wstring& path, std::string_view ke
 
 std::vector<std::wstring> save_toggle_state_to(Settings& settings, const std::wstring& path, bool enabled) {
     const WriteBackResult result = write_bool_setting(path, key_name(SettingId::HighlightEnabled), enabled);
-    settings.loaded_write_time =
-        Platform::file_write_time(path).value_or(std::numeric_limits<std::int64_t>::min());
+    settings.loaded_write_time = Platform::file_write_time(path).value_or(kUnreadableWriteTime);
     std::vector<std::wstring> lines;
     if (result.repeated) {
         SettingsText said;

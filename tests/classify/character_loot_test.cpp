@@ -155,7 +155,7 @@ TEST_F(ClassifyCharacterLoot, CorpseCountedTwice30TicksApartAsksOnce) {
         bool asks;
     } passes[] = {{3000, true}, {3030, false}, {3060, false}, {3119, false}, {3120, true}};
     for (const auto& pass : passes) {
-        mod.tick_count = pass.tick;
+        mod.driver.tick_count = pass.tick;
         queries_spent = 0;
         const std::uint64_t before = game_queries();
         EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), corpse, queries_spent)), 2)
@@ -169,11 +169,11 @@ TEST_F(ClassifyCharacterLoot, SpentBudgetFallsBackToAnyEntryOrZero) {
     UObject* apple = item(L"ItFo_Apple_C");
     UObject* known = character({apple, apple, apple});
     UObject* unknown = character({apple});
-    mod.tick_count = 100;
+    mod.driver.tick_count = 100;
     EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), known, queries_spent)), 3);
     game.game.set_inventory(known, {apple});
 
-    mod.tick_count = 5000;
+    mod.driver.tick_count = 5000;
     queries_spent = 32;
     EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), unknown, queries_spent)), 0);
     EXPECT_EQ(printed_count(count_character_loot(mod.classify_context(), known, queries_spent)), 3);

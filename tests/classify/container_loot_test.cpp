@@ -205,18 +205,18 @@ TEST_F(ClassifyContainerLoot, CachedCountIsReusedBelow120Ticks) {
         game.game.set_container(actor, {slot({{apple, quantity}})});
     };
 
-    mod.tick_count = 1000;
+    mod.driver.tick_count = 1000;
     EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, true)), 1);
     take_the_apple(0);
-    mod.tick_count = 1119;
+    mod.driver.tick_count = 1119;
     EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, true)), 1);
     EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, false)),
               0); // a fresh count is neither cached nor read from it
     EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, true)), 1);
-    mod.tick_count = 1120;
+    mod.driver.tick_count = 1120;
     EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, true)), 0);
     take_the_apple(1);
-    mod.tick_count = 1200;
+    mod.driver.tick_count = 1200;
     EXPECT_EQ(printed_count(count_container_items(mod.classify_context(), actor, true)), 0);
 }
 

@@ -80,7 +80,7 @@ TEST_F(ClassifyOwnership, NothingToAskAnswersAllowed) {
         const char* what;
         std::function<void()> arrange;
     } cases[] = {
-        {"no ownership subsystem", [&] { mod.ownership_subsystem.Reset(); }},
+        {"no ownership subsystem", [&] { mod.driver.ownership_subsystem.Reset(); }},
         {"no player", [&] { mod.tracker.player.Reset(); }},
         {"player without identity", [&] { mod.tracker.player = other_player; }},
         {"identity gone",
@@ -93,7 +93,7 @@ TEST_F(ClassifyOwnership, NothingToAskAnswersAllowed) {
         {"no relation function", [&] { mod.symbols.set(GameFunctions::kOwnObject, nullptr); }},
     };
     for (const auto& c : cases) {
-        mod.ownership_subsystem = game.game.subsystem(Sim::Subsystem::Ownership);
+        mod.driver.ownership_subsystem = game.game.subsystem(Sim::Subsystem::Ownership);
         mod.tracker.player = player;
         mod.symbols.set(GameFunctions::kOwnObject, own_object);
         game.game.set_player_identity(true);
@@ -106,16 +106,16 @@ TEST_F(ClassifyOwnership, NothingToAskAnswersAllowed) {
 TEST_F(ClassifyOwnership, UnreadyItemIsNotAskedAndTheAnswerIsKept) {
     game.game.set_relation(item, 0x10);
     game.game.set_ready(item, false);
-    mod.tick_count = 500;
+    mod.driver.tick_count = 500;
     EXPECT_FALSE(query_ownership_cached(mod.classify_context(), item, true));
     EXPECT_EQ(game.calls_of(kOwnItem), 0u);
 
     // Any world-item definition makes it ready, whatever its address.
     game.world.write(item, Sim::GameLayout::kItemReadiness, std::uint64_t{0x7FF012345670});
-    mod.tick_count = 619;
+    mod.driver.tick_count = 619;
     EXPECT_FALSE(query_ownership_cached(mod.classify_context(), item, true));
     EXPECT_EQ(game.calls_of(kOwnItem), 0u);
-    mod.tick_count = 620;
+    mod.driver.tick_count = 620;
     EXPECT_TRUE(query_ownership_cached(mod.classify_context(), item, true));
     EXPECT_EQ(game.calls_of(kOwnItem), 1u);
 }
@@ -159,12 +159,12 @@ TEST_F(ClassifyOwnership, FaultingObjectIsBlacklistedOnce) {
 
 TEST_F(ClassifyOwnership, CachedAnswerLivesBelow120TicksForItsOwnObject) {
     game.game.set_relation(chest, 0x00);
-    mod.tick_count = 0xFFFFFFF0; // the stamp arithmetic survives the counter's wrap
+    mod.driver.tick_count = 0xFFFFFFF0; // the stamp arithmetic survives the counter's wrap
     EXPECT_FALSE(query_ownership_cached(mod.classify_context(), chest, false));
     game.game.set_relation(chest, 0x10);
-    mod.tick_count = 0xFFFFFFF0 + 119;
+    mod.driver.tick_count = 0xFFFFFFF0 + 119;
     EXPECT_FALSE(query_ownership_cached(mod.classify_context(), chest, false));
-    mod.tick_count = 0xFFFFFFF0 + 120;
+    mod.driver.tick_count = 0xFFFFFFF0 + 120;
     EXPECT_TRUE(query_ownership_cached(mod.classify_context(), chest, false));
     EXPECT_EQ(game.calls_of(kOwnObject), 2u);
 

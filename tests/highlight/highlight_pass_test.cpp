@@ -46,7 +46,7 @@ TEST(HighlightPass, StencilChangeIsOneAddWithoutRemoval) {
 
     w.forget_calls();
     w.game.set_relation(chest, kForbiddenRelation);
-    w.m().tick_count += 120; // the cached ownership answer has aged out
+    w.m().driver.tick_count += 120; // the cached ownership answer has aged out
     w.pass();
     EXPECT_EQ(summary(w.calls()), (Changes{{true, 4}}));
 }
@@ -146,14 +146,14 @@ TEST(HighlightPass, HiddenOreVeinsAndFurnitureAreNotedForTheSensor) {
     w.pass();
 
     const LanternwickMod& mod = w.m();
-    EXPECT_EQ(mod.outlines.ore_hidden, ObjectSet{w.target_of(empty_vein)});
-    EXPECT_EQ(mod.outlines.ore_shown, ObjectSet{w.target_of(vein)});
-    EXPECT_EQ(mod.outlines.furniture_hidden, ObjectSet{w.target_of(bench)});
+    EXPECT_EQ(mod.outlines.sides.ore_hidden, ObjectSet{w.target_of(empty_vein)});
+    EXPECT_EQ(mod.outlines.sides.ore_shown, ObjectSet{w.target_of(vein)});
+    EXPECT_EQ(mod.outlines.sides.furniture_hidden, ObjectSet{w.target_of(bench)});
     EXPECT_EQ(w.adds(), 1u);
 
     w.m().settings.get<SettingId::HighlightContainers>() = false;
     w.pass();
-    EXPECT_TRUE(w.m().outlines.furniture_hidden.empty());
+    EXPECT_TRUE(w.m().outlines.sides.furniture_hidden.empty());
 }
 
 TEST(HighlightPass, PlayerIsNeverOutlinedEvenWhenDead) {
@@ -183,7 +183,7 @@ TEST(HighlightPass, CorpsesOffRemovesLootBodiesAndDeadCharacters) {
     UObject* corpse = w.spawn_dead_character();
     w.pass();
     ASSERT_EQ(w.adds(), 2u);
-    EXPECT_EQ(w.m().outlines.corpses_shown, ObjectSet{w.target_of(corpse)});
+    EXPECT_EQ(w.m().outlines.sides.corpses_shown, ObjectSet{w.target_of(corpse)});
 
     w.forget_calls();
     w.m().settings.get<SettingId::HighlightCorpses>() = false;
@@ -312,7 +312,11 @@ TEST(HighlightPass, AnOutlineFunctionThatKeepsFaultingIsCalledAFewTimesAPass) {
     EXPECT_TRUE(w.calls().empty()) << "every record was confirmed";
 
     w.game.set_fault(remove, Sim::FaultKind::AccessViolation);
-    EXPECT_EQ(faults_in([&] { remove_all_outlines(w.m().outline_system(), w.m().outlines, true); }), 3u)
+    EXPECT_EQ(faults_in([&] {
+                  remove_all_outlines(w.m().outline_system(), w.m().outlines,
+                                      RemovalTries::WithinFaultBudget);
+              }),
+              3u)
         << "the retry while switched off";
     EXPECT_EQ(w.m().outlines.outlined_actors.size(), kChests) << "the removals are still owed";
     for (UObject* chest : chests) {

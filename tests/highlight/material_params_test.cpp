@@ -18,7 +18,7 @@ std::vector<std::wstring> written_names(const HighlightWorld& w) {
 }
 
 void apply(LanternwickMod& mod) {
-    apply_outline_parameters(mod.material, mod.settings, mod.symbols, mod.outline_subsystem,
+    apply_outline_parameters(mod.material, mod.settings, mod.symbols, mod.outlines.outline_subsystem,
                              mod.tracker.player);
 }
 
@@ -30,15 +30,15 @@ TEST(MaterialParams, NothingToWriteStillMarksTheSubsystemDone) {
     HighlightWorld w;
     apply(w.m());
     EXPECT_TRUE(w.parameter_writes.empty());
-    EXPECT_EQ(w.m().material.params_applied_for.Get(), w.game.subsystem(Sim::Subsystem::Outline));
+    EXPECT_TRUE(w.m().material.params_applied);
 }
 
 TEST(MaterialParams, ScalarsFromPresentKeysThenColoursInOrder) {
     HighlightWorld w;
     UObject* collection = w.game.collection(L"MPC_StencilColor");
     LanternwickMod& mod = w.m();
-    mod.settings.key_values = {{std::string(key_name(SettingId::OutlineFarthestDistance)), 9000.0f},
-                               {std::string(key_name(SettingId::OutlineClosestAlpha)), 0.25f}};
+    mod.settings.get<SettingId::OutlineFarthestDistance>() = 9000.0f;
+    mod.settings.get<SettingId::OutlineClosestAlpha>() = 0.25f;
     mod.settings.get<SettingId::ApplyStencilColors>() = true;
     mod.settings.get<SettingId::ColourDefaultR>() = 0.1f;
     mod.settings.get<SettingId::ColourDefaultG>() = 0.2f;
@@ -83,11 +83,11 @@ TEST(MaterialParams, CollectionNameMustMatchExactly) {
             spawned.push_back(
                 w.world.spawn(w.game.klass(L"/Script/Engine.MaterialParameterCollection"), name));
         }
-        w.m().settings.key_values = {{std::string(key_name(SettingId::OutlineClosestThickness)), 2.0f}};
+        w.m().settings.get<SettingId::OutlineClosestThickness>() = 2.0f;
         apply(w.m());
         if (c.used < 0) {
             EXPECT_TRUE(w.parameter_writes.empty());
-            EXPECT_EQ(w.m().material.params_applied_for.Get(), nullptr);
+            EXPECT_FALSE(w.m().material.params_applied);
         } else {
             ASSERT_EQ(w.parameter_writes.size(), 1u);
             EXPECT_EQ(w.parameter_writes[0].collection, spawned[static_cast<std::size_t>(c.used)]);
@@ -98,7 +98,7 @@ TEST(MaterialParams, CollectionNameMustMatchExactly) {
 TEST(MaterialParams, OutlineSubsystemIsTheWorldContextWithoutAPlayer) {
     HighlightWorld w;
     w.m().tracker.player.Reset();
-    w.m().settings.key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
+    w.m().settings.get<SettingId::OutlineClosestAlpha>() = 1.0f;
     apply(w.m());
     ASSERT_EQ(w.parameter_writes.size(), 1u);
     EXPECT_EQ(w.parameter_writes[0].context, w.game.subsystem(Sim::Subsystem::Outline));
@@ -108,10 +108,10 @@ TEST(MaterialParams, SubsystemIsMarkedBeforeAnyWrite) {
     HighlightWorld w;
     w.game.set_fault(L"/Script/Engine.KismetMaterialLibrary:SetScalarParameterValue",
                      Sim::FaultKind::AccessViolation);
-    w.m().settings.key_values = {{std::string(key_name(SettingId::OutlineClosestAlpha)), 1.0f}};
+    w.m().settings.get<SettingId::OutlineClosestAlpha>() = 1.0f;
     apply(w.m());
     EXPECT_TRUE(w.parameter_writes.empty());
-    EXPECT_EQ(w.m().material.params_applied_for.Get(), w.game.subsystem(Sim::Subsystem::Outline));
+    EXPECT_TRUE(w.m().material.params_applied);
 }
 
 } // namespace

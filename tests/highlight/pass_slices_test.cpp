@@ -32,9 +32,9 @@ public:
     template <typename KeepGoing>
     Played play_pass(KeepGoing&& keep_going) {
         Played played;
-        m().tick_count += kPassPeriod;
+        m().driver.tick_count += kPassPeriod;
         std::size_t before = calls().size();
-        for (run_highlight_pass(m()); ++played.ticks; continue_highlight_pass(m())) {
+        for (m().run_highlight_pass(); ++played.ticks; m().continue_highlight_pass()) {
             const std::size_t sent = calls().size() - before;
             before = calls().size();
             played.most_calls = std::max(played.most_calls, sent);
@@ -108,7 +108,7 @@ TEST(PassSlices, ATakeDownInTheMiddleOfAPassLeavesNoOutlineBehind) {
 
     remove_all_outlines(w.m().outline_system(), w.m().outlines);
     EXPECT_FALSE(w.m().outlines.work.under_way());
-    continue_highlight_pass(w.m());
+    w.m().continue_highlight_pass();
     EXPECT_EQ(w.shown(), 0u);
 }
 

@@ -21,7 +21,7 @@ protected:
         w.world.add_post_hook(
             mod->symbols.get(GameFunctions::kSensorUpdate).function,
             [mod](RC::Unreal::UnrealScriptFunctionCallableContext& context, void*) {
-                run_sensor_hook(*mod, context);
+                mod->run_sensor_hook(context);
             },
             nullptr);
         chest = w.spawn_interactive(L"BP_Chest_C", 1);
@@ -81,7 +81,7 @@ TEST_F(SensorHook, DoesNothingWhileHighlightingIsOff) {
     mod.settings.get<SettingId::HighlightEnabled>() = false;
     mod.settings.get<SettingId::ApplyStencilColors>() = true;
     mod.tracker.suspended = true;
-    mod.outlines.furniture_hidden = ObjectSet{target(chest)};
+    mod.outlines.sides.furniture_hidden = ObjectSet{target(chest)};
     report({target(chest), target(vein)}, target(pouch));
     EXPECT_TRUE(w.calls().empty());
     EXPECT_TRUE(w.parameter_writes.empty());
@@ -89,7 +89,7 @@ TEST_F(SensorHook, DoesNothingWhileHighlightingIsOff) {
 
 TEST_F(SensorHook, WhileSuspendedEverythingReportedLosesItsOutline) {
     w.m().tracker.suspended = true;
-    w.m().outlines.corpses_shown = ObjectSet{target(chest)}; // no restoring while suspended
+    w.m().outlines.sides.corpses_shown = ObjectSet{target(chest)}; // no restoring while suspended
     report({target(chest), nullptr, target(vein)}, target(pouch));
     EXPECT_EQ(removed(), (std::vector<UObject*>{target(chest), target(vein), target(pouch)}));
     EXPECT_TRUE(added().empty());
@@ -97,8 +97,8 @@ TEST_F(SensorHook, WhileSuspendedEverythingReportedLosesItsOutline) {
 
 TEST_F(SensorHook, FurnitureIsStrippedAndCorpsesRestored) {
     UObject* bench = w.spawn_interactive(L"BP_Bench_C");
-    w.m().outlines.furniture_hidden = ObjectSet{target(bench)};
-    w.m().outlines.corpses_shown = ObjectSet{target(chest)};
+    w.m().outlines.sides.furniture_hidden = ObjectSet{target(bench)};
+    w.m().outlines.sides.corpses_shown = ObjectSet{target(chest)};
     report({target(bench), target(chest)}, target(bench));
     EXPECT_EQ(removed(), (std::vector<UObject*>{target(bench), target(bench)}));
     EXPECT_EQ(added(), (std::vector<std::pair<UObject*, int>>{{target(chest), 1}}));
@@ -107,7 +107,7 @@ TEST_F(SensorHook, FurnitureIsStrippedAndCorpsesRestored) {
 // The vein outlined by the pass, reported twice and then no longer: the next pass must add it again.
 TEST_F(SensorHook, OreVeinLeavingTheSensorIsRequestedAgain) {
     UObject* unseen_vein = w.spawn_interactive(L"BP_MiningSpot_Iron_C", 1);
-    w.m().outlines.ore_shown = ObjectSet{target(vein), target(unseen_vein)};
+    w.m().outlines.sides.ore_shown = ObjectSet{target(vein), target(unseen_vein)};
     report({target(vein)}, nullptr);
     report({target(vein)}, nullptr);
     EXPECT_TRUE(w.m().outlines.readd_requests.empty());
@@ -118,7 +118,7 @@ TEST_F(SensorHook, OreVeinLeavingTheSensorIsRequestedAgain) {
 
 TEST_F(SensorHook, HiddenOreVeinLosesItsOutlineEvenWithVeinsOff) {
     w.m().settings.get<SettingId::HighlightOreVeins>() = false;
-    w.m().outlines.ore_hidden = ObjectSet{target(vein)};
+    w.m().outlines.sides.ore_hidden = ObjectSet{target(vein)};
     report({target(chest)}, target(vein));
     EXPECT_EQ(removed(), (std::vector<UObject*>{target(vein)}));
 }

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <random>
+#include <vector>
 
 namespace Lanternwick {
 namespace {
@@ -69,6 +70,27 @@ TEST(AddressTable, AgreesWithAMapOverRandomChanges) {
         }
         expect_same(table, model, step);
     }
+}
+
+// The slot order of a table follows from its seed and its keys alone, not from how many tables the process
+// made before it, so that two worlds in one process replay alike; tables of different seeds order the same
+// keys differently, which keeps one filled in the other's order from crowding its probe runs.
+TEST(AddressTable, SlotOrderFollowsTheSeedAlone) {
+    const auto slot_order = [](std::uint64_t seed, std::size_t tables_before) {
+        std::vector<AddressTable<int>> before(tables_before);
+        AddressTable<int> table(seed);
+        for (ObjectAddress key = 0x10000; key < 0x10000 + 8 * 200; key += 8) {
+            table.insert_or_assign(key, 0);
+        }
+        std::vector<ObjectAddress> keys;
+        for (const auto& [key, value] : table) {
+            keys.push_back(key);
+        }
+        return keys;
+    };
+    EXPECT_EQ(slot_order(0, 0), slot_order(0, 7));
+    EXPECT_EQ(slot_order(2, 1), slot_order(2, 3));
+    EXPECT_NE(slot_order(0, 0), slot_order(1, 0));
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST(Lifecycle, EngineInitRegistersOneTickCallback) {
     EXPECT_EQ(options.OwnerModName, L"Lanternwick");
     EXPECT_EQ(options.HookName, L"LWN_Tick");
     w.run_ticks(3);
-    EXPECT_EQ(w.mod->tick_count, 3u);
+    EXPECT_EQ(w.mod->driver.tick_count, 3u);
     w.uninstall();
     EXPECT_EQ(w.host.tick_callback_count(), 0u);
 }
@@ -62,7 +62,7 @@ TEST(Lifecycle, FailedRegistrationLeavesTheModIdle) {
     w.start();
     EXPECT_EQ(w.lines_containing(L"[LWK] Hooks registered: 0\n"), 1u);
     w.run_ticks(60);
-    EXPECT_EQ(w.mod->tick_count, 0u);
+    EXPECT_EQ(w.mod->driver.tick_count, 0u);
 }
 
 TEST(Lifecycle, UninstallTakesDownEveryUsableOutlineBeforeUnregistering) {
@@ -95,7 +95,7 @@ TEST(Lifecycle, SensorHookAfterUninstallReachesNothing) {
     ModWorld w(options);
     w.start();
     w.run_ticks(30);
-    ASSERT_TRUE(w.mod->sensor_hook_installed);
+    ASSERT_TRUE(w.mod->driver.sensor_hook_installed);
     w.uninstall();
     const std::size_t lines = w.host.log().size();
     w.game.run_sensor();
@@ -114,10 +114,10 @@ TEST(Lifecycle, TwoModObjectsKeepTheirOwnFaults) {
     w.run_ticks(30); // both find the player
     w.game.set_fault(L"/Script/Engine.Actor:K2_GetActorLocation", Sim::FaultKind::AccessViolation);
 
-    dump_diagnostics(second);
+    second.write_report();
     EXPECT_EQ(second.fault_log.count(), 1u);
     EXPECT_EQ(first.fault_log.count(), 0u);
-    dump_diagnostics(first);
+    first.write_report();
     EXPECT_EQ(first.fault_log.count(), 1u);
     EXPECT_EQ(w.lines_containing(L"swallow #1\n"), 2u);
     EXPECT_EQ(w.lines_containing(L"swallow #2\n"), 0u);

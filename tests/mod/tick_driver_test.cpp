@@ -126,7 +126,7 @@ TEST_F(TickDriver, HoldModeWithoutAHotkeyFollowsTheSwitch) {
 struct DumpKeyCase {
     const char* label;
     std::uint32_t toggle_key;
-    std::uint32_t dump_key;
+    std::uint32_t report_key;
     std::uint32_t pressed;
     std::size_t reports;
     std::size_t toggles;
@@ -143,7 +143,7 @@ TEST_F(TickDriver, ReportKeyIsTheChosenOne) {
         ModWorld w;
         LanternwickMod& mod = w.start();
         mod.settings.get<SettingId::ToggleKey>() = c.toggle_key;
-        mod.settings.get<SettingId::DumpKey>() = c.dump_key;
+        mod.settings.get<SettingId::DumpKey>() = c.report_key;
         w.run_ticks(2);
         Host::set_key_down(c.pressed, true);
         w.run_ticks(5);
@@ -160,10 +160,10 @@ TEST_F(TickDriver, SubsystemsFoundAndBothClassesTracked) {
     ModWorld w;
     LanternwickMod& mod = w.start();
     w.run_ticks(29);
-    EXPECT_EQ(mod.outline_subsystem.Get(), nullptr);
+    EXPECT_EQ(mod.outlines.outline_subsystem.Get(), nullptr);
     w.run_ticks(1);
-    EXPECT_EQ(mod.outline_subsystem.Get(), w.game.subsystem(Sim::Subsystem::Outline));
-    EXPECT_EQ(mod.nearby_actors_subsystem.Get(), w.game.subsystem(Sim::Subsystem::NearbyActors));
+    EXPECT_EQ(mod.outlines.outline_subsystem.Get(), w.game.subsystem(Sim::Subsystem::Outline));
+    EXPECT_EQ(mod.driver.nearby_actors_subsystem.Get(), w.game.subsystem(Sim::Subsystem::NearbyActors));
     EXPECT_EQ(w.lines_containing(L"[LWK] tracking InteractiveObjectActor (alreadyTracking=false)\n"), 1u);
     EXPECT_EQ(w.lines_containing(L"[LWK] tracking GothicCharacter (alreadyTracking=false)\n"), 1u);
     EXPECT_EQ(w.game.tracked_classes().size(), 2u);
@@ -199,7 +199,7 @@ TEST_F(TickDriver, ReplacedNearbySubsystemIsAskedAgain) {
     w.game.create_subsystem(Sim::Subsystem::NearbyActors);
     w.run_ticks(30);
     EXPECT_EQ(w.lines_containing(L"[LWK] tracking InteractiveObjectActor (alreadyTracking=false)\n"), 2u);
-    EXPECT_EQ(w.mod->nearby_actors_subsystem.Get(), w.game.subsystem(Sim::Subsystem::NearbyActors));
+    EXPECT_EQ(w.mod->driver.nearby_actors_subsystem.Get(), w.game.subsystem(Sim::Subsystem::NearbyActors));
 }
 
 TEST_F(TickDriver, LastInstanceOfASubsystemIsUsed) {
@@ -208,7 +208,7 @@ TEST_F(TickDriver, LastInstanceOfASubsystemIsUsed) {
     UObject* newest = w.game.subsystem(Sim::Subsystem::Outline);
     w.start();
     w.run_ticks(30);
-    EXPECT_EQ(w.mod->outline_subsystem.Get(), newest);
+    EXPECT_EQ(w.mod->outlines.outline_subsystem.Get(), newest);
 }
 
 TEST_F(TickDriver, PassWaitsOneHundredEightyTicksAfterThePlayerIsFound) {
@@ -216,7 +216,7 @@ TEST_F(TickDriver, PassWaitsOneHundredEightyTicksAfterThePlayerIsFound) {
     LanternwickMod& mod = w.start();
     w.run_ticks(30);
     ASSERT_NE(mod.tracker.player.Get(), nullptr);
-    EXPECT_EQ(mod.highlight_start_tick, 210);
+    EXPECT_EQ(mod.driver.highlight_start_tick, 210);
     UFunction* location = w.game.function(L"/Script/Engine.Actor:K2_GetActorLocation");
     const std::uint64_t calls_at_found = w.world.call_count(location);
     w.run_ticks(179);

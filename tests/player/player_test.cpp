@@ -60,8 +60,8 @@ struct Scene {
 
     // One update at a tick where the view target is evaluated.
     void update() {
-        mod.tick_count += 3;
-        follow_player_control(mod);
+        mod.driver.tick_count += 3;
+        mod.follow_player_control();
     }
 
     // The mod's lines, less the report of its symbol lookup.
@@ -124,16 +124,16 @@ TEST(PlayerView, FirstEvaluationLogsEvenForThePlayerAndActsOnEveryThirdTick) {
     Scene scene;
     UObject* villager = scene.villager();
 
-    scene.mod.tick_count = 1;
-    follow_player_control(scene.mod);
+    scene.mod.driver.tick_count = 1;
+    scene.mod.follow_player_control();
     EXPECT_EQ(scene.lines().size(), 2u); // only the mod's own start lines
-    scene.mod.tick_count = 3;
-    follow_player_control(scene.mod);
-    follow_player_control(scene.mod);
+    scene.mod.driver.tick_count = 3;
+    scene.mod.follow_player_control();
+    scene.mod.follow_player_control();
     scene.look_through(villager);
     for (std::uint32_t tick : {4u, 5u, 7u, 8u}) {
-        scene.mod.tick_count = tick;
-        follow_player_control(scene.mod);
+        scene.mod.driver.tick_count = tick;
+        scene.mod.follow_player_control();
     }
     EXPECT_FALSE(scene.mod.tracker.suspended);
     EXPECT_EQ(scene.game.lines_with(L"view target"),
@@ -150,7 +150,7 @@ TEST(PlayerView, DialogueTakesOutlinesDownUntilControlReturns) {
         scene.mod.outlines.outlined_actors[address_of(target)] =
             OutlineRecord{FWeakObjectPtr(target), kStencilDefault};
     }
-    scene.mod.outlines.ore_shown.insert(targets[0]);
+    scene.mod.outlines.sides.ore_shown.insert(targets[0]);
     scene.update();
 
     scene.look_through(villager);
@@ -158,7 +158,7 @@ TEST(PlayerView, DialogueTakesOutlinesDownUntilControlReturns) {
     scene.update();
     EXPECT_TRUE(scene.mod.tracker.suspended);
     EXPECT_TRUE(scene.mod.outlines.outlined_actors.empty());
-    EXPECT_TRUE(scene.mod.outlines.ore_shown.empty());
+    EXPECT_TRUE(scene.mod.outlines.sides.ore_shown.empty());
     EXPECT_EQ(scene.game.calls_of(kRemoveOutline), 2u);
 
     scene.look_through(hero);

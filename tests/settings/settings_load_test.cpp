@@ -57,6 +57,19 @@ TEST_F(SettingsLoad, MissingFileKeepsTheDefaultsAndIsNotCreated) {
     EXPECT_TRUE(settings_changed_at(mod().settings, path()));
 }
 
+// The summary line is the mod object's: each logs it at its first load only, however many came before it in
+// the process.
+TEST_F(SettingsLoad, EachModObjectLogsTheSummaryAtItsFirstLoadOnly) {
+    write_bytes(file, "Range=100\n");
+    for (int object = 0; object < 2; ++object) {
+        w.mod = std::make_unique<LanternwickMod>();
+        mod().settings.settings_path = path();
+        load_settings(mod().settings);
+        load_settings(mod().settings);
+        EXPECT_EQ(w.lines_containing(L"[LWK] settings: "), static_cast<std::size_t>(object + 1));
+    }
+}
+
 // Without the file the player is told once that the defaults apply and the hotkey's state is not kept; once
 // more only after the file came back and went missing again.
 TEST_F(SettingsLoad, MissingFileIsToldOnceEachTimeItGoesMissing) {

@@ -204,7 +204,7 @@ TEST(SettingsText, LinesGiveKeysAndNumbers) {
 TEST(SettingsText, DumpKeyAndHotkeyMode) {
     struct Case {
         std::string text;
-        std::optional<std::uint32_t> dump_key;
+        std::optional<std::uint32_t> report_key;
         std::optional<HotkeyMode> mode;
         std::size_t notes;
     };
@@ -219,7 +219,7 @@ TEST(SettingsText, DumpKeyAndHotkeyMode) {
     };
     for (const auto& c : cases) {
         const SettingsText settings = parse_settings_text(c.text);
-        EXPECT_EQ(settings.dump_key, c.dump_key) << c.text;
+        EXPECT_EQ(settings.report_key, c.report_key) << c.text;
         EXPECT_EQ(settings.hotkey_mode, c.mode) << c.text;
         EXPECT_EQ(settings.mistakes.size(), c.notes) << c.text;
         EXPECT_TRUE(settings.key_values.empty()) << c.text;

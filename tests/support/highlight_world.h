@@ -79,10 +79,10 @@ public:
     // One whole highlight pass, thirty ticks after the last, with the shares of a large one played out at
     // once.
     void pass() {
-        mod->tick_count += 30;
-        run_highlight_pass(*mod);
+        mod->driver.tick_count += 30;
+        mod->run_highlight_pass();
         while (mod->outlines.work.under_way()) {
-            continue_highlight_pass(*mod);
+            mod->continue_highlight_pass();
         }
     }
 

@@ -18,11 +18,10 @@ public:
     explicit ReadyWorld(Sim::Game::Options options = {}) : ModWorld(std::move(options)) {
         mod = std::make_unique<LanternwickMod>();
         resolve_symbols(mod->symbols);
-        mod->outline_subsystem = game.subsystem(Sim::Subsystem::Outline);
-        mod->outlines.outlines_placed_in =
-            mod->outline_subsystem; // records a test sets up belong to this instance
-        mod->nearby_actors_subsystem = game.subsystem(Sim::Subsystem::NearbyActors);
-        mod->ownership_subsystem = game.subsystem(Sim::Subsystem::Ownership);
+        // Records a test sets up belong to this instance.
+        mod->outlines.outline_subsystem = game.subsystem(Sim::Subsystem::Outline);
+        mod->driver.nearby_actors_subsystem = game.subsystem(Sim::Subsystem::NearbyActors);
+        mod->driver.ownership_subsystem = game.subsystem(Sim::Subsystem::Ownership);
         mod->tracker.player = game.player();
         mod->tracker.player_sensor = game.player_sensor();
     }

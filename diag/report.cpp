@@ -1,4 +1,4 @@
-#include "diag/dump.h"
+#include "diag/report.h"
 #include "game/functions.h"
 #include "game/offset_checks.h"
 
@@ -24,7 +24,7 @@ using RC::Unreal::UObject;
 
 namespace {
 
-constexpr float kDumpRange = 500.0f;
+constexpr float kReportRange = 500.0f;
 
 // Whether the object's class keeps at its outline target offset what the game outlines; when it does not,
 // the report says what it found there instead of asking the game about the object.
@@ -37,8 +37,8 @@ bool target_offset_holds(const ReportFrame& frame, UObject* object, std::size_t 
         return true;
     }
     RC::Output::send(L"[LWK][DIAG] {} {} | {} | skipped: offset {} holds {} ({})\n", tag, object->GetName(),
-                     class_name_or_unknown(object),
-                     target_offset, target->GetName(), class_name_or_unknown(target));
+                     class_name_or_unknown(object), target_offset, target->GetName(),
+                     class_name_or_unknown(target));
     return false;
 }
 
@@ -52,10 +52,10 @@ std::int32_t shown_stencil(const OutlineState& outlines, const UObject* object, 
     return record == nullptr ? -1 : record->stencil;
 }
 
-void dump_interactive(const ReportFrame& frame, const Location& location) {
+void report_interactive(const ReportFrame& frame, const Location& location) {
     const Symbols& symbols = frame.classify.symbols;
     const EngineArray<UObject*> found =
-        find_nearby(frame.game, location, symbols.interactive_class, kDumpRange);
+        find_nearby(frame.game, location, symbols.interactive_class, kReportRange);
     RC::Output::send(L"[LWK][DIAG] interactive: {}\n", found.count());
     const ObjectList objects(found);
     for (std::int32_t i = 0; i < objects.size(); ++i) {
@@ -68,13 +68,11 @@ void dump_interactive(const ReportFrame& frame, const Location& location) {
         if (cls == nullptr || !target_offset_holds(frame, object, kInteractiveTargetOffset, L"INT")) {
             continue;
         }
-        const ClassTraits traits = class_traits(symbols, frame.classify.caches, cls);
-        const ObjectKind kind = classify_actor(traits);
-        const bool holds_loot = kind == ObjectKind::Container || traits.is_loot_body || traits.is_mining_spot;
+        // Kind and ownership relation as the pass decides them; the ownership answer is asked afresh.
+        const ObjectKind kind = classify_actor(class_traits(symbols, frame.classify.caches, cls));
         const LootCount items =
-            holds_loot ? count_container_items(frame.classify, object, true) : kUnknownContents;
-        const bool forbidden =
-            query_ownership(frame.classify, object, traits.is_world_item && !traits.is_pouch);
+            holds_contents(kind) ? count_container_items(frame.classify, object, true) : kUnknownContents;
+        const bool forbidden = query_ownership(frame.classify, object, asked_as_item(kind));
         RC::Output::send(L"[LWK][DIAG] INT {} | {} | kind={} count={} forbidden={} stencil={}\n",
                          object->GetName(), cls->GetName(), kind_label(kind), printed_count(items),
                          static_cast<int>(forbidden),
@@ -83,18 +81,18 @@ void dump_interactive(const ReportFrame& frame, const Location& location) {
             symbols.container_module_class != nullptr) {
             UObject* module = find_container_module(object, symbols.container_module_class);
             if (module != nullptr) {
-                dump_container_items(module);
+                report_container_items(module);
             }
         }
     }
 }
 
 // The report has its own query budget: the pass's stays as the pass left it.
-void dump_characters(const ReportFrame& frame, const Location& location, const UObject* player) {
+void report_characters(const ReportFrame& frame, const Location& location, const UObject* player) {
     const Symbols& symbols = frame.classify.symbols;
     std::int32_t queries_spent = 0;
     const EngineArray<UObject*> found =
-        find_nearby(frame.game, location, symbols.character_class, kDumpRange);
+        find_nearby(frame.game, location, symbols.character_class, kReportRange);
     RC::Output::send(L"[LWK][DIAG] characters: {}\n", found.count());
     const ObjectList characters(found);
     for (std::int32_t i = 0; i < characters.size(); ++i) {
@@ -114,7 +112,7 @@ void dump_characters(const ReportFrame& frame, const Location& location, const U
         if (!dead && !defeated) {
             continue;
         }
-        dump_character_items(symbols, frame.classify.caches, character);
+        report_character_items(symbols, frame.classify.caches, character);
         if (is_live(character) && is_usable(symbols.data_module_library_cdo) &&
             !symbols.get(GameFunctions::kGetContainerModule).missing()) {
             ContainerModuleBlock block{};
@@ -122,7 +120,7 @@ void dump_characters(const ReportFrame& frame, const Location& location, const U
             if (call_guarded(symbols.data_module_library_cdo, symbols.get(GameFunctions::kGetContainerModule),
                              block) &&
                 is_usable(block.module)) {
-                dump_container_items(block.module);
+                report_container_items(block.module);
             }
         }
     }
@@ -156,8 +154,8 @@ void write_report(const ReportFrame& frame) {
         frame.faults.count());
     RC::Output::send(L"{}", frame.state_line);
 
-    dump_interactive(frame, location);
-    dump_characters(frame, location, player_object);
+    report_interactive(frame, location);
+    report_characters(frame, location, player_object);
 
     RC::Output::send(L"[LWK][DIAG] ===== end =====\n");
 }

@@ -16,10 +16,10 @@ namespace {
 using Sim::LifeState;
 using Testing::HighlightWorld;
 
-// The lines the dump wrote.
-std::vector<std::wstring> dump(HighlightWorld& w) {
+// The lines the report wrote.
+std::vector<std::wstring> report(HighlightWorld& w) {
     const std::size_t before = w.log().size();
-    dump_diagnostics(w.m());
+    w.m().write_report();
     return {w.log().begin() + static_cast<std::ptrdiff_t>(before), w.log().end()};
 }
 
@@ -37,15 +37,15 @@ std::wstring state(const std::wstring& highlighting) {
 }
 
 // Nothing but the player near the player: he is counted among the characters, and has no line of his own.
-TEST(Dump, EmptyNeighbourhoodStillGivesEveryFrameLine) {
+TEST(Report, EmptyNeighbourhoodStillGivesEveryFrameLine) {
     HighlightWorld w;
     const std::uint32_t swallows = w.m().fault_log.count();
-    EXPECT_EQ(dump(w),
+    EXPECT_EQ(report(w),
               (std::vector<std::wstring>{header(swallows), state(L"ON"), L"[LWK][DIAG] interactive: 0\n",
                                          L"[LWK][DIAG] characters: 1\n", L"[LWK][DIAG] ===== end =====\n"}));
 }
 
-TEST(Dump, StopsEarlyWithoutPlayerOrLocation) {
+TEST(Report, StopsEarlyWithoutPlayerOrLocation) {
     const struct {
         const char* name;
         void (*arrange)(HighlightWorld&);
@@ -66,7 +66,7 @@ TEST(Dump, StopsEarlyWithoutPlayerOrLocation) {
         SCOPED_TRACE(c.name);
         HighlightWorld w;
         c.arrange(w);
-        std::vector<std::wstring> lines = dump(w);
+        std::vector<std::wstring> lines = report(w);
         // A faulting location read is also reported by the guard.
         std::erase_if(lines, [](const std::wstring& line) { return line.starts_with(L"[LWK] guarded"); });
         EXPECT_EQ(lines, (std::vector<std::wstring>{c.line, report_state_line(w.m().reported_state())}));
@@ -75,7 +75,7 @@ TEST(Dump, StopsEarlyWithoutPlayerOrLocation) {
 
 // The state line says why nothing is outlined, the first reason that holds, and what the settings put in
 // force.
-TEST(Dump, StateLineSaysWhyNothingIsOutlined) {
+TEST(Report, StateLineSaysWhyNothingIsOutlined) {
     const struct {
         const char* name;
         void (*arrange)(LanternwickMod&);
@@ -96,7 +96,7 @@ TEST(Dump, StateLineSaysWhyNothingIsOutlined) {
         {"hold key down",
          [](LanternwickMod& m) {
              m.settings.get<SettingId::HotkeyMode>() = HotkeyMode::Hold;
-             m.hotkey_was_down = true;
+             m.driver.hotkey_was_down = true;
          },
          L"ON | mode hold | range 500"},
         {"hold mode without a hotkey follows the switch",
@@ -111,7 +111,9 @@ TEST(Dump, StateLineSaysWhyNothingIsOutlined) {
          [](LanternwickMod& m) { m.symbols.set(GameFunctions::kFindInRadius, nullptr); },
          L"ON but stopped (game functions missing; see the WARNING line) | mode toggle"},
         {"grace after the player was found",
-         [](LanternwickMod& m) { m.highlight_start_tick = static_cast<std::int32_t>(m.tick_count) + 1; },
+         [](LanternwickMod& m) {
+             m.driver.highlight_start_tick = static_cast<std::int32_t>(m.driver.tick_count) + 1;
+         },
          L"ON, starting (the first outlines come a few seconds after the player is found) | mode toggle"},
         {"no player", [](LanternwickMod& m) { m.tracker.player.Reset(); },
          L"ON but waiting (the player character is not found yet) | mode toggle"},
@@ -120,13 +122,13 @@ TEST(Dump, StateLineSaysWhyNothingIsOutlined) {
         SCOPED_TRACE(c.name);
         HighlightWorld w;
         c.arrange(w.m());
-        const std::vector<std::wstring> lines = dump(w);
+        const std::vector<std::wstring> lines = report(w);
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[1].find(L"[LWK][DIAG] state: highlighting " + std::wstring(c.line)), 0u) << lines[1];
     }
 }
 
-TEST(Dump, SearchesWithinFiveHundredUnitsAndRestoresTheRange) {
+TEST(Report, SearchesWithinFiveHundredUnitsAndRestoresTheRange) {
     HighlightWorld w;
     std::vector<float> radii;
     w.world.add_post_hook(
@@ -138,12 +140,12 @@ TEST(Dump, SearchesWithinFiveHundredUnitsAndRestoresTheRange) {
         },
         nullptr);
     w.m().settings.get<SettingId::Range>() = 1234.0f;
-    dump(w);
+    report(w);
     EXPECT_EQ(radii, (std::vector<float>{500.0f, 500.0f}));
     EXPECT_EQ(w.m().settings.get<SettingId::Range>(), 1234.0f);
 }
 
-TEST(Dump, ListsObjectsCharactersAndWhatTheyHold) {
+TEST(Report, ListsObjectsCharactersAndWhatTheyHold) {
     HighlightWorld w;
     UObject* gold = w.gold();
     Sim::InteractiveDesc chest_desc;
@@ -179,12 +181,12 @@ TEST(Dump, ListsObjectsCharactersAndWhatTheyHold) {
         L"[LWK][DIAG] CHR " + name(living) + L" | GothicCharacter | dead=0 defeated=0 count=1 stencil=-1\n",
         L"[LWK][DIAG] ===== end =====\n",
     };
-    EXPECT_EQ(dump(w), expected);
+    EXPECT_EQ(report(w), expected);
     EXPECT_EQ(w.m().outlines.outlined_actors.size(), 1u);
 }
 
 // Listings whose counts are out of bounds are skipped whole; a slot out of bounds only leaves that slot out.
-TEST(Dump, ListingsOutOfBoundsAreSkipped) {
+TEST(Report, ListingsOutOfBoundsAreSkipped) {
     const struct {
         const char* name;
         std::optional<std::int32_t> inventory_count;
@@ -213,14 +215,14 @@ TEST(Dump, ListingsOutOfBoundsAreSkipped) {
         w.world.write(module, kModuleSlots + 8, c.slot_count);
         w.game.set_inventory_reported_count(corpse, c.inventory_count);
         std::size_t item_lines = 0;
-        for (const std::wstring& line : dump(w)) {
+        for (const std::wstring& line : report(w)) {
             item_lines += line.starts_with(L"[LWK][DIAG]     item") ? 1 : 0;
         }
         EXPECT_EQ(item_lines, c.item_lines);
     }
 }
 
-TEST(Dump, ASlotThatCannotBeReadIsLeftOutOfTheListingAndTheOthersListed) {
+TEST(Report, ASlotThatCannotBeReadIsLeftOutOfTheListingAndTheOthersListed) {
     const struct {
         const char* name;
         std::int32_t entry_count;
@@ -246,7 +248,7 @@ TEST(Dump, ASlotThatCannotBeReadIsLeftOutOfTheListingAndTheOthersListed) {
             w.world.write(first_slot, kSlotEntries, std::uintptr_t{0x1234});
         }
         std::vector<std::wstring> listed;
-        for (const std::wstring& line : dump(w)) {
+        for (const std::wstring& line : report(w)) {
             if (line.starts_with(L"[LWK][DIAG]     item")) {
                 listed.push_back(line.substr(line.find(L"slotType=")));
             }
