@@ -8,7 +8,7 @@ set(LWK_SETTINGS_TEXT_SOURCES
 file(GLOB LWK_MOD_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/mod/*.cpp ${CMAKE_SOURCE_DIR}/game/*.cpp ${CMAKE_SOURCE_DIR}/host/*.cpp ${CMAKE_SOURCE_DIR}/settings/*.cpp
     ${CMAKE_SOURCE_DIR}/player/*.cpp ${CMAKE_SOURCE_DIR}/classify/*.cpp ${CMAKE_SOURCE_DIR}/highlight/*.cpp
-    ${CMAKE_SOURCE_DIR}/diag/*.cpp)
+    ${CMAKE_SOURCE_DIR}/report/*.cpp)
 if(WIN32)
     list(APPEND LWK_MOD_SOURCES
         ${CMAKE_SOURCE_DIR}/platform/platform_windows.cpp ${CMAKE_SOURCE_DIR}/platform/replace_file_windows.cpp)

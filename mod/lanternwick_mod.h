@@ -17,7 +17,7 @@
 #include "classify/class_traits.h"
 #include "classify/classify.h"
 #include "classify/contents.h"
-#include "diag/report_state.h"
+#include "report/report_state.h"
 #include "game/layouts.h"
 #include "game/symbols.h"
 #include "game/values.h"

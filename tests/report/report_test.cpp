@@ -1,5 +1,5 @@
 // The F10 report: its lines, byte for byte, and that it leaves the mod's state as it found it.
-#include "diag/report_state.h"
+#include "report/report_state.h"
 #include "game/functions.h"
 #include "host/guard.h"
 #include "mod/version.h"

@@ -1,11 +1,11 @@
-#include "diag/item_listings.h"
+#include "report/item_listings.h"
 
 #include "DynamicOutput/Output.hpp"
 #include "classify/classify.h"
 #include "classify/container_walk.h"
 #include "classify/inventory_walk.h"
 #include "classify/unlootable.h"
-#include "diag/class_name.h"
+#include "report/class_name.h"
 #include "host/object_memory.h"
 
 namespace Lanternwick {

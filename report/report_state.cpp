@@ -1,4 +1,4 @@
-#include "diag/report_state.h"
+#include "report/report_state.h"
 
 #include <fmt/format.h>
 #include <fmt/xchar.h>

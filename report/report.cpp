@@ -1,4 +1,4 @@
-#include "diag/report.h"
+#include "report/report.h"
 #include "game/functions.h"
 #include "game/offset_checks.h"
 
@@ -6,9 +6,9 @@
 #include "classify/container_walk.h"
 #include "classify/contents.h"
 #include "classify/object_kind.h"
-#include "diag/class_name.h"
-#include "diag/item_listings.h"
-#include "diag/report_state.h"
+#include "report/class_name.h"
+#include "report/item_listings.h"
+#include "report/report_state.h"
 #include "game/layouts.h"
 #include "highlight/actor_queries.h"
 #include "host/guard.h"
