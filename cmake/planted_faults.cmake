@@ -32,7 +32,7 @@ function(lwk_planted_fault)
     string(REPLACE "." "\\." object_pattern "lanternwick_objs.dir/${PLANT_FILE}.")
     set(target lanternwick_planted_${PLANT_NAME})
     add_library(${target} MODULE $<FILTER:$<TARGET_OBJECTS:lanternwick_objs>,EXCLUDE,${object_pattern}> ${copy})
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${LWK_GENERATED_DIR})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${LWK_MOD_ROOT} ${LWK_GENERATED_DIR})
     target_link_libraries(${target} PRIVATE ue4ss_sdk lanternwick_settings_text UE4SS ${CMAKE_DL_LIBS})
     set_target_properties(${target} PROPERTIES OUTPUT_NAME main PREFIX ""
         LIBRARY_OUTPUT_DIRECTORY ${folder}/mods/Lanternwick/dlls)

@@ -19,7 +19,7 @@ add_subdirectory(${LWK_UE4SS_DIR} ${CMAKE_BINARY_DIR}/RE-UE4SS)
 
 include(${CMAKE_SOURCE_DIR}/cmake/mod_sources.cmake)
 add_library(lanternwick_mod SHARED ${LWK_MOD_SOURCES})
-target_include_directories(lanternwick_mod PRIVATE ${CMAKE_SOURCE_DIR} ${LWK_GENERATED_DIR})
+target_include_directories(lanternwick_mod PRIVATE ${CMAKE_SOURCE_DIR} ${LWK_MOD_ROOT} ${LWK_GENERATED_DIR})
 target_link_libraries(lanternwick_mod PUBLIC UE4SS PRIVATE user32)
 # The player's build: the mod's contract checks (platform/contract.h) are compiled out.
 target_compile_definitions(lanternwick_mod PRIVATE LWK_PLAYER_BUILD)

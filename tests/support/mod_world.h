@@ -4,8 +4,8 @@
 
 #include "mod/lanternwick_mod.h"
 #include "sim/engine/world.h"
-#include "sim/game/game.h"
-#include "sim/host/host.h"
+#include "sim/game_model/game.h"
+#include "sim/reference_host/host.h"
 
 #include <memory>
 #include <string>

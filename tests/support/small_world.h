@@ -5,7 +5,7 @@
 
 #include "mod/lanternwick_mod.h"
 #include "sim/engine/world.h"
-#include "sim/host/host.h"
+#include "sim/reference_host/host.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // Where the mod finds its settings on Windows: beside the folder of the library that holds its code, found
 // through the module system; a library the system cannot name in full falls back to the relative path.
 #include "platform/platform.h"
-#include "tests/settings/temp_folder.h"
+#include "tests/lanternwick/settings/temp_folder.h"
 #include "tests/support/mod_world.h"
 
 #include <gtest/gtest.h>

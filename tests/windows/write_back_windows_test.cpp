@@ -4,7 +4,7 @@
 #include "platform/platform.h"
 #include "settings/settings_file.h"
 #include "settings/write_back.h"
-#include "tests/settings/temp_folder.h"
+#include "tests/lanternwick/settings/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -4,7 +4,7 @@
 // characters were asked whether they are dead, and what each search of the neighbourhood was handed.
 #pragma once
 
-#include "sim/game/game.h"
+#include "sim/game_model/game.h"
 
 #include <cstdint>
 #include <deque>

@@ -6,7 +6,7 @@
 // identity is not where the served build keeps it is asked no ownership question.
 #pragma once
 
-#include "sim/game/game.h"
+#include "sim/game_model/game.h"
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #include "sim/scenario/checks/mod_model.h"
 
-#include "sim/host/host.h"
+#include "sim/reference_host/host.h"
 #include "sim/scenario/checks/game_build.h"
 #include "sim/scenario/checks/rule_names.h"
 

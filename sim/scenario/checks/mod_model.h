@@ -8,7 +8,7 @@
 // camera function faulting, the player being collected), it says so and checks nothing until it knows again.
 #pragma once
 
-#include "sim/game/game.h"
+#include "sim/game_model/game.h"
 #include "sim/scenario/checks/rule_settings.h"
 #include "sim/scenario/format/scenario.h"
 

@@ -13,7 +13,7 @@
 // Nothing else may differ.
 #pragma once
 
-#include "sim/game/game.h"
+#include "sim/game_model/game.h"
 #include "sim/scenario/checks/mod_model.h"
 #include "sim/scenario/format/scenario.h"
 #include "sim/scenario/stage/scene.h"

@@ -4,7 +4,7 @@
 // the game build (which symbols it lacks), never through the mod.
 #pragma once
 
-#include "sim/game/game.h"
+#include "sim/game_model/game.h"
 #include "sim/scenario/checks/call_record.h"
 #include "sim/scenario/checks/rule_settings.h"
 

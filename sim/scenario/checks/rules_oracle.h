@@ -16,7 +16,7 @@
 // oracle_pass_calls.cpp the mod's calls around its passes; oracle_summary.cpp writes the summary line.
 #pragma once
 
-#include "sim/game/game.h"
+#include "sim/game_model/game.h"
 #include "sim/scenario/checks/call_record.h"
 #include "sim/scenario/checks/mod_model.h"
 #include "sim/scenario/checks/outline_rules.h"

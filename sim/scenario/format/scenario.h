@@ -4,7 +4,7 @@
 // record keeps the line it came from.
 #pragma once
 
-#include "sim/game/game.h"
+#include "sim/game_model/game.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // for it, and the facts that say why the mod left it.
 #pragma once
 
-#include "sim/game/game.h"
+#include "sim/game_model/game.h"
 #include "sim/scenario/stage/scene.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "settings/settings_schema.h"
 #include "settings/settings_text.h"
-#include "sim/host/host.h"
+#include "sim/reference_host/host.h"
 
 namespace Lanternwick::Sim {
 namespace {

@@ -3,7 +3,7 @@
 // picture, so that a scene without outlines says why.
 #pragma once
 
-#include "sim/game/game.h"
+#include "sim/game_model/game.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 // model and the scene only; nothing it does reaches the mod's trace.
 #pragma once
 
-#include "sim/game/game.h"
+#include "sim/game_model/game.h"
 #include "sim/scenario/stage/scene.h"
 
 #include <cstdint>

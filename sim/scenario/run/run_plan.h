@@ -2,7 +2,7 @@
 // seed and memory, and the files the run writes.
 #pragma once
 
-#include "sim/game/game.h"
+#include "sim/game_model/game.h"
 #include "sim/scenario/format/scenario.h"
 #include "sim/scenario/run/runner.h"
 

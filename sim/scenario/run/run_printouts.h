@@ -2,7 +2,7 @@
 // parameters, objects named by the scene's ids.
 #pragma once
 
-#include "sim/game/game.h"
+#include "sim/game_model/game.h"
 #include "sim/scenario/run/trace_filter.h"
 #include "sim/scenario/stage/scene.h"
 

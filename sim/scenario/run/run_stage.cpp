@@ -4,8 +4,8 @@
 
 #include "settings/settings_notes.h"
 #include "settings/settings_text.h"
-#include "sim/game/game.h"
-#include "sim/host/host.h"
+#include "sim/game_model/game.h"
+#include "sim/reference_host/host.h"
 #include "sim/scenario/checks/call_record.h"
 #include "sim/scenario/checks/mod_model.h"
 #include "sim/scenario/checks/outcome_checks.h"

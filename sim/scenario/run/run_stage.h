@@ -2,8 +2,8 @@
 // settings file, the process's current folder, the engine's world, the host, the game and its scene.
 #pragma once
 
-#include "sim/game/game.h"
-#include "sim/host/host.h"
+#include "sim/game_model/game.h"
+#include "sim/reference_host/host.h"
 #include "sim/scenario/run/run_plan.h"
 #include "sim/scenario/stage/install.h"
 #include "sim/scenario/stage/scene.h"

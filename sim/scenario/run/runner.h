@@ -4,7 +4,7 @@
 #pragma once
 
 #include "sim/engine/world.h"
-#include "sim/host/mod_library.h"
+#include "sim/reference_host/mod_library.h"
 #include "sim/scenario/run/run_progress.h"
 #include "sim/scenario/run/trace_filter.h"
 

@@ -3,7 +3,7 @@
 // their tick (an id that is gone, a character event on a chest), are ScenarioErrors with the line.
 #pragma once
 
-#include "sim/game/game.h"
+#include "sim/game_model/game.h"
 #include "sim/scenario/format/scenario.h"
 #include "sim/scenario/format/seeded_random.h"
 

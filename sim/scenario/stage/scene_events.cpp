@@ -2,7 +2,7 @@
 // a new EventKind does not compile until it has its case here.
 #include "sim/scenario/stage/scene.h"
 
-#include "sim/host/host.h"
+#include "sim/reference_host/host.h"
 #include "sim/scenario/format/json_document.h"
 #include "sim/scenario/stage/install.h"
 
