@@ -17,7 +17,6 @@
 #include "classify/class_traits.h"
 #include "classify/classify.h"
 #include "classify/contents.h"
-#include "report/report_state.h"
 #include "game/layouts.h"
 #include "game/symbols.h"
 #include "game/values.h"
@@ -32,6 +31,7 @@
 #include "host/fault_log.h"
 #include "mod/tick_driver.h"
 #include "player/player_tracker.h"
+#include "report/report_state.h"
 #include "settings/settings_values.h"
 
 #include <cstdint>

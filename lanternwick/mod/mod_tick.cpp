@@ -3,11 +3,11 @@
 // search, cache ageing and the start of the highlight pass. on_tick is the list of these steps, each the tick
 // driver's (mod/tick_driver.h) or a part's own; here they are handed the parts they work on. The report and
 // the pass's entries are here too, gathering what they read from the mod object.
-#include "report/report.h"
 #include "host/guard.h"
 #include "mod/lanternwick_mod.h"
 #include "mod/tick_driver.h"
 #include "mod/version.h"
+#include "report/report.h"
 
 namespace Lanternwick {
 

@@ -5,8 +5,8 @@
 #include "classify/container_walk.h"
 #include "classify/inventory_walk.h"
 #include "classify/unlootable.h"
-#include "report/class_name.h"
 #include "host/object_memory.h"
+#include "report/class_name.h"
 
 namespace Lanternwick {
 

@@ -6,14 +6,14 @@
 #include "classify/container_walk.h"
 #include "classify/contents.h"
 #include "classify/object_kind.h"
-#include "report/class_name.h"
-#include "report/item_listings.h"
-#include "report/report_state.h"
 #include "game/layouts.h"
 #include "highlight/actor_queries.h"
 #include "host/guard.h"
 #include "host/object_list.h"
 #include "host/object_memory.h"
+#include "report/class_name.h"
+#include "report/item_listings.h"
+#include "report/report_state.h"
 
 #include <cstddef>
 

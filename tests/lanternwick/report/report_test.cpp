@@ -1,8 +1,8 @@
 // The F10 report: its lines, byte for byte, and that it leaves the mod's state as it found it.
-#include "report/report_state.h"
 #include "game/functions.h"
 #include "host/guard.h"
 #include "mod/version.h"
+#include "report/report_state.h"
 #include "tests/support/highlight_world.h"
 
 #include <gtest/gtest.h>

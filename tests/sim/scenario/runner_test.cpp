@@ -282,7 +282,8 @@ const EndToEnd kEndToEnd[] = {
       "stencil 1 placed by the mod; the rules say stencil 1, as a container (BP_Chest_C) holding 1 item(s) "
       "(100 from the player, Range 500)\n",
       "expectation at tick 250 (line 4): bench should be outlined with stencil 1; the outline table holds no "
-      "outline; the rules say no outline of the mod, as furniture (BP_Bench_C: no readable container module), "
+      "outline; the rules say no outline of the mod, as furniture (BP_Bench_C: no readable container "
+      "module), "
       "never outlined by the mod (100 from the player, Range 500)\n"}},
     {"ParametersArePushedToAReplacedOutlineSubsystemAtTheOldAddress",
      R"({ "ticks": 300, "settings": [ "OutlineClosestAlpha=0.25" ],
