@@ -50,7 +50,7 @@ void load_settings_from(Settings& settings, const std::wstring& path) {
             }
         }
     }
-    settings.key_values = std::move(text.key_values);
+    settings.keys_loaded = text.key_values.size();
 }
 
 void tell_if_settings_missing(Settings& settings) {
@@ -74,7 +74,7 @@ void load_settings(Settings& settings) {
     if (!settings.summary_logged) {
         settings.summary_logged = true;
         RC::Output::send(L"[LWK] settings: {} ({} keys loaded)\n", settings.settings_path,
-                         settings.key_values.size());
+                         settings.keys_loaded);
     }
     tell_if_settings_missing(settings);
 }

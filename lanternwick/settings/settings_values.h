@@ -7,6 +7,7 @@
 #include "settings/setting_record.h"
 #include "settings/settings_text.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -31,8 +32,8 @@ struct Settings {
     SettingValues values = default_setting_values();
     // Whether the first load has decided the start state of HighlightEnabled.
     bool start_applied = false;
-    // Every number of the last load, by key (the outline parameters are written from it).
-    KeyValues key_values;
+    // How many keys with a number or a word the last load read (the hotkeys and their mode aside).
+    std::size_t keys_loaded = 0;
     // The lines of the last load that tell what the file got wrong.
     std::vector<std::wstring> settings_notes;
     // The last write-back found the file there but could not write it (said once until one succeeds).

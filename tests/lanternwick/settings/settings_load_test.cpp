@@ -48,7 +48,7 @@ TEST_F(SettingsLoad, MissingFileKeepsTheDefaultsAndIsNotCreated) {
     EXPECT_TRUE(mod().settings.get<SettingId::HighlightEnabled>());
     EXPECT_EQ(mod().settings.get<SettingId::Range>(), 500.0f);
     EXPECT_EQ(mod().settings.get<SettingId::ToggleKey>(), 0x70u);
-    EXPECT_TRUE(mod().settings.key_values.empty());
+    EXPECT_EQ(mod().settings.keys_loaded, 0u);
     EXPECT_EQ(mod().settings.loaded_write_time, std::numeric_limits<std::int64_t>::min());
     EXPECT_TRUE(folder.entries().empty());
     EXPECT_FALSE(settings_changed_at(mod().settings, path()));
@@ -239,10 +239,9 @@ TEST_F(SettingsLoad, EveryOptionReadsItsOwnKey) {
     EXPECT_EQ(forbidden_colour(m.settings).r, 1.0f);
     EXPECT_EQ(forbidden_colour(m.settings).g, 0.75f);
     EXPECT_EQ(forbidden_colour(m.settings).b, 0.0f);
-    EXPECT_EQ(m.settings.key_values.at("OutlineClosestAlpha"), 0.5f);
+    EXPECT_EQ(m.settings.get<SettingId::OutlineClosestAlpha>(), 0.5f);
     // every pair but the hotkeys and their mode, unknown keys included
-    EXPECT_EQ(m.settings.key_values.size(), 18u);
-    EXPECT_FALSE(m.settings.key_values.contains("ToggleKey"));
+    EXPECT_EQ(m.settings.keys_loaded, 18u);
 }
 
 TEST_F(SettingsLoad, KeysRemovedWhileRunningKeepTheirLastValues) {
@@ -254,7 +253,7 @@ TEST_F(SettingsLoad, KeysRemovedWhileRunningKeepTheirLastValues) {
     EXPECT_EQ(mod().settings.get<SettingId::ToggleKey>(), 0x74u);
     EXPECT_FALSE(mod().settings.get<SettingId::HighlightItems>());
     EXPECT_EQ(default_colour(mod().settings).g, 0.5f);
-    EXPECT_TRUE(mod().settings.key_values.empty());
+    EXPECT_EQ(mod().settings.keys_loaded, 0u);
 }
 
 TEST_F(SettingsLoad, ChangeCheckSeesOutsideEditsButNotTheWriteBack) {
@@ -355,7 +354,7 @@ TEST_F(SettingsLoad, MistakesBecomeLogLinesAndTheValuesUsedAreTheOnesNamed) {
     EXPECT_EQ(mod().settings.settings_notes, expected);
     EXPECT_EQ(mod().settings.get<SettingId::Range>(),
               0.0f); // the first line, behind the byte-order mark, applies
-    EXPECT_EQ(mod().settings.key_values.at("OutlineFarthestAlpha"), 0.0f);
+    EXPECT_EQ(mod().settings.get<SettingId::OutlineFarthestAlpha>(), 0.0f);
     EXPECT_EQ(default_colour(mod().settings).r, 1.0f);
     EXPECT_EQ(forbidden_colour(mod().settings).g, 7.0f);
     EXPECT_EQ(mod().settings.get<SettingId::ToggleKey>(), 0u);
@@ -398,7 +397,7 @@ TEST_F(SettingsLoad, RefusedFilesAreNamedAndNeverWritten) {
         w.mod = std::make_unique<LanternwickMod>();
         load();
         EXPECT_EQ(mod().settings.settings_notes, std::vector<std::wstring>{c.note}) << c.label;
-        EXPECT_TRUE(mod().settings.key_values.empty()) << c.label;
+        EXPECT_EQ(mod().settings.keys_loaded, 0u) << c.label;
         EXPECT_EQ(mod().settings.get<SettingId::Range>(), 500.0f) << c.label;
         save_toggle_state_to(mod().settings, path(), false);
         EXPECT_EQ(read_bytes(file), c.bytes) << c.label;
