@@ -29,4 +29,18 @@ bool offset_holds(OffsetVerdicts& verdicts, RC::Unreal::UClass* owner_class, std
     return holds;
 }
 
+void note_empty_place(OffsetVerdicts& verdicts, RC::Unreal::UClass* owner_class, std::size_t offset,
+                      RC::Unreal::UClass* expected_class, const wchar_t* what) {
+    if (expected_class == nullptr || owner_class == nullptr ||
+        verdicts.holds.find(address_of(owner_class)) != nullptr ||
+        verdicts.told_empty.find(address_of(owner_class)) != nullptr) {
+        return;
+    }
+    verdicts.told_empty.insert_or_assign(address_of(owner_class), true);
+    RC::Output::send(
+        fmt::format(L"[LWK] Offset check: {} at offset {} of {} holds no object, where a {} must be; "
+                    L"its objects without one are left out\n",
+                    what, offset, owner_class->GetName(), expected_class->GetName()));
+}
+
 } // namespace Lanternwick

@@ -16,6 +16,8 @@ namespace Lanternwick {
 // The verdict of each class checked, keyed by the class's address.
 struct OffsetVerdicts {
     AddressTable<bool> holds;
+    // The classes said to hold no object where one must be, while they had no verdict.
+    AddressTable<bool> told_empty;
 };
 
 // Whether `found`, a usable object read at `offset` of an object of `owner_class`, fits there: an object of
@@ -24,5 +26,12 @@ struct OffsetVerdicts {
 // not be read) every class holds, as before the check.
 bool offset_holds(OffsetVerdicts& verdicts, RC::Unreal::UClass* owner_class, std::size_t offset,
                   RC::Unreal::UObject* found, RC::Unreal::UClass* expected_class, const wchar_t* what);
+
+// An object of `owner_class` holds no usable object at `offset`, where one of `expected_class` must be: what
+// a field moved to where the game keeps nothing looks like. Said once per class that has no verdict yet; no
+// verdict is kept, so that objects of the class that do hold one are still checked, and the empty ones are
+// left out by their callers.
+void note_empty_place(OffsetVerdicts& verdicts, RC::Unreal::UClass* owner_class, std::size_t offset,
+                      RC::Unreal::UClass* expected_class, const wchar_t* what);
 
 } // namespace Lanternwick

@@ -181,8 +181,13 @@ void decide_character(const PassFrame& frame, PassWork& work, const HeldObject& 
         return;
     }
     const HeldObject target = hold_if_usable(read_pointer(character.seen, kCharacterTargetOffset));
-    if (target.seen == nullptr ||
-        !offset_holds(frame.classify.caches.target_offsets, character.object()->GetClassPrivate(),
+    if (target.seen == nullptr) {
+        // A dead character always has a body to outline: none at all is worth a line.
+        note_empty_place(frame.classify.caches.target_offsets, character.object()->GetClassPrivate(),
+                         kCharacterTargetOffset, symbols.outline_target_class, L"the outline target");
+        return;
+    }
+    if (!offset_holds(frame.classify.caches.target_offsets, character.object()->GetClassPrivate(),
                       kCharacterTargetOffset, target.object(), symbols.outline_target_class,
                       L"the outline target")) {
         return;

@@ -76,6 +76,11 @@ TEST(LaterGameBuild, NothingUnexpectedReachesTheGameAndEachDifferenceIsNamed) {
          {"[LWK] Symbols checked: isDead (/Script/G1R.GothicCharacter:IsDead) does not fit: parameter flag: "
           "expected BoolProperty of 1 byte at offset 0, found ByteProperty \"Reason\" of 1 byte at offset "
           "0\n"}},
+        {"a character's outline target moved where the game keeps nothing",
+         R"({ "character_target_offset": 2488 })",
+         R"("outlined": { "chest": 1, "owned": 4 }, "not_outlined": [ "corpse" ])",
+         {"[LWK] Offset check: the outline target at offset 2480 of BP_Npc_C holds no object, where a "
+          "PrimitiveComponent must be"}},
         {"the player's identity moved",
          R"({ "identity_offset": 2376 })",
          R"("outlined": { "chest": 1, "owned": 1, "corpse": 1 })",
