@@ -3,10 +3,10 @@
 // for the characters, change the side sets over, then send the calls owed; each step stops where the tick's
 // share of work is spent and the next tick goes on from there.
 #include "highlight/highlight_pass.h"
-#include "game/functions.h"
 
 #include "classify/contents.h"
 #include "classify/object_kind.h"
+#include "game/functions.h"
 #include "game/layouts.h"
 #include "game/offset_checks.h"
 #include "highlight/actor_queries.h"

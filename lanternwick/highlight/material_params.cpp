@@ -1,7 +1,7 @@
 #include "highlight/material_params.h"
-#include "game/functions.h"
 
 #include "Unreal/UObjectGlobals.hpp"
+#include "game/functions.h"
 #include "game/layouts.h"
 #include "game/names.h"
 #include "host/guard.h"

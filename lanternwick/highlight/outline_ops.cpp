@@ -1,6 +1,6 @@
 #include "highlight/outline_ops.h"
-#include "game/functions.h"
 
+#include "game/functions.h"
 #include "game/layouts.h"
 #include "highlight/outline_calls.h"
 #include "host/guard.h"
