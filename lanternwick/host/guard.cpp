@@ -105,11 +105,32 @@ bool live_in_object_array(const UObject* object) {
     return item != nullptr && item->GetUObject() == object && !item->IsUnreachable();
 }
 
-// How far take_live_handles got, kept across a fault.
+// How far take_live_handles got, kept across a fault: the object visited, the objects whose slots were looked
+// up ahead of their visit, and whose memory was being read.
 struct HandleStep {
     std::span<HeldObject> objects;
     std::size_t next = 0;
+    std::size_t looked = 0;
+    std::size_t touching = 0;
 };
+
+// Ahead of the visits, in two stages: an object's header is fetched, and once it has arrived, its slot in the
+// object array, whose place the header gives; each visit then finds both in the cache. Headers are read in
+// the objects' order, so that faults come in that order too. To be called under the guard.
+void fetch_ahead(HandleStep& step) {
+    const std::size_t size = step.objects.size();
+    if (step.next + 2 * kFetchAhead < size) {
+        prefetch_memory(step.objects[step.next + 2 * kFetchAhead].seen, 0);
+    }
+    for (; step.looked < size && step.looked <= step.next + kFetchAhead; ++step.looked) {
+        step.touching = step.looked;
+        const auto* soon = static_cast<const UObject*>(step.objects[step.looked].seen);
+        if (is_plausible_object(soon)) {
+            prefetch_memory(RC::Unreal::FUObjectArray::IndexToObject(soon->GetInternalIndex()), 0);
+        }
+    }
+    step.touching = step.next;
+}
 
 } // namespace
 
@@ -130,16 +151,14 @@ bool is_live(const UObject* object) {
 }
 
 void take_live_handles(std::span<HeldObject> objects) {
-    HandleStep step{objects, 0};
+    HandleStep step{objects};
     while (step.next < objects.size()) {
         std::uint32_t code = 0;
         const bool ok = Platform::run_guarded(
             [](void* context) {
                 auto* s = static_cast<HandleStep*>(context);
                 for (; s->next < s->objects.size(); ++s->next) {
-                    if (s->next + kFetchAhead < s->objects.size()) {
-                        prefetch_memory(s->objects[s->next + kFetchAhead].seen, 0);
-                    }
+                    fetch_ahead(*s);
                     HeldObject& held = s->objects[s->next];
                     const auto* object = static_cast<const UObject*>(held.seen);
                     if (is_plausible_object(object) && live_in_object_array(object)) {
@@ -151,10 +170,13 @@ void take_live_handles(std::span<HeldObject> objects) {
             },
             &step, code);
         if (!ok) {
-            report_fault(code, nullptr, L"is_live",
-                         reinterpret_cast<std::uintptr_t>(objects[step.next].seen));
-            objects[step.next].seen = nullptr;
-            ++step.next;
+            // The object whose memory faulted is left out, whether visited or looked at ahead.
+            HeldObject& faulted = objects[step.touching];
+            report_fault(code, nullptr, L"is_live", reinterpret_cast<std::uintptr_t>(faulted.seen));
+            faulted.seen = nullptr;
+            if (step.touching == step.next) {
+                ++step.next;
+            }
         }
     }
 }

@@ -1,5 +1,6 @@
 // The fault guard and the guarded primitives: faults become neutral results, counted and reported with
 // the throttle; faults the guard must not swallow travel on.
+#include "host/fault_log.h"
 #include "host/guard.h"
 #include "host/object_list.h"
 #include "platform/platform.h"
@@ -202,31 +203,53 @@ TEST(Guard, ObjectWhoseSlotHoldsAnotherObjectIsNotLive) {
 }
 
 // Handles for a whole list in one guarded step: an object whose memory faults (an unreadable page, an object
-// destroyed in strict memory) is dropped and its fault counted, and the objects after it still get theirs.
+// destroyed in strict memory) is dropped and its fault counted and reported in the list's order, and the
+// objects after it still get theirs. Headers are read ahead of the visits, so the faulting objects stand both
+// within the first look-ahead and behind a crowd.
 TEST(Guard, LiveHandlesGoOnPastAFault) {
-    ModWorld w;
-    UnreadablePage page;
-    UObject* first = w.game.spawn_interactive({});
-    UObject* last = w.game.spawn_interactive({});
-    UObject* destroyed = w.game.spawn_interactive({});
-    w.game.destroy(destroyed);
-    std::vector<HeldObject> held(6);
-    const void* seen[] = {first,     reinterpret_cast<const void*>(page.at()),
-                          nullptr,   reinterpret_cast<const void*>(0x10004),
-                          destroyed, last};
-    for (std::size_t i = 0; i < held.size(); ++i) {
-        held[i].seen = seen[i];
+    for (const std::size_t crowd_before : {0, 30}) {
+        SCOPED_TRACE(crowd_before);
+        ModWorld w;
+        FaultLog faults; // a fresh log: its first reports are not throttled
+        const GuardScope scope(faults);
+        UnreadablePage page;
+        UObject* destroyed = w.game.spawn_interactive({});
+        w.game.destroy(destroyed);
+        std::vector<const void*> seen;
+        for (std::size_t i = 0; i < crowd_before; ++i) {
+            seen.push_back(w.game.spawn_interactive({}));
+        }
+        UObject* first = w.game.spawn_interactive({});
+        UObject* last = w.game.spawn_interactive({});
+        const std::size_t faulting = seen.size() + 1;
+        seen.insert(seen.end(), {first, reinterpret_cast<const void*>(page.at()), nullptr,
+                                 reinterpret_cast<const void*>(0x10004), destroyed, last});
+        std::vector<HeldObject> held(seen.size());
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            held[i].seen = seen[i];
+        }
+        const std::size_t lines_before = w.host.log().size();
+        const std::uint32_t faults_before = swallow_count();
+        take_live_handles(held);
+        EXPECT_EQ(swallow_count() - faults_before, 2u)
+            << "the unreadable page and the destroyed object fault";
+        std::vector<std::wstring> reports;
+        for (std::size_t i = lines_before; i < w.host.log().size(); ++i) {
+            reports.push_back(w.host.log()[i]);
+        }
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_NE(reports[0].find(fmt::format(L"obj=0x{:012X}", page.at())), std::wstring::npos)
+            << reports[0];
+        EXPECT_NE(reports[1].find(fmt::format(L"obj=0x{:012X}", address_of(destroyed))), std::wstring::npos)
+            << reports[1];
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            const bool dropped = i >= faulting && i < faulting + 4;
+            EXPECT_EQ(held[i].seen, dropped ? nullptr : seen[i]) << i;
+            if (!dropped) {
+                EXPECT_EQ(held[i].handle.Get(), seen[i]) << i;
+            }
+        }
     }
-    const std::uint32_t faults_before = swallow_count();
-    take_live_handles(held);
-    EXPECT_EQ(swallow_count() - faults_before, 2u) << "the unreadable page and the destroyed object fault";
-    EXPECT_EQ(held[0].seen, first);
-    EXPECT_EQ(held[0].handle.Get(), first);
-    for (std::size_t i = 1; i < 5; ++i) {
-        EXPECT_EQ(held[i].seen, nullptr) << i;
-    }
-    EXPECT_EQ(held[5].seen, last);
-    EXPECT_EQ(held[5].handle.Get(), last);
 }
 
 } // namespace
