@@ -24,7 +24,11 @@
 // single one, frame_share_pct that tick's share of a 144 Hz frame, mod_tick_us and mod_worst_tick_us the same
 // without the game's own functions. mod_typical_worst_tick_us and typical_worst_tick_cpu_us take each tick's
 // place in the period by its median over the run and give the costliest place: the worst tick the design
-// makes, where the plain worst also holds whatever the machine did at the time. On a machine shared with
+// makes, where the plain worst also holds whatever the machine did at the time. mod_search_tick_us is the
+// tick a pass starts at, whose search hands back the whole crowd: every object kept past that tick needs its
+// weak handle made then, and search_floor_us is that work alone (each found object's slot in the object
+// array and a handle made for it, measured on the scene's objects in the same run), search_floor_ratio the
+// one over the other; mod_other_worst_tick_us is the costliest of the other ticks. On a machine shared with
 // other work, wall time includes the time the thread waited for a processor: the *_cpu_* counters give the
 // same figures in the thread's own processor time (the mod's share of it taken as its share of the wall
 // time), with the floor measured the same way.
@@ -93,23 +97,16 @@ Floor floor_per_object(int objects) {
     return measured[objects] = Floor{ns / rounds / objects, cpu_ns / rounds / objects};
 }
 
-// Nanoseconds per object of the floor that touches memory: the object's index from its header, its slot in
-// the object array (which must still hold it, unreached), and one lookup in a hash map keyed by address.
-Floor touching_floor_per_object(const std::vector<UObject*>& objects) {
-    std::unordered_map<std::uintptr_t, OutlineRecord> map;
-    for (const UObject* object : objects) {
-        map[reinterpret_cast<std::uintptr_t>(object)] = OutlineRecord{};
-    }
+// Nanoseconds per object of one visit to each of the objects, in their order, repeated enough to be timed.
+template <typename Visit>
+Floor per_visit(const std::vector<UObject*>& objects, Visit&& visit) {
     const int rounds = std::max(20, 200000 / static_cast<int>(std::max<std::size_t>(objects.size(), 1)));
     std::size_t found = 0;
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = thread_cpu_ns();
     for (int r = 0; r < rounds; ++r) {
-        for (UObject* object : objects) {
-            const auto* item = RC::Unreal::FUObjectArray::IndexToObject(object->GetInternalIndex());
-            if (item != nullptr && item->GetUObject() == object && !item->IsUnreachable()) {
-                found += map.count(reinterpret_cast<std::uintptr_t>(object));
-            }
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            found += visit(i, objects[i]);
         }
     }
     const double cpu_ns = thread_cpu_ns() - cpu_start;
@@ -118,6 +115,38 @@ Floor touching_floor_per_object(const std::vector<UObject*>& objects) {
     benchmark::DoNotOptimize(found);
     const double visits = static_cast<double>(rounds) * static_cast<double>(objects.size());
     return Floor{ns / visits, cpu_ns / visits};
+}
+
+// The object's index from its header and its slot in the object array, which must still hold it, unreached.
+bool live_in_slot(const UObject* object) {
+    const auto* item = RC::Unreal::FUObjectArray::IndexToObject(object->GetInternalIndex());
+    return item != nullptr && item->GetUObject() == object && !item->IsUnreachable();
+}
+
+// Nanoseconds per object of the floor that touches memory: the object's slot as above, and one lookup in a
+// hash map keyed by address.
+Floor touching_floor_per_object(const std::vector<UObject*>& objects) {
+    std::unordered_map<std::uintptr_t, OutlineRecord> map;
+    for (const UObject* object : objects) {
+        map[reinterpret_cast<std::uintptr_t>(object)] = OutlineRecord{};
+    }
+    return per_visit(objects, [&](std::size_t, const UObject* object) {
+        return live_in_slot(object) ? map.count(reinterpret_cast<std::uintptr_t>(object)) : 0;
+    });
+}
+
+// Nanoseconds per object of what the tick a search returns must do for each object kept past it: its slot
+// as above, and a weak handle made for it, since a pointer is not to be trusted once the game may have
+// collected garbage.
+Floor handle_floor_per_object(const std::vector<UObject*>& objects) {
+    std::vector<RC::Unreal::FWeakObjectPtr> handles(objects.size());
+    return per_visit(objects, [&](std::size_t i, const UObject* object) {
+        if (!live_in_slot(object)) {
+            return 0;
+        }
+        handles[i] = object;
+        return 1;
+    });
 }
 
 // The interactive objects of a scene: every kind in turn, or only loose items and pouches, whose decision
@@ -306,15 +335,23 @@ void BM_OnTick(benchmark::State& state) {
     state.counters["ticks"] = static_cast<double>(state.iterations());
 }
 
+double median(std::vector<double>& times) {
+    if (times.empty()) {
+        return 0;
+    }
+    auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    return *middle;
+}
+
 // The median of each place's times, and the largest of those: the tick of the period that costs most, with
-// a tick that the machine happened to hold up (a preemption, another process) left out.
-double costliest_place(std::vector<std::vector<double>>& at) {
+// a tick that the machine happened to hold up (a preemption, another process) left out. A place may be
+// left out too.
+double costliest_place(std::vector<std::vector<double>>& at, std::size_t except = kPassPeriod) {
     double costliest = 0;
-    for (std::vector<double>& times : at) {
-        if (!times.empty()) {
-            auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
-            std::nth_element(times.begin(), middle, times.end());
-            costliest = std::max(costliest, *middle);
+    for (std::size_t place = 0; place < at.size(); ++place) {
+        if (place != except) {
+            costliest = std::max(costliest, median(at[place]));
         }
     }
     return costliest;
@@ -333,6 +370,7 @@ void BM_PassTick(benchmark::State& state) {
     // Each tick of the period by its place in the period, over the run: the mod's own and all in, processor
     // time.
     std::vector<std::vector<double>> mod_at(kPassPeriod), cpu_at(kPassPeriod);
+    std::size_t search_place = kPassPeriod; // the place of the tick each pass starts at, with its search
     for (auto _ : state) {
         double period_us = 0;
         for (std::uint32_t i = 0; i < kPassPeriod; ++i) {
@@ -345,6 +383,9 @@ void BM_PassTick(benchmark::State& state) {
                 std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             const double mod_us =
                 us - static_cast<double>(scene.world.engine_call_nanoseconds() - engine_before) / 1e3;
+            if (mod.driver.tick_count % kPassPeriod == 0) {
+                search_place = i;
+            }
             period_us += us;
             mod_at[i].push_back(mod_us);
             cpu_at[i].push_back(cpu_us);
@@ -359,6 +400,15 @@ void BM_PassTick(benchmark::State& state) {
         state.SetIterationTime(period_us / 1e6);
     }
     state.counters["mod_typical_worst_tick_us"] = costliest_place(mod_at);
+    state.counters["mod_other_worst_tick_us"] = costliest_place(mod_at, search_place);
+    if (search_place < kPassPeriod) {
+        const std::vector<UObject*> interactive(scene.actors.begin(), scene.actors.begin() + objects);
+        const double search_us = median(mod_at[search_place]);
+        const double floor_us = handle_floor_per_object(interactive).wall_ns * objects / 1e3;
+        state.counters["mod_search_tick_us"] = search_us;
+        state.counters["search_floor_us"] = floor_us;
+        state.counters["search_floor_ratio"] = search_us / floor_us;
+    }
     state.counters["typical_worst_tick_cpu_us"] = costliest_place(cpu_at);
     state.counters["worst_tick_us"] = worst_us;
     state.counters["frame_share_pct"] = 100.0 * worst_us / kFrameUs;
