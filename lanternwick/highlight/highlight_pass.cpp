@@ -200,19 +200,27 @@ void decide_character(const PassFrame& frame, PassWork& work, const HeldObject& 
     claim(work.outcome, target, kStencilDefault);
 }
 
+// The ticks of a pass period that the decisions of a large crowd are spread over: the last two are left to
+// the change-over, two scans of the record that each cost about as much as a tick's share of decisions, and
+// to the calls.
+inline constexpr std::uint32_t kDecisionTicks = kPassPeriod - 2;
+
 // The share of work this tick may do on the pass: kSliceWork, widened when the items a step has left would
-// not otherwise be done before the next pass starts.
+// not otherwise be done within the first `within` ticks of the period.
 struct Slice {
     bool spent() const { return used >= allowed; }
+    // Whether this tick has done work on the pass: decided, sent or scanned.
+    bool busy() const { return used > 0 || scanned; }
     void spend_rest() { used = std::max(used, allowed); }
-    void widen_for(const PassWork& work, TickStamp now, std::size_t left) {
+    void widen_for(const PassWork& work, TickStamp now, std::size_t left, std::uint32_t within) {
         const std::uint32_t elapsed = now - work.started;
-        const std::uint32_t ticks_left = elapsed < kPassPeriod ? kPassPeriod - elapsed : 1;
+        const std::uint32_t ticks_left = elapsed < within ? within - elapsed : 1;
         allowed = std::max(allowed, used + (left + ticks_left - 1) / ticks_left);
     }
 
     std::size_t used = 0;
     std::size_t allowed = kSliceWork;
+    bool scanned = false;
 };
 
 // Keeps what the search found by handle, for the ticks that follow; objects no longer usable are left out.
@@ -232,7 +240,7 @@ void keep_found(const ObjectList& found, PassWork& work) {
 template <typename Decide>
 void decide_found(const PassFrame& frame, PassWork& work, const ObjectList& found, Slice& slice,
                   Decide&& decide) {
-    slice.widen_for(work, frame.classify.tick, static_cast<std::size_t>(found.size()));
+    slice.widen_for(work, frame.classify.tick, static_cast<std::size_t>(found.size()), kDecisionTicks);
     if (slice.used + static_cast<std::size_t>(found.size()) > slice.allowed) {
         keep_found(found, work);
         slice.spend_rest();
@@ -252,7 +260,7 @@ void decide_found(const PassFrame& frame, PassWork& work, const ObjectList& foun
 template <typename Decide>
 bool decide_pending(const PassFrame& frame, PassWork& work, Slice& slice, std::size_t target_offset,
                     Decide&& decide) {
-    slice.widen_for(work, frame.classify.tick, work.pending.size() - work.next);
+    slice.widen_for(work, frame.classify.tick, work.pending.size() - work.next, kDecisionTicks);
     for (; work.next < work.pending.size() && !slice.spent(); ++work.next, ++slice.used) {
         if (work.next + kFetchAhead < work.pending.size()) {
             prefetch_memory(work.pending[work.next + kFetchAhead].seen, 0);
@@ -304,17 +312,17 @@ void find_characters(const PassFrame& frame, PassWork& work, Slice& slice) {
     });
 }
 
-// The calls that turn the record into what the pass decided, in send order: removals of records no longer
-// wanted, then additions of outlines not in place as decided. A record whose handle names another object
-// belonged to one that is gone; the new object at its address has no outline yet.
-void list_owed_calls(const OutlineRecords& records, const OutlineRecords& decided,
-                     std::vector<OwedCall>& calls) {
+// The record's key of each call, pushed as the calls go out.
+auto owe(std::vector<OwedCall>& calls, bool removal) {
+    return [&calls, removal](ObjectAddress key, const OutlineRecord&) { calls.push_back({key, removal}); };
+}
+
+// The calls that turn the record into what the pass decided, in send order: first the removals of records no
+// longer wanted, then the additions of outlines not in place as decided. A record whose handle names another
+// object belonged to one that is gone; the new object at its address has no outline yet.
+void list_removals(const OutlineRecords& records, const OutlineRecords& decided,
+                   std::vector<OwedCall>& calls) {
     calls.clear();
-    const auto push = [&](bool removal) {
-        return [&calls, removal](ObjectAddress key, const OutlineRecord&) {
-            calls.push_back({key, removal});
-        };
-    };
     in_send_order(
         records,
         [&](ObjectAddress key, const OutlineRecord& placed) {
@@ -323,7 +331,11 @@ void list_owed_calls(const OutlineRecords& records, const OutlineRecords& decide
             }
             return placed.confirmed ? SendOrder::First : SendOrder::Last;
         },
-        push(true));
+        owe(calls, true));
+}
+
+void list_additions(const OutlineRecords& records, const OutlineRecords& decided,
+                    std::vector<OwedCall>& calls) {
     in_send_order(
         decided,
         [&](ObjectAddress key, const OutlineRecord& wanted) {
@@ -338,16 +350,33 @@ void list_owed_calls(const OutlineRecords& records, const OutlineRecords& decide
                 same_handle(placed->target, wanted.target) && placed->stencil == wanted.stencil;
             return in_place ? SendOrder::Skip : SendOrder::First;
         },
-        push(false));
+        owe(calls, false));
 }
 
-// Every object decided: the side sets the sensor hook reads change over, and the differences from the
-// record become the calls owed. The sets left in the outcome are emptied when the next pass starts.
-void publish_decisions(OutlineState& outlines) {
+// In a pass spread over ticks, each scan of the record at the change-over takes a tick of its own, unless
+// the period ends with this one. Meanwhile the record changes only by the pass's own calls: whatever else
+// changes it gives the pass up.
+bool scan_fits(const PassFrame& frame, const PassWork& work, const Slice& slice) {
+    return !slice.busy() || work.started == frame.classify.tick ||
+           frame.classify.tick - work.started + 1 >= kPassPeriod;
+}
+
+// Every object decided: the side sets the sensor hook reads change over, and the records no longer wanted
+// become the first calls owed. The sets left in the outcome are emptied when the next pass starts.
+void publish_decisions(OutlineState& outlines, Slice& slice) {
     PassWork& work = outlines.work;
     PassOutcome& outcome = work.outcome;
     std::swap(outlines.sides, outcome.sides);
-    list_owed_calls(outlines.outlined_actors, outcome.outlined, work.calls);
+    list_removals(outlines.outlined_actors, outcome.outlined, work.calls);
+    slice.scanned = true;
+    work.stage = PassStage::Additions;
+}
+
+// The outlines not in place as decided follow the removals in the calls owed.
+void list_owed_additions(OutlineState& outlines, Slice& slice) {
+    PassWork& work = outlines.work;
+    list_additions(outlines.outlined_actors, work.outcome.outlined, work.calls);
+    slice.scanned = true;
     work.next = 0;
     work.stage = PassStage::Calls;
 }
@@ -382,7 +411,7 @@ void send_addition(const OutlineSystem& game, OutlineRecords& records, const Out
 // Sends the calls owed while the slice lasts; whether every one is sent.
 bool send_owed_calls(const PassFrame& frame, OutlineState& outlines, Slice& slice) {
     PassWork& work = outlines.work;
-    slice.widen_for(work, frame.classify.tick, work.calls.size() - work.next);
+    slice.widen_for(work, frame.classify.tick, work.calls.size() - work.next, kPassPeriod);
     for (; work.next < work.calls.size() && !slice.spent(); ++work.next, ++slice.used) {
         const OwedCall call = work.calls[work.next];
         if (call.removal) {
@@ -423,13 +452,16 @@ void advance(const PassFrame& frame, OutlineState& outlines, Slice& slice) {
                             [&](const HeldObject& character) { decide_character(frame, work, character); })) {
             return;
         }
-        // In a pass spread over ticks the change-over, a scan of the record, takes a tick of its own, unless
-        // the period ends with this one.
-        if (slice.used > 0 && work.started != frame.classify.tick &&
-            frame.classify.tick - work.started + 1 < kPassPeriod) {
+        if (!scan_fits(frame, work, slice)) {
             return;
         }
-        publish_decisions(outlines);
+        publish_decisions(outlines, slice);
+    }
+    if (work.stage == PassStage::Additions) {
+        if (!scan_fits(frame, work, slice)) {
+            return;
+        }
+        list_owed_additions(outlines, slice);
     }
     if (work.stage == PassStage::Calls) {
         if (!send_owed_calls(frame, outlines, slice)) {

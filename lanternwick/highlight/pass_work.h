@@ -51,7 +51,9 @@ struct OwedCall {
     bool removal;
 };
 
-enum class PassStage : std::uint8_t { Idle, Objects, Characters, Calls };
+// What a pass under way does next: decide objects, decide characters, list the additions owed (the removals
+// are listed as the decisions are published), send the calls owed.
+enum class PassStage : std::uint8_t { Idle, Objects, Characters, Additions, Calls };
 
 struct PassWork {
     bool under_way() const { return stage != PassStage::Idle; }
