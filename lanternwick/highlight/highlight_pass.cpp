@@ -312,7 +312,7 @@ void find_characters(const PassFrame& frame, PassWork& work, Slice& slice) {
     });
 }
 
-// The record's key of each call, pushed as the calls go out.
+// A visitor that owes the game a call, a removal or an addition, for each record entry it is handed.
 auto owe(std::vector<OwedCall>& calls, bool removal) {
     return [&calls, removal](ObjectAddress key, const OutlineRecord&) { calls.push_back({key, removal}); };
 }

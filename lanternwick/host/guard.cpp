@@ -116,7 +116,8 @@ struct HandleStep {
 
 // Ahead of the visits, in two stages: an object's header is fetched, and once it has arrived, its slot in the
 // object array, whose place the header gives; each visit then finds both in the cache. Headers are read in
-// the objects' order, so that faults come in that order too. To be called under the guard.
+// the objects' order, so that faults come in that order too. Only for a list longer than the look-ahead: a
+// short one would read its headers twice for nothing. To be called under the guard.
 void fetch_ahead(HandleStep& step) {
     const std::size_t size = step.objects.size();
     if (step.next + 2 * kFetchAhead < size) {
@@ -129,7 +130,6 @@ void fetch_ahead(HandleStep& step) {
             prefetch_memory(RC::Unreal::FUObjectArray::IndexToObject(soon->GetInternalIndex()), 0);
         }
     }
-    step.touching = step.next;
 }
 
 } // namespace
@@ -158,7 +158,10 @@ void take_live_handles(std::span<HeldObject> objects) {
             [](void* context) {
                 auto* s = static_cast<HandleStep*>(context);
                 for (; s->next < s->objects.size(); ++s->next) {
-                    fetch_ahead(*s);
+                    if (s->objects.size() > 2 * kFetchAhead) {
+                        fetch_ahead(*s);
+                    }
+                    s->touching = s->next;
                     HeldObject& held = s->objects[s->next];
                     const auto* object = static_cast<const UObject*>(held.seen);
                     if (is_plausible_object(object) && live_in_object_array(object)) {
