@@ -255,12 +255,12 @@ void decide_found(const PassFrame& frame, PassWork& work, const ObjectList& foun
 
 // Decides the objects kept from an earlier tick while the slice lasts; those gone since are passed over, and
 // a handle that still resolves names a usable object.
-// `target_offset` is where the object's kind keeps its outline target, read by every visit. Whether every
-// one is decided.
+// `target_offset` is where the object's kind keeps its outline target, read by every visit; `to_come` the
+// decisions expected after these, which the share leaves room for. Whether every one is decided.
 template <typename Decide>
 bool decide_pending(const PassFrame& frame, PassWork& work, Slice& slice, std::size_t target_offset,
-                    Decide&& decide) {
-    slice.widen_for(work, frame.classify.tick, work.pending.size() - work.next, kDecisionTicks);
+                    std::size_t to_come, Decide&& decide) {
+    slice.widen_for(work, frame.classify.tick, work.pending.size() - work.next + to_come, kDecisionTicks);
     for (; work.next < work.pending.size() && !slice.spent(); ++work.next, ++slice.used) {
         if (work.next + kFetchAhead < work.pending.size()) {
             prefetch_memory(work.pending[work.next + kFetchAhead].seen, 0);
@@ -298,6 +298,7 @@ void find_characters(const PassFrame& frame, PassWork& work, Slice& slice) {
     work.stage = PassStage::Characters;
     work.pending.clear();
     work.next = 0;
+    work.characters_found = 0;
     const Symbols& symbols = frame.classify.symbols;
     if (!frame.settings.get<SettingId::HighlightCorpses>() || symbols.character_class == nullptr ||
         symbols.get(GameFunctions::kIsDead).missing()) {
@@ -305,7 +306,9 @@ void find_characters(const PassFrame& frame, PassWork& work, Slice& slice) {
     }
     const EngineArray<UObject*> found = find_nearby(frame.game, work.location, symbols.character_class,
                                                     frame.settings.get<SettingId::Range>());
-    decide_found(frame, work, ObjectList(found), slice, [&](UObject* character) {
+    const ObjectList characters(found);
+    work.characters_found = static_cast<std::size_t>(characters.size());
+    decide_found(frame, work, characters, slice, [&](UObject* character) {
         if (const HeldObject held = hold_if_usable(character); held.seen != nullptr) {
             decide_character(frame, work, held);
         }
@@ -440,15 +443,17 @@ void serve_readd_requests(const OutlineSystem& game, OutlineState& outlines, Out
 void advance(const PassFrame& frame, OutlineState& outlines, Slice& slice) {
     PassWork& work = outlines.work;
     if (work.stage == PassStage::Objects) {
-        if (!decide_pending(frame, work, slice, kInteractiveTargetOffset, [&](const HeldObject& actor) {
-                decide_object(frame, outlines, actor, work.outcome);
-            })) {
+        // The characters are searched for once the objects are done: as many as the last search found are
+        // expected, so that the last tick of decisions does not take them all on top of its share.
+        if (!decide_pending(
+                frame, work, slice, kInteractiveTargetOffset, work.characters_found,
+                [&](const HeldObject& actor) { decide_object(frame, outlines, actor, work.outcome); })) {
             return;
         }
         find_characters(frame, work, slice);
     }
     if (work.stage == PassStage::Characters) {
-        if (!decide_pending(frame, work, slice, kCharacterTargetOffset,
+        if (!decide_pending(frame, work, slice, kCharacterTargetOffset, 0,
                             [&](const HeldObject& character) { decide_character(frame, work, character); })) {
             return;
         }

@@ -73,6 +73,8 @@ struct PassWork {
     std::vector<HeldObject> pending;
     std::vector<OwedCall> calls;
     std::size_t next = 0;
+    // What the last search for characters found: the objects' decisions leave room for as many.
+    std::size_t characters_found = 0;
     PassOutcome outcome;
 };
 
