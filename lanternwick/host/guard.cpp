@@ -9,6 +9,7 @@
 #include "platform/contract.h"
 #include "platform/platform.h"
 
+#include <array>
 #include <utility>
 
 namespace Lanternwick {
@@ -98,26 +99,41 @@ void report_fault(std::uint32_t code, const UObject* named_object, const wchar_t
 
 namespace {
 
+using RC::Unreal::FUObjectItem;
+
+// The object's slot in the object array, whose place its header gives. To be called under the guard.
+const FUObjectItem* slot_of(const UObject* object) {
+    return RC::Unreal::FUObjectArray::IndexToObject(object->GetInternalIndex());
+}
+
 // The slot must still hold this very object: in the game a destroyed object's memory stays mapped, so its
-// stale index may name a slot that a newer object took over. To be called under the guard.
-bool live_in_object_array(const UObject* object) {
-    const auto* item = RC::Unreal::FUObjectArray::IndexToObject(object->GetInternalIndex());
+// stale index may name a slot that a newer object took over.
+bool slot_holds(const FUObjectItem* item, const UObject* object) {
     return item != nullptr && item->GetUObject() == object && !item->IsUnreachable();
 }
 
+// To be called under the guard.
+bool live_in_object_array(const UObject* object) {
+    return slot_holds(slot_of(object), object);
+}
+
+// Objects whose slots are looked up ahead of their visit, the one visited included.
+inline constexpr std::size_t kSlotsAhead = kFetchAhead + 1;
+
 // How far take_live_handles got, kept across a fault: the object visited, the objects whose slots were looked
-// up ahead of their visit, and whose memory was being read.
+// up ahead of their visit and those slots (by position modulo kSlotsAhead), and whose memory was being read.
 struct HandleStep {
     std::span<HeldObject> objects;
     std::size_t next = 0;
     std::size_t looked = 0;
     std::size_t touching = 0;
+    std::array<const FUObjectItem*, kSlotsAhead> slots{};
 };
 
 // Ahead of the visits, in two stages: an object's header is fetched, and once it has arrived, its slot in the
-// object array, whose place the header gives; each visit then finds both in the cache. Headers are read in
-// the objects' order, so that faults come in that order too. Only for a list longer than the look-ahead: a
-// short one would read its headers twice for nothing. To be called under the guard.
+// object array is looked up, kept for the visit and fetched; each visit then finds it in the cache. Headers
+// are read in the objects' order, so that faults come in that order too. Only for a list longer than the
+// look-ahead, which a short one would not repay. To be called under the guard.
 void fetch_ahead(HandleStep& step) {
     const std::size_t size = step.objects.size();
     if (step.next + 2 * kFetchAhead < size) {
@@ -126,9 +142,9 @@ void fetch_ahead(HandleStep& step) {
     for (; step.looked < size && step.looked <= step.next + kFetchAhead; ++step.looked) {
         step.touching = step.looked;
         const auto* soon = static_cast<const UObject*>(step.objects[step.looked].seen);
-        if (is_plausible_object(soon)) {
-            prefetch_memory(RC::Unreal::FUObjectArray::IndexToObject(soon->GetInternalIndex()), 0);
-        }
+        const FUObjectItem* slot = is_plausible_object(soon) ? slot_of(soon) : nullptr;
+        step.slots[step.looked % kSlotsAhead] = slot;
+        prefetch_memory(slot, 0);
     }
 }
 
@@ -157,14 +173,16 @@ void take_live_handles(std::span<HeldObject> objects) {
         const bool ok = Platform::run_guarded(
             [](void* context) {
                 auto* s = static_cast<HandleStep*>(context);
+                const bool ahead = s->objects.size() > 2 * kFetchAhead;
                 for (; s->next < s->objects.size(); ++s->next) {
-                    if (s->objects.size() > 2 * kFetchAhead) {
+                    if (ahead) {
                         fetch_ahead(*s);
                     }
                     s->touching = s->next;
                     HeldObject& held = s->objects[s->next];
                     const auto* object = static_cast<const UObject*>(held.seen);
-                    if (is_plausible_object(object) && live_in_object_array(object)) {
+                    if (is_plausible_object(object) &&
+                        slot_holds(ahead ? s->slots[s->next % kSlotsAhead] : slot_of(object), object)) {
                         held.handle = object;
                     } else {
                         held.seen = nullptr;
